@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// A file opened for reading bytes one at a time, positioned at its first byte. Closed when destroyed.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Length in bytes when the file was opened.
+  virtual std::uint64_t Length() const = 0;
+  // The next byte, or nullopt at the end of the file or after a read error.
+  virtual std::optional<std::uint8_t> ReadByte() = 0;
+  // True once a read has failed (as opposed to meeting the end).
+  virtual bool ReadFailed() const = 0;
+};
+
+// A file created for writing bytes one at a time from its start.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // False once a write has failed; later writes are then not attempted.
+  virtual bool WriteByte(std::uint8_t byte) = 0;
+  // Flushes and closes; true only when every byte written reached the disk.
+  virtual bool Close() = 0;
+};
+
+template <typename File>
+struct OpenResult {
+  std::unique_ptr<File> file;  // null when opening failed
+  std::string error;           // the reason, in Turkish, when it failed
+};
+
+// File access for uploads and downloads. Paths and names are local (UTF-8) strings.
+class FileAccess {
+ public:
+  virtual ~FileAccess() = default;
+  // True only for an existing regular file that is not hidden (a name beginning with ".").
+  virtual bool Exists(const std::string& path) = 0;
+  virtual OpenResult<ReadableFile> OpenForReading(const std::string& path) = 0;
+  // Creates `name` in the working directory, replacing a regular file of that name. Refuses names
+  // that could reach outside it, symbolic links, FIFOs and devices.
+  virtual OpenResult<WritableFile> CreateForWriting(const std::string& name) = 0;
+};
