@@ -1,0 +1,49 @@
+#include "chat/chat.h"
+
+#include "link/exchange.h"
+#include "link/exchange_state.h"
+#include "link/text_stream.h"
+#include "link/wire_text.h"
+#include "ui/form_handlers.h"
+#include "ui/window_ops.h"
+
+Chat::Chat(ExchangeState& state, SerialLink& link, WindowOps& window)
+    : state_(state), link_(link), window_(window) {}
+
+void Chat::OnNickKeyDown(int keyCode) {
+  if (keyCode != kKeyEnter) return;
+  std::string nick = window_.NickBoxText();
+  if (nick.empty()) return;
+  StartStream(state_.nickStream, ToWire(nick));
+  state_.ownNick = std::move(nick);
+  window_.ClearNickBox();
+  // Nothing has arrived yet, so no token may be circulating: put one on the line.
+  if (!state_.exchangeStarted) {
+    WriteIdle(link_);
+    state_.exchangeStarted = true;
+  }
+  window_.ShowChatScreen();
+}
+
+void Chat::OnMessageKeyDown(int keyCode) {
+  const std::string message = window_.MessageBoxText();
+  if (message.empty() && keyCode != kKeyBackspace) state_.typingPending = true;
+  if (keyCode != kKeyEnter || message.empty()) return;
+  StartStream(state_.msgStream, ToWire(message));
+  window_.ClearMessageBox();
+  // The echo shows the message as typed, even where the wire had to put "?" for a character.
+  window_.LogAppend(state_.ownNick + " : " + message);
+}
+
+void Chat::LogTypingNotice() {
+  window_.LogAppend("[DEBUG] Kullanıcı mesaj yazmaya başladı {" + FromWire(state_.peerNick) + "}");
+}
+
+void Chat::AcceptPeerNick(const std::string& nick) {
+  state_.peerNick = nick;
+  window_.LogAppend("[DEBUG] Yeni kullanıcı giriş yaptı {" + FromWire(state_.peerNick) + "}");
+}
+
+void Chat::LogPeerMessage(const std::string& message) {
+  window_.LogAppend(FromWire(state_.peerNick) + " : " + FromWire(message));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "link/loopback_link.h"
+#include "link/session.h"
+#include "tests/support/fake_window.h"
+#include "transfer/file_access.h"
+
+// Two sessions on a loopback cable with fake windows, loaded and past the nickname prompt's start.
+// Files go through the FileAccess given, so tests choose real files or a fake.
+struct SessionEnd {
+  SessionEnd(LoopbackEnd& l, FileAccess& files) : link(l), session(l, window, window, files) {
+    link.SetEvents(&session);
+    link.Record(true);
+  }
+  LoopbackEnd& link;
+  FakeWindow window;
+  Session session;
+};
+
+struct SessionPair {
+  explicit SessionPair(FileAccess& filesA, FileAccess& filesB)
+      : a(cable.a(), filesA), b(cable.b(), filesB) {}
+
+  // Both windows load, a first; returns once each end has received its first packet, so that a
+  // nickname entry finds the token circulating and adds none.
+  void Load() {
+    a.session.OnLoad();
+    b.session.OnLoad();
+    for (int i = 0; i < 8 && !(a.session.state().exchangeStarted && b.session.state().exchangeStarted);
+         ++i) {
+      cable.Pump();
+    }
+  }
+  // Runs `count` notifications (turns, mostly).
+  void Turns(std::size_t count) { cable.PumpAll(count); }
+
+  LoopbackCable cable;
+  SessionEnd a;
+  SessionEnd b;
+};
