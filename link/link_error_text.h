@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The reason behind a failed system call on a port, in Turkish, for the user's eyes.
+std::string SystemReason(int error);
+
+// The refusal to open `device` because of `error`, with the hint that fits the reason.
+std::string OpenFailure(std::string_view device, int error);
+
+// The refusal to open `device` because another program holds it; `holder` says who, or is empty.
+std::string BusyFailure(std::string_view device, std::string_view holder);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "link/cts_watcher.h"
+#include "link/event_poller.h"
+#include "link/polled_link.h"
+#include "link/unique_fd.h"
+#include "link/uucp_lock.h"
+
+// A serial port through POSIX termios: 57600 baud 8N1, raw, no flow control, RTS raised while open.
+// The peer's presence is the CTS line; a device without modem lines (a pseudo-terminal) counts as
+// present while it is open and as gone when it hangs up.
+class TermiosLink final : public PolledLink {
+ public:
+  static constexpr const char* kDefaultDevice = "/dev/ttyS0";
+  // How long a read that may be only the start of a packet waits for the rest: a few character
+  // times at the line's rate, longer than the gap between two bursts of one write.
+  static constexpr std::int64_t kFramingWaitNanos = 1'100'000;
+
+  struct Options {
+    std::string device = kDefaultDevice;
+    // For three-wire cables: the peer counts as present until the device hangs up.
+    bool ignoreCts = false;
+    std::string lockDirectory = std::string(UucpLock::kDefaultDirectory);
+    std::int64_t framingWaitNanos = kFramingWaitNanos;
+  };
+
+  explicit TermiosLink(Options options);
+  ~TermiosLink() override;
+
+  void Open() override;
+  void Write(std::string_view packet) override;
+  void Close() override;
+
+ protected:
+  void HandleReady(int fd, std::uint32_t events) override;
+
+ private:
+  void TakeExclusiveUse();
+  void ApplySettings();
+  void StartPresence();
+  void ReadPort();
+  void ReleaseAssembled();
+  void HangUp();
+  void Flush();
+
+  Options options_;
+  UniqueFd port_;
+  UucpLock lock_;
+  Alarm framingWait_;
+  std::unique_ptr<CtsWatcher> watcher_;
+  std::string assembling_;
+  std::string outbox_;
+  bool hungUp_ = false;
+};
