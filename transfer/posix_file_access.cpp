@@ -1,0 +1,91 @@
+#include "transfer/posix_file_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "transfer/file_error.h"
+#include "transfer/posix_files.h"
+
+namespace {
+
+constexpr char kOpenFailure[] = "Dosya okunmak üzere açılamadı";
+constexpr char kCreateFailure[] = "Dosya çalışma klasöründe oluşturulamadı";
+
+bool IsHiddenName(const std::string& path) {
+  return std::filesystem::path(path).filename().string().starts_with('.');
+}
+
+// A name that stays inside the working directory: one path component, not "." or "..".
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+// Why the open `fd` cannot be read as a file, or "" when it can; then `length` is its size.
+std::string RegularFileProblem(int fd, std::uint64_t& length) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return SystemReason(errno);
+  if (!S_ISREG(info.st_mode)) return "düzenli bir dosya değil";
+  length = static_cast<std::uint64_t>(info.st_size);
+  return {};
+}
+
+template <typename File>
+OpenResult<File> Failed(std::string_view failure, std::string_view file, std::string_view reason) {
+  return {nullptr, FileError(failure, file, reason)};
+}
+
+}  // namespace
+
+PosixFileAccess::PosixFileAccess(const std::string& directory)
+    : directory_(directory), directoryFd_(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+  if (directoryFd_ < 0) directoryError_ = errno;
+}
+
+PosixFileAccess::~PosixFileAccess() {
+  if (directoryFd_ >= 0) ::close(directoryFd_);
+}
+
+bool PosixFileAccess::Exists(const std::string& path) {
+  struct stat info {};
+  return !IsHiddenName(path) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+OpenResult<ReadableFile> PosixFileAccess::OpenForReading(const std::string& path) {
+  // Non-blocking, so that a FIFO or a device put in the file's place cannot hold the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Failed<ReadableFile>(kOpenFailure, path, SystemReason(errno));
+  std::uint64_t length = 0;
+  if (const std::string problem = RegularFileProblem(fd, length); !problem.empty()) {
+    ::close(fd);
+    return Failed<ReadableFile>(kOpenFailure, path, problem);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return {std::make_unique<PosixReadableFile>(fd, length), {}};
+}
+
+OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& name) {
+  if (!IsPlainName(name)) return Failed<WritableFile>(kCreateFailure, name, "geçersiz dosya adı");
+  if (directoryFd_ < 0) {
+    return Failed<WritableFile>(kCreateFailure, name,
+                                FileError("çalışma klasörü açılamadı", directory_, SystemReason(directoryError_)));
+  }
+  struct stat info {};
+  if (::fstatat(directoryFd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(info.st_mode)) {
+      return Failed<WritableFile>(kCreateFailure, name, "bu adda düzenli dosya olmayan bir öğe var");
+    }
+    if (::unlinkat(directoryFd_, name.c_str(), 0) != 0) {
+      return Failed<WritableFile>(kCreateFailure, name, SystemReason(errno));
+    }
+  }
+  // O_EXCL: whatever appeared under the name meanwhile (a link, a FIFO) is refused, not opened.
+  const int fd = ::openat(directoryFd_, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return Failed<WritableFile>(kCreateFailure, name, SystemReason(errno));
+  return {std::make_unique<PosixWritableFile>(fd), {}};
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "transfer/file_access.h"
+
+// File access on POSIX. Received files go into one working directory, held open from the start so
+// that a later change of the process's current directory does not move them.
+class PosixFileAccess final : public FileAccess {
+ public:
+  // The working directory is `directory` as it is now; by default the current directory.
+  explicit PosixFileAccess(const std::string& directory = ".");
+  ~PosixFileAccess() override;
+  PosixFileAccess(const PosixFileAccess&) = delete;
+  PosixFileAccess& operator=(const PosixFileAccess&) = delete;
+
+  bool Exists(const std::string& path) override;
+  OpenResult<ReadableFile> OpenForReading(const std::string& path) override;
+  // Never opens what is already there: an existing regular file is unlinked and a new one created
+  // in its place, so a hard link to a file elsewhere leaves that file as it was.
+  OpenResult<WritableFile> CreateForWriting(const std::string& name) override;
+
+ private:
+  std::string directory_;
+  int directoryFd_;
+  int directoryError_ = 0;  // errno of opening the working directory, when that failed
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "transfer/file_access.h"
+
+// Byte-at-a-time files over POSIX descriptors. The bytes go through a buffer, so moving a file
+// costs one system call per buffer, not per byte.
+inline constexpr std::size_t kFileBufferSize = 64 * 1024;
+
+class PosixReadableFile final : public ReadableFile {
+ public:
+  // Takes ownership of `fd`, open for reading at its first byte.
+  PosixReadableFile(int fd, std::uint64_t length);
+  ~PosixReadableFile() override;
+  PosixReadableFile(const PosixReadableFile&) = delete;
+  PosixReadableFile& operator=(const PosixReadableFile&) = delete;
+
+  std::uint64_t Length() const override { return length_; }
+  std::optional<std::uint8_t> ReadByte() override;
+  bool ReadFailed() const override { return failed_; }
+
+ private:
+  bool Refill();
+
+  int fd_;
+  std::uint64_t length_;
+  std::array<std::uint8_t, kFileBufferSize> buffer_{};
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+class PosixWritableFile final : public WritableFile {
+ public:
+  // Takes ownership of `fd`, an empty file open for writing.
+  explicit PosixWritableFile(int fd);
+  // A file that was not closed keeps what was written to it.
+  ~PosixWritableFile() override;
+  PosixWritableFile(const PosixWritableFile&) = delete;
+  PosixWritableFile& operator=(const PosixWritableFile&) = delete;
+
+  bool WriteByte(std::uint8_t byte) override;
+  bool Close() override;
+
+ private:
+  bool Flush();
+
+  int fd_;
+  std::array<std::uint8_t, kFileBufferSize> buffer_{};
+  std::size_t filled_ = 0;
+  bool failed_ = false;
+};
