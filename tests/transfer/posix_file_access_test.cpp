@@ -52,6 +52,13 @@ class FileAccessTest : public testing::Test {
     }
     return true;
   }
+  // Creates `name`, writes `bytes` and closes it, each step expected to succeed.
+  static void Store(FileAccess& files, const std::string& name, const std::string& bytes) {
+    auto created = files.CreateForWriting(name);
+    ASSERT_TRUE(created.file) << created.error;
+    EXPECT_TRUE(WriteAll(*created.file, bytes));
+    EXPECT_TRUE(created.file->Close());
+  }
   // Every entry below `dir` with its content, links shown by their target.
   static std::vector<std::string> Listing(const fs::path& dir) {
     std::vector<std::string> entries;
@@ -139,11 +146,8 @@ TEST_F(FileAccessTest, OpeningForReadingRefusesWhatIsNotAFileWithoutBlocking) {
 
 TEST_F(FileAccessTest, CreatedFileHoldsEveryByteWritten) {
   PosixFileAccess files(work().string());
-  auto created = files.CreateForWriting("received.bin");
-  ASSERT_TRUE(created.file) << created.error;
   const std::string bytes("a\0b\xfe", 4);
-  EXPECT_TRUE(WriteAll(*created.file, bytes));
-  EXPECT_TRUE(created.file->Close());
+  Store(files, "received.bin", bytes);
   EXPECT_EQ(Content(work() / "received.bin"), bytes);
 }
 
@@ -163,10 +167,7 @@ TEST_F(FileAccessTest, DefaultWorkingDirectoryIsTheCurrentOneAtCreation) {
 TEST_F(FileAccessTest, ReplacesAnExistingFile) {
   Put(work() / "a.txt", "the old and longer content");
   PosixFileAccess files(work().string());
-  auto created = files.CreateForWriting("a.txt");
-  ASSERT_TRUE(created.file) << created.error;
-  EXPECT_TRUE(WriteAll(*created.file, "new"));
-  EXPECT_TRUE(created.file->Close());
+  Store(files, "a.txt", "new");
   EXPECT_EQ(Content(work() / "a.txt"), "new");
 }
 
@@ -174,10 +175,7 @@ TEST_F(FileAccessTest, ReplacingAHardLinkLeavesTheFileOutsideAsItWas) {
   Put(outside() / "kept", "outside content");
   fs::create_hard_link(outside() / "kept", work() / "shared");
   PosixFileAccess files(work().string());
-  auto created = files.CreateForWriting("shared");
-  ASSERT_TRUE(created.file) << created.error;
-  EXPECT_TRUE(WriteAll(*created.file, "received"));
-  EXPECT_TRUE(created.file->Close());
+  Store(files, "shared", "received");
   EXPECT_EQ(Content(work() / "shared"), "received");
   EXPECT_EQ(Content(outside() / "kept"), "outside content");
 }
