@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The timing of a serial line: each character takes 10 bit times (8N1), one after the other, so
+// bytes written while the line is still busy leave after those before them.
+class LinePacer {
+ public:
+  // `baud` 0: no line time at all.
+  explicit LinePacer(int baud) : characterNanos_(baud > 0 ? 10'000'000'000 / baud : 0) {}
+
+  // When the last of `bytes` characters handed over at `now` has crossed the line (nanoseconds on
+  // the caller's clock).
+  std::int64_t ArrivalOf(std::int64_t now, std::size_t bytes);
+
+  std::int64_t characterNanos() const { return characterNanos_; }
+
+ private:
+  std::int64_t characterNanos_;
+  std::int64_t lineFreeAt_ = 0;
+};

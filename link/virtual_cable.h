@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "link/cable_rendezvous.h"
+#include "link/event_poller.h"
+#include "link/line_pacer.h"
+#include "link/polled_link.h"
+#include "link/unique_fd.h"
+
+// One end of a null-modem cable between two instances on this machine that give the same name.
+// Each end's CTS is high exactly while the other end is joined; what is written while nobody is
+// joined is lost, and bytes cross at the line rate, as on a real line without flow control.
+class VirtualCable final : public PolledLink {
+ public:
+  static constexpr int kDefaultBaud = 57600;
+
+  struct Options {
+    std::string name;
+    int baud = kDefaultBaud;  // 0: as fast as the machine allows
+    std::string directory = CableRendezvous::DefaultDirectory();
+  };
+
+  explicit VirtualCable(Options options);
+  ~VirtualCable() override;
+
+  // Takes a free end of the cable; throws LinkError when both ends are taken.
+  void Open() override;
+  void Write(std::string_view packet) override;
+  void Close() override;
+
+ protected:
+  void HandleReady(int fd, std::uint32_t events) override;
+
+ private:
+  struct InFlight {
+    std::int64_t arrival;
+    std::string bytes;
+  };
+
+  void TakePlace(CableRendezvous::Place place);
+  void AcceptPeer();
+  void ReadPeer();
+  void LosePeer();
+  void SendDue();
+  void Send(const std::string& bytes);
+  void LeavePlace();
+
+  CableRendezvous rendezvous_;
+  LinePacer pacer_;
+  Alarm lineClock_;
+  CableRendezvous::Role role_ = CableRendezvous::Role::Refused;
+  UniqueFd roleLock_;
+  UniqueFd listener_;
+  UniqueFd peer_;
+  std::deque<InFlight> inFlight_;
+};
