@@ -28,7 +28,7 @@ bool IsPlainName(const std::string& name) {
 // Why the open `fd` cannot be read as a file, or "" when it can; then `length` is its size.
 std::string RegularFileProblem(int fd, std::uint64_t& length) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return SystemReason(errno);
+  if (::fstat(fd, &info) != 0) return FileReason(errno);
   if (!S_ISREG(info.st_mode)) return "düzenli bir dosya değil";
   length = static_cast<std::uint64_t>(info.st_size);
   return {};
@@ -58,7 +58,7 @@ bool PosixFileAccess::Exists(const std::string& path) {
 OpenResult<ReadableFile> PosixFileAccess::OpenForReading(const std::string& path) {
   // Non-blocking, so that a FIFO or a device put in the file's place cannot hold the program.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return Failed<ReadableFile>(kOpenFailure, path, SystemReason(errno));
+  if (fd < 0) return Failed<ReadableFile>(kOpenFailure, path, FileReason(errno));
   std::uint64_t length = 0;
   if (const std::string problem = RegularFileProblem(fd, length); !problem.empty()) {
     ::close(fd);
@@ -72,7 +72,7 @@ OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& na
   if (!IsPlainName(name)) return Failed<WritableFile>(kCreateFailure, name, "geçersiz dosya adı");
   if (directoryFd_ < 0) {
     return Failed<WritableFile>(kCreateFailure, name,
-                                FileError("çalışma klasörü açılamadı", directory_, SystemReason(directoryError_)));
+                                FileError("çalışma klasörü açılamadı", directory_, FileReason(directoryError_)));
   }
   struct stat info {};
   if (::fstatat(directoryFd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -80,12 +80,12 @@ OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& na
       return Failed<WritableFile>(kCreateFailure, name, "bu adda düzenli dosya olmayan bir öğe var");
     }
     if (::unlinkat(directoryFd_, name.c_str(), 0) != 0) {
-      return Failed<WritableFile>(kCreateFailure, name, SystemReason(errno));
+      return Failed<WritableFile>(kCreateFailure, name, FileReason(errno));
     }
   }
   // O_EXCL: whatever appeared under the name meanwhile (a link, a FIFO) is refused, not opened.
   const int fd = ::openat(directoryFd_, name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return Failed<WritableFile>(kCreateFailure, name, SystemReason(errno));
+  if (fd < 0) return Failed<WritableFile>(kCreateFailure, name, FileReason(errno));
   return {std::make_unique<PosixWritableFile>(fd), {}};
 }
