@@ -55,7 +55,7 @@ std::string CableRendezvous::Description() const { return "sanal kablo \"" + nam
 CableRendezvous::Place CableRendezvous::Join() const {
   MakePrivateDirectory();
   const UniqueFd meeting = Lock(".lock", true);  // one end at a time takes its place
-  if (!meeting.valid()) Fail(directory_, SystemReason(errno));
+  if (!meeting.valid()) Fail(directory_, PortReason(errno));
   Place place;
   if (UniqueFd host = TakePlace(".host"); host.valid()) {
     place.role = Role::Host;
@@ -83,9 +83,9 @@ UniqueFd CableRendezvous::AcceptSameUser(int listener) {
 // Only this user may meet here: a folder owned by someone else, or open to others, is refused
 // rather than repaired, since someone may have planted it.
 void CableRendezvous::MakePrivateDirectory() const {
-  if (mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST) Fail(directory_, SystemReason(errno));
+  if (mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST) Fail(directory_, PortReason(errno));
   struct stat info {};
-  if (lstat(directory_.c_str(), &info) != 0) Fail(directory_, SystemReason(errno));
+  if (lstat(directory_.c_str(), &info) != 0) Fail(directory_, PortReason(errno));
   if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
     Fail(directory_, "klasör yalnızca bu kullanıcıya açık olmalı (sahibi siz, izinleri 0700)");
   }
@@ -105,28 +105,28 @@ UniqueFd CableRendezvous::Lock(const std::string& suffix, bool wait) const {
 // Another end holding the lock leaves the place to it; any other failure ends the join.
 UniqueFd CableRendezvous::TakePlace(const std::string& suffix) const {
   UniqueFd place = Lock(suffix, false);
-  if (!place.valid() && errno != EWOULDBLOCK) Fail(directory_ + "/" + name_ + suffix, SystemReason(errno));
+  if (!place.valid() && errno != EWOULDBLOCK) Fail(directory_ + "/" + name_ + suffix, PortReason(errno));
   return place;
 }
 
 UniqueFd CableRendezvous::Listen() const {
   UniqueFd listener(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!listener.valid()) Fail(socketPath_, SystemReason(errno));
+  if (!listener.valid()) Fail(socketPath_, PortReason(errno));
   unlink(socketPath_.c_str());  // left by a host that is gone: its place was free
   const sockaddr_un address = AddressOf(socketPath_);
   if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener.get(), 4) != 0) {
-    Fail(socketPath_, SystemReason(errno));
+    Fail(socketPath_, PortReason(errno));
   }
   return listener;
 }
 
 UniqueFd CableRendezvous::Connect() const {
   UniqueFd connection(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!connection.valid()) Fail(socketPath_, SystemReason(errno));
+  if (!connection.valid()) Fail(socketPath_, PortReason(errno));
   const sockaddr_un address = AddressOf(socketPath_);
   if (connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    Fail(socketPath_, SystemReason(errno));
+    Fail(socketPath_, PortReason(errno));
   }
   if (!FromSameUser(connection.get())) Fail(socketPath_, "karşı uç başka bir kullanıcının programı");
   return connection;

@@ -12,7 +12,7 @@ bool IsPermissionError(int error) { return error == EACCES || error == EPERM; }
 
 }  // namespace
 
-std::string SystemReason(int error) {
+std::string PortReason(int error) {
   switch (error) {
     case ENOENT:
     case ENODEV:
@@ -37,13 +37,13 @@ std::string SystemReason(int error) {
 }
 
 std::string OpenFailure(std::string_view device, int error) {
-  std::string text = "Seri port açılamadı: " + std::string(device) + ": " + SystemReason(error) + ".";
+  std::string text = "Seri port açılamadı: " + std::string(device) + ": " + PortReason(error) + ".";
   if (IsPermissionError(error)) text += kDialoutHint;
   return text;
 }
 
 std::string BusyFailure(std::string_view device, std::string_view holder) {
-  std::string text = "Seri port açılamadı: " + std::string(device) + ": " + SystemReason(EBUSY);
+  std::string text = "Seri port açılamadı: " + std::string(device) + ": " + PortReason(EBUSY);
   if (!holder.empty()) text += " (" + std::string(holder) + ")";
   return text + ".";
 }

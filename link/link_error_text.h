@@ -4,7 +4,7 @@
 #include <string_view>
 
 // The reason behind a failed system call on a port, in Turkish, for the user's eyes.
-std::string SystemReason(int error);
+std::string PortReason(int error);
 
 // The refusal to open `device` because of `error`, with the hint that fits the reason.
 std::string OpenFailure(std::string_view device, int error);
