@@ -1,0 +1,110 @@
+#include "app/options.h"
+
+#include <getopt.h>
+
+#include <charconv>
+
+namespace {
+
+enum OptionCode { kPort = 256, kVirtualCable, kCableBaud, kIgnoreCts, kHelp, kVersion };
+
+constexpr option kLongOptions[] = {
+    {"port", required_argument, nullptr, kPort},
+    {"virtual-cable", required_argument, nullptr, kVirtualCable},
+    {"cable-baud", required_argument, nullptr, kCableBaud},
+    {"ignore-cts", no_argument, nullptr, kIgnoreCts},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr int kHighestBaud = 4'000'000;
+
+Options Refused(std::string why) {
+  Options refused;
+  refused.action = Options::Action::Refuse;
+  refused.refusal = std::move(why);
+  return refused;
+}
+
+bool ParseBaud(const std::string& text, int& baud) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, baud);
+  return error == std::errc() && stop == end && baud >= 0 && baud <= kHighestBaud;
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  bool baudGiven = false;
+  bool portGiven = false;
+  opterr = 0;
+  optind = 0;  // glibc: start afresh, so the parser can run more than once
+  for (;;) {
+    int index = -1;
+    const int code = getopt_long(argc, argv, ":", kLongOptions, &index);
+    if (code == -1) break;
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (code) {
+      case kPort:
+        options.port = value;
+        portGiven = true;
+        break;
+      case kVirtualCable:
+        options.cableName = value;
+        break;
+      case kCableBaud:
+        if (!ParseBaud(value, options.cableBaud)) {
+          return Refused("--cable-baud için geçersiz hız: '" + value + "' (0 ile " +
+                         std::to_string(kHighestBaud) + " arasında bir tam sayı olmalı)");
+        }
+        baudGiven = true;
+        break;
+      case kIgnoreCts:
+        options.ignoreCts = true;
+        break;
+      case kHelp:
+        options.action = Options::Action::ShowHelp;
+        return options;
+      case kVersion:
+        options.action = Options::Action::ShowVersion;
+        return options;
+      case ':':
+        return Refused(std::string("'") + argv[optind - 1] + "' seçeneği bir değer ister");
+      default:
+        return Refused(std::string("tanınmayan seçenek: '") + argv[optind - 1] + "'");
+    }
+  }
+  const bool afterDoubleDash = optind > 1 && std::string(argv[optind - 1]) == "--";
+  if (optind < argc && !afterDoubleDash) return Refused(std::string("fazla argüman: '") + argv[optind] + "'");
+  options.toolkitArguments.assign(argv + optind, argv + argc);
+  if (!options.cableName.empty() && (portGiven || options.ignoreCts)) {
+    return Refused("--virtual-cable, --port ve --ignore-cts ile birlikte kullanılamaz");
+  }
+  if (options.cableName.empty() && baudGiven) return Refused("--cable-baud yalnızca --virtual-cable ile kullanılır");
+  return options;
+}
+
+std::string HelpText(const std::string& program) {
+  return "Kullanım: " + program + " [SEÇENEK]... [-- QT_SEÇENEKLERİ]\n"
+         "Boş modem kablosuyla bağlı iki bilgisayar arasında sohbet ve dosya aktarımı.\n"
+         "Seçeneksiz çalıştırıldığında seri port 1'i (/dev/ttyS0) kullanır.\n"
+         "\n"
+         "  --port=AYGIT           başka bir seri port kullan (ör. /dev/ttyUSB0,\n"
+         "                         /dev/ttyACM0 ya da /dev/serial/by-id/ altındaki bir ad)\n"
+         "  --ignore-cts           CTS hattına bakma: modem hatları olmayan üç telli\n"
+         "                         kablolar için; karşı taraf baştan var sayılır\n"
+         "  --virtual-cable=AD     seri port yerine sanal boş modem kablosu: aynı ADı\n"
+         "                         veren iki program bu bilgisayarda birbirine bağlanır\n"
+         "  --cable-baud=HIZ       sanal kablonun hızı (varsayılan 57600, 0 = sınırsız)\n"
+         "      --help             bu yardımı göster ve çık\n"
+         "      --version          sürüm bilgisini göster ve çık\n"
+         "\n"
+         "\"--\" sonrasındaki argümanlar Qt'ye verilir (ör. -- -geometry +0+0).\n"
+         "Çıkış durumu: 0 olağan bitiş, 1 port açılamadı, 2 geçersiz komut satırı.\n";
+}
+
+std::string VersionText() {
+  return std::string("seriaktar (SeriAktar) ") + SERIAKTAR_VERSION + "\n";
+}

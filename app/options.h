@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the command line asks for. Without options the program opens /dev/ttyS0.
+struct Options {
+  enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+  Action action = Action::Run;
+  std::string port = "/dev/ttyS0";
+  std::string cableName;  // empty: a real port
+  int cableBaud = 57600;
+  bool ignoreCts = false;
+  // Arguments after "--", handed to the window toolkit (for example -geometry +0+0).
+  std::vector<std::string> toolkitArguments;
+  // Why the command line was refused, when it was.
+  std::string refusal;
+};
+
+// GNU style: long options with "=VALUE" or the value as the next argument, unique abbreviations.
+Options ParseOptions(int argc, char** argv);
+
+std::string HelpText(const std::string& program);
+std::string VersionText();
