@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "transfer/file_error.h"
 #include "transfer/posix_files.h"
@@ -43,11 +44,7 @@ OpenResult<File> Failed(std::string_view failure, std::string_view file, std::st
 
 PosixFileAccess::PosixFileAccess(const std::string& directory)
     : directory_(directory), directoryFd_(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-  if (directoryFd_ < 0) directoryError_ = errno;
-}
-
-PosixFileAccess::~PosixFileAccess() {
-  if (directoryFd_ >= 0) ::close(directoryFd_);
+  if (!directoryFd_.valid()) directoryError_ = errno;
 }
 
 bool PosixFileAccess::Exists(const std::string& path) {
@@ -57,34 +54,33 @@ bool PosixFileAccess::Exists(const std::string& path) {
 
 OpenResult<ReadableFile> PosixFileAccess::OpenForReading(const std::string& path) {
   // Non-blocking, so that a FIFO or a device put in the file's place cannot hold the program.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return Failed<ReadableFile>(kOpenFailure, path, FileReason(errno));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return Failed<ReadableFile>(kOpenFailure, path, FileReason(errno));
   std::uint64_t length = 0;
-  if (const std::string problem = RegularFileProblem(fd, length); !problem.empty()) {
-    ::close(fd);
+  if (const std::string problem = RegularFileProblem(fd.get(), length); !problem.empty()) {
     return Failed<ReadableFile>(kOpenFailure, path, problem);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return {std::make_unique<PosixReadableFile>(fd, length), {}};
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return {std::make_unique<PosixReadableFile>(std::move(fd), length), {}};
 }
 
 OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& name) {
   if (!IsPlainName(name)) return Failed<WritableFile>(kCreateFailure, name, "geçersiz dosya adı");
-  if (directoryFd_ < 0) {
+  if (!directoryFd_.valid()) {
     return Failed<WritableFile>(kCreateFailure, name,
                                 FileError("çalışma klasörü açılamadı", directory_, FileReason(directoryError_)));
   }
   struct stat info {};
-  if (::fstatat(directoryFd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (::fstatat(directoryFd_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(info.st_mode)) {
       return Failed<WritableFile>(kCreateFailure, name, "bu adda düzenli dosya olmayan bir öğe var");
     }
-    if (::unlinkat(directoryFd_, name.c_str(), 0) != 0) {
+    if (::unlinkat(directoryFd_.get(), name.c_str(), 0) != 0) {
       return Failed<WritableFile>(kCreateFailure, name, FileReason(errno));
     }
   }
   // O_EXCL: whatever appeared under the name meanwhile (a link, a FIFO) is refused, not opened.
-  const int fd = ::openat(directoryFd_, name.c_str(),
+  const int fd = ::openat(directoryFd_.get(), name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return Failed<WritableFile>(kCreateFailure, name, FileReason(errno));
   return {std::make_unique<PosixWritableFile>(fd), {}};

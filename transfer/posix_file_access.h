@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "link/unique_fd.h"
 #include "transfer/file_access.h"
 
 // File access on POSIX. Received files go into one working directory, held open from the start so
@@ -10,9 +11,6 @@ class PosixFileAccess final : public FileAccess {
  public:
   // The working directory is `directory` as it is now; by default the current directory.
   explicit PosixFileAccess(const std::string& directory = ".");
-  ~PosixFileAccess() override;
-  PosixFileAccess(const PosixFileAccess&) = delete;
-  PosixFileAccess& operator=(const PosixFileAccess&) = delete;
 
   bool Exists(const std::string& path) override;
   OpenResult<ReadableFile> OpenForReading(const std::string& path) override;
@@ -22,6 +20,6 @@ class PosixFileAccess final : public FileAccess {
 
  private:
   std::string directory_;
-  int directoryFd_;
+  UniqueFd directoryFd_;
   int directoryError_ = 0;  // errno of opening the working directory, when that failed
 };

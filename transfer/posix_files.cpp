@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
-PosixReadableFile::PosixReadableFile(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
-
-PosixReadableFile::~PosixReadableFile() { ::close(fd_); }
+PosixReadableFile::PosixReadableFile(UniqueFd fd, std::uint64_t length)
+    : fd_(std::move(fd)), length_(length) {}
 
 std::optional<std::uint8_t> PosixReadableFile::ReadByte() {
   if (next_ == filled_ && !Refill()) return std::nullopt;
@@ -17,7 +17,7 @@ bool PosixReadableFile::Refill() {
   if (ended_ || failed_) return false;
   ssize_t count;
   do {
-    count = ::read(fd_, buffer_.data(), buffer_.size());
+    count = ::read(fd_.get(), buffer_.data(), buffer_.size());
   } while (count < 0 && errno == EINTR);
   if (count <= 0) {
     (count == 0 ? ended_ : failed_) = true;

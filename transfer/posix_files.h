@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/unique_fd.h"
 #include "transfer/file_access.h"
 
 // Byte-at-a-time files over POSIX descriptors. The bytes go through a buffer, so moving a file
@@ -12,11 +13,8 @@ inline constexpr std::size_t kFileBufferSize = 64 * 1024;
 
 class PosixReadableFile final : public ReadableFile {
  public:
-  // Takes ownership of `fd`, open for reading at its first byte.
-  PosixReadableFile(int fd, std::uint64_t length);
-  ~PosixReadableFile() override;
-  PosixReadableFile(const PosixReadableFile&) = delete;
-  PosixReadableFile& operator=(const PosixReadableFile&) = delete;
+  // `fd` is open for reading at its first byte.
+  PosixReadableFile(UniqueFd fd, std::uint64_t length);
 
   std::uint64_t Length() const override { return length_; }
   std::optional<std::uint8_t> ReadByte() override;
@@ -25,7 +23,7 @@ class PosixReadableFile final : public ReadableFile {
  private:
   bool Refill();
 
-  int fd_;
+  UniqueFd fd_;
   std::uint64_t length_;
   std::array<std::uint8_t, kFileBufferSize> buffer_{};
   std::size_t next_ = 0;
