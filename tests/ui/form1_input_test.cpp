@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "tests/ui/form_probe.h"
+#include "ui/form1.h"
+#include "ui/form_handlers.h"
+
+namespace {
+
+// Records each event with the box's text as the handler found it.
+struct RecordingHandlers final : FormHandlers {
+  explicit RecordingHandlers(const Form1& f) : form(f) {}
+  void OnLoad() override { events.push_back("load"); }
+  void OnNickKeyDown(int code) override {
+    events.push_back("nick " + std::to_string(code) + " [" + form.NickBoxText() + "]");
+  }
+  void OnMessageKeyDown(int code) override {
+    events.push_back("message " + std::to_string(code) + " [" + form.MessageBoxText() + "]");
+  }
+  void OnBrowseClicked() override { events.push_back("browse"); }
+  const Form1& form;
+  std::vector<std::string> events;
+};
+
+class Form1Input : public testing::Test {
+ protected:
+  Form1Input() {
+    form.SetHandlers(&handlers);
+    form.ShowNicknamePrompt();
+    form.ShowChatScreen();
+    form.ShowNicknamePrompt();
+    form.show();
+  }
+  QLineEdit& Box(const char* name) { return ControlNamed<QLineEdit>(form, name); }
+
+  Form1 form;
+  RecordingHandlers handlers{form};
+};
+
+TEST_F(Form1Input, KeysReachTheHandlerBeforeTheyChangeTheBox) {
+  QTest::keyClick(&Box("txtMesaj"), Qt::Key_M);
+  QTest::keyClick(&Box("txtMesaj"), Qt::Key_Backspace);
+  QTest::keyClick(&Box("txtRumuz"), Qt::Key_A);
+  EXPECT_EQ(handlers.events, (std::vector<std::string>{"message 77 []", "message 8 [m]", "nick 65 []"}));
+  EXPECT_EQ(form.MessageBoxText(), "");
+  EXPECT_EQ(form.NickBoxText(), "a");
+}
+
+TEST_F(Form1Input, ReturnAndKeypadEnterAreBothEnterAndModifierKeysAreKeysToo) {
+  QTest::keyClick(&Box("txtRumuz"), Qt::Key_Return);
+  QTest::keyClick(&Box("txtRumuz"), Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(&Box("txtMesaj"), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(handlers.events,
+            (std::vector<std::string>{"nick 13 []", "nick 13 []", "message 17 []", "message 13 []"}));
+}
+
+TEST_F(Form1Input, TabMovesTheFocusWithoutReachingTheBox) {
+  QTest::keyClick(&Box("txtMesaj"), Qt::Key_Tab);
+  EXPECT_TRUE(handlers.events.empty());
+}
+
+TEST_F(Form1Input, BrowseIsForwardedAndClearStaysInTheWindow) {
+  QTest::mouseClick(&ControlNamed<QPushButton>(form, "btnGozat"), Qt::LeftButton);
+  QTest::mouseClick(&ControlNamed<QPushButton>(form, "btnTemizle"), Qt::LeftButton);
+  EXPECT_EQ(handlers.events, std::vector<std::string>{"browse"});
+}
+
+TEST_F(Form1Input, EntryBoxesAreReadAndEmptiedAsUtf8) {
+  Box("txtRumuz").setText(QStringLiteral("Işıl"));
+  Box("txtMesaj").setText(QStringLiteral("çğöşü"));
+  EXPECT_EQ(form.NickBoxText(), "Işıl");
+  EXPECT_EQ(form.MessageBoxText(), "çğöşü");
+  form.ClearNickBox();
+  form.ClearMessageBox();
+  EXPECT_EQ(Box("txtRumuz").text(), QString());
+  EXPECT_EQ(Box("txtMesaj").text(), QString());
+}
+
+TEST(Form1WithoutHandlers, EventsDoNothing) {
+  Form1 form;
+  form.Load();
+  form.ShowNicknamePrompt();
+  form.ShowChatScreen();
+  form.show();
+  QTest::keyClick(&ControlNamed<QLineEdit>(form, "txtMesaj"), Qt::Key_Return);
+  QTest::mouseClick(&ControlNamed<QPushButton>(form, "btnGozat"), Qt::LeftButton);
+  EXPECT_EQ(form.LogText(), QString());
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "tests/ui/form_probe.h"
+#include "ui/form1.h"
+
+namespace {
+
+TEST(Form1Log, HoldsEachLineWithCrLfAndClearLeavesOnlyItsNotice) {
+  Form1 form;
+  EXPECT_EQ(form.LogText(), QString());
+  form.LogAppend("Ali : merhaba");  // logged while the chat screen is still hidden
+  form.LogAppend("");
+  form.LogAppend("[DEBUG] Kullanıcı mesaj yazmaya başladı {Ayşe}");
+  EXPECT_EQ(form.LogText(),
+            QStringLiteral("Ali : merhaba\r\n\r\n[DEBUG] Kullanıcı mesaj yazmaya başladı {Ayşe}\r\n"));
+  form.ShowChatScreen();
+  QTest::mouseClick(&ControlNamed<QPushButton>(form, "btnTemizle"), Qt::LeftButton);
+  EXPECT_EQ(form.LogText(), QStringLiteral("[DEBUG] Ekran temizlendi !\r\n"));
+  form.LogAppend("Ayşe : görüşürüz");
+  EXPECT_EQ(form.LogText(), QStringLiteral("[DEBUG] Ekran temizlendi !\r\nAyşe : görüşürüz\r\n"));
+}
+
+TEST(Form1Log, ViewShowsOneParagraphPerLineEmptyOnesIncluded) {
+  Form1 form;
+  for (const char* line : {"", "ilk", "", "son"}) form.LogAppend(line);
+  const auto& view = ControlNamed<QPlainTextEdit>(form, "txtMesajlar");
+  EXPECT_EQ(view.toPlainText(), QStringLiteral("\nilk\n\nson"));
+}
+
+TEST(Form1Log, ViewFollowsTheNewestLineAndCannotBeEdited) {
+  Form1 form;
+  form.ShowChatScreen();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  for (int i = 0; i < 200; ++i) form.LogAppend("satır " + std::to_string(i));
+  auto& view = ControlNamed<QPlainTextEdit>(form, "txtMesajlar");
+  const QScrollBar& scroll = *view.verticalScrollBar();
+  EXPECT_GT(scroll.maximum(), 0);
+  EXPECT_EQ(scroll.value(), scroll.maximum());
+  const QString before = form.LogText();
+  view.setFocus();
+  QTest::keyClicks(&view, "yaz");
+  QTest::keyClick(&view, Qt::Key_Backspace);
+  EXPECT_EQ(form.LogText(), before);
+  EXPECT_EQ(view.document()->blockCount(), 200);
+}
+
+struct ProgressCase {
+  const char* what;
+  int shownBefore;
+  std::int64_t count, size;
+  int shownAfter;
+};
+
+TEST(Form1Progress, BarIsWrittenOnlyWhenTheWholePercentageChanges) {
+  const ProgressCase cases[] = {
+      {"count 0", 0, 0, 1000, 0},
+      {"below one percent", 0, 9, 1000, 0},
+      {"exactly one percent", 0, 10, 1000, 1},
+      {"same percentage again", 42, 425, 1000, 42},
+      {"count above size", 99, 1500, 1000, 100},
+      {"size 0 shows a full bar", 0, 0, 0, 100},
+      {"size 0 on a full bar", 100, 0, 0, 100},
+      {"over 2 GiB", 0, std::int64_t{3} << 30, std::int64_t{6} << 30, 50},
+  };
+  for (const ProgressCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form1 form;
+    QProgressBar& bar = form.Bar(5);
+    bar.setValue(c.shownBefore);
+    QSignalSpy writes(&bar, &QProgressBar::valueChanged);
+    form.ShowProgress(5, c.count, c.size);
+    EXPECT_EQ(bar.value(), c.shownAfter);
+    EXPECT_EQ(writes.count(), c.shownBefore == c.shownAfter ? 0 : 1);
+  }
+}
+
+TEST(Form1Progress, BarsAreNumberedOneToSixByName) {
+  Form1 form;
+  for (int number = 1; number <= 6; ++number) {
+    EXPECT_EQ(form.Bar(number).objectName(), QStringLiteral("pbar%1").arg(number));
+    EXPECT_EQ(form.Bar(number).value(), 0);
+    EXPECT_EQ(form.Bar(number).maximum(), 100);
+  }
+}
+
+}  // namespace

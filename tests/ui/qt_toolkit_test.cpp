@@ -1,0 +1,117 @@
+#include "ui/qt_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/form1.h"
+
+namespace {
+
+// What an answerer saw of the open-file dialog before answering it.
+struct SeenDialog {
+  QString title;
+  Qt::WindowModality modality = Qt::NonModal;
+  QString filterShown;
+  QStringList patterns;
+  QString initialName;
+};
+
+SeenDialog Look(QFileDialog& dialog) {
+  return {dialog.windowTitle(), dialog.windowModality(),
+          dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText(),
+          dialog.findChild<QFileSystemModel*>()->nameFilters(),
+          dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text()};
+}
+
+TEST(QtToolkit, OpenFileDialogReturnsTheChosenPathAndListsNamesWithoutADot) {
+  QTemporaryDir folder;
+  const QString chosen = QDir(folder.path()).filePath(QStringLiteral("BENİOKU"));
+  SeenDialog seen;
+  Form1 form;
+  QtToolkit toolkit(form, [&](QDialog& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    seen = Look(files);
+    files.selectFile(chosen);
+    return int(QDialog::Accepted);
+  });
+  EXPECT_EQ(toolkit.ChooseFile("Yollamak İstediğiniz Dosyayı Seçiniz"), chosen.toStdString());
+  EXPECT_EQ(seen.title, QStringLiteral("Yollamak İstediğiniz Dosyayı Seçiniz"));
+  EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+  EXPECT_EQ(seen.filterShown, QStringLiteral("All Files (*.*)"));
+  EXPECT_EQ(seen.initialName, QString());
+  for (const char* name : {"BENİOKU", "Makefile", "rapor.pdf", "arşiv.tar.gz"}) {
+    EXPECT_TRUE(QDir::match(seen.patterns, QString::fromUtf8(name))) << name;
+  }
+}
+
+TEST(QtToolkit, CancelledDialogGivesAnEmptyPath) {
+  Form1 form;
+  QtToolkit toolkit(form, [](QDialog& dialog) {
+    dynamic_cast<QFileDialog&>(dialog).selectFile(QStringLiteral("/tmp/yazılmış ama vazgeçilmiş"));
+    return int(QDialog::Rejected);
+  });
+  EXPECT_EQ(toolkit.ChooseFile("Başlık"), "");
+}
+
+TEST(QtToolkit, MessageBoxHasOnlyOkAndTheApplicationsTitle) {
+  Form1 form;
+  QString title, text;
+  QMessageBox::StandardButtons buttons;
+  Qt::WindowModality modality = Qt::NonModal;
+  QtToolkit toolkit(form, [&](QDialog& dialog) {
+    auto& box = dynamic_cast<QMessageBox&>(dialog);
+    title = box.windowTitle();
+    text = box.text();
+    buttons = box.standardButtons();
+    modality = box.windowModality();
+    return int(QMessageBox::Ok);
+  });
+  toolkit.ShowMessage("Belirtilen dosya yok! Lütfen tekrar deneyin!");
+  EXPECT_EQ(title, QStringLiteral("SeriAktar"));
+  EXPECT_EQ(text, QStringLiteral("Belirtilen dosya yok! Lütfen tekrar deneyin!"));
+  EXPECT_EQ(buttons, QMessageBox::Ok);
+  EXPECT_EQ(modality, Qt::ApplicationModal);
+}
+
+TEST(QtToolkit, BarsByNumberAreTheWindowsBars) {
+  Form1 form;
+  QtToolkit toolkit(form);
+  toolkit.SetBarVisible(4, true);
+  toolkit.SetBarValue(4, 37);
+  EXPECT_TRUE(form.Bar(4).isVisibleTo(&form));
+  EXPECT_EQ(form.Bar(4).value(), 37);
+  EXPECT_EQ(toolkit.BarValue(4), 37);
+  EXPECT_EQ(toolkit.BarValue(3), 0);
+  toolkit.SetBarVisible(4, false);
+  EXPECT_FALSE(form.Bar(4).isVisibleTo(&form));
+}
+
+TEST(QtToolkit, ProcessEndRunsTheEndAction) {
+  Form1 form;
+  bool ended = false;
+  QtToolkit toolkit(form, QtToolkit::RunModal, [&] { ended = true; });
+  toolkit.EndProcess();
+  EXPECT_TRUE(ended);
+}
+
+TEST(QtToolkitDeathTest, ProcessEndEndsAtOnceWithSuccess) {
+  EXPECT_EXIT(
+      {
+        QtToolkit::EndNow();
+        std::fputs("ran on after the end", stderr);
+        std::exit(EXIT_FAILURE);
+      },
+      testing::ExitedWithCode(EXIT_SUCCESS), "^$");
+}
+
+}  // namespace

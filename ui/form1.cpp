@@ -1,0 +1,91 @@
+#include "ui/form1.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui/form_handlers.h"
+#include "ui/log_view.h"
+#include "ui/progress_rule.h"
+#include "ui/utf8_text.h"
+#include "ui/virtual_key.h"
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+// Tab moves the focus; like the platform's own text boxes, the box never sees it as a key.
+bool MovesFocus(const QKeyEvent& key) { return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab; }
+
+}  // namespace
+
+void Form1::Load() {
+  lblGiris_->setText(kLineBreak.repeated(5) + QStringLiteral("Bağlantının kurulması bekleniyor ..."));
+  lblRumuz_->setText(kLineBreak + QStringLiteral("Başlamadan Önce Bir Rumuz Seçiniz :"));
+  if (handlers_) handlers_->OnLoad();
+}
+
+void Form1::ShowNicknamePrompt() {
+  lblGiris_->hide();
+  lblRumuz_->show();
+  txtRumuz_->show();
+}
+
+void Form1::ShowChatScreen() {
+  txtRumuz_->hide();
+  lblRumuz_->hide();
+  const auto& slot = slotLabels_;
+  const std::array<QWidget*, 13> shownInOrder = {
+      txtMesajlar_, txtMesaj_, slot[0],      slot[1],      slot[2],     slot[3],  slot[4],
+      slot[5],      lblMesaj_, lblupload_, lblDownload_, btnTemizle_, btnGozat_};
+  for (QWidget* control : shownInOrder) control->show();
+}
+
+void Form1::LogAppend(std::string_view line) { txtMesajlar_->AppendLine(FromUtf8(line)); }
+
+void Form1::Clear() { txtMesajlar_->ReplaceWithLine(QStringLiteral("[DEBUG] Ekran temizlendi !")); }
+
+void Form1::ShowProgress(int bar, std::int64_t count, std::int64_t size) {
+  QProgressBar& target = Bar(bar);
+  const int percent = ProgressPercent(count, size);
+  if (percent != target.value()) target.setValue(percent);
+}
+
+std::string Form1::NickBoxText() const { return txtRumuz_->text().toStdString(); }
+
+void Form1::ClearNickBox() { txtRumuz_->clear(); }
+
+std::string Form1::MessageBoxText() const { return txtMesaj_->text().toStdString(); }
+
+void Form1::ClearMessageBox() { txtMesaj_->clear(); }
+
+QProgressBar& Form1::Bar(int number) const { return *bars_.at(static_cast<std::size_t>(number - 1)); }
+
+const QString& Form1::LogText() const { return txtMesajlar_->Text(); }
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && handlers_) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (watched == txtRumuz_ && !MovesFocus(key)) handlers_->OnNickKeyDown(VirtualKeyCode(key));
+    if (watched == txtMesaj_ && !MovesFocus(key)) handlers_->OnMessageKeyDown(VirtualKeyCode(key));
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!shownBefore_) CentreOnScreen();
+  shownBefore_ = true;
+}
+
+void Form1::CentreOnScreen() {
+  const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!shownOn) return;
+  QRect place = frameGeometry();
+  place.moveCenter(shownOn->availableGeometry().center());
+  move(place.topLeft());
+}

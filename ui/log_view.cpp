@@ -1,0 +1,34 @@
+#include "ui/log_view.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+
+LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
+  setReadOnly(true);
+  // Read-only, but the user may still select and copy, and reach the log with Tab.
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setFocusPolicy(Qt::StrongFocus);
+  setUndoRedoEnabled(false);
+}
+
+void LogView::AppendLine(const QString& line) {
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  // Every line but the first opens a paragraph of its own, an empty line included.
+  if (!text_.isEmpty()) end.insertBlock();
+  end.insertText(line);
+  text_ += line;
+  text_ += QStringLiteral("\r\n");
+  FollowNewestLine();
+}
+
+void LogView::ReplaceWithLine(const QString& line) {
+  text_.clear();
+  clear();
+  AppendLine(line);
+}
+
+void LogView::FollowNewestLine() {
+  QScrollBar& bar = *verticalScrollBar();
+  bar.setValue(bar.maximum());
+}

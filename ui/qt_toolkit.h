@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+
+#include "ui/toolkit.h"
+
+class Form1;
+class QDialog;
+
+// The toolkit services on Qt: the open-file dialog and the message box over Form1, its bars, and
+// the end of the process.
+class QtToolkit final : public Toolkit {
+ public:
+  // Shows a dialog that is ready to run, modally, and returns its result (QDialog::Accepted or
+  // not). Tests put an answerer here that fills the dialog in and closes it, so no person is needed.
+  using ModalRunner = std::function<int(QDialog&)>;
+  using EndAction = std::function<void()>;
+
+  static int RunModal(QDialog& dialog);
+  // Ends at once with success: the program ends as designed, when the peer has gone.
+  static void EndNow();
+
+  explicit QtToolkit(Form1& window, ModalRunner runModal = RunModal, EndAction end = EndNow);
+
+  // Lists every file, names without a dot included, though its filter reads "All Files (*.*)".
+  std::string ChooseFile(std::string_view title) override;
+  void ShowMessage(std::string_view text) override;
+  int BarValue(int bar) const override;
+  void SetBarValue(int bar, int value) override;
+  void SetBarVisible(int bar, bool visible) override;
+  void EndProcess() override;
+
+ private:
+  Form1& window_;
+  ModalRunner runModal_;
+  EndAction end_;
+};
