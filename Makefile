@@ -13,7 +13,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: setup build test test-plain test-sanitize clean
+.PHONY: setup build test test-plain test-sanitize demo clean
 
 setup:
 	@scripts/setup
@@ -36,6 +36,10 @@ test-sanitize: setup
 	  -DSERIAKTAR_WERROR=OFF -DSERIAKTAR_SANITIZE=ON -DSERIAKTAR_BENCH=OFF
 	$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# Two windows side by side on a virtual cable, each with a working folder of its own.
+demo: build
+	BUILD=$(BUILD) scripts/demo
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
