@@ -101,8 +101,9 @@ std::string HelpText(const std::string& program) {
          "      --help             bu yardımı göster ve çık\n"
          "      --version          sürüm bilgisini göster ve çık\n"
          "\n"
-         "\"--\" sonrasındaki argümanlar Qt'ye verilir (ör. -- -geometry +0+0).\n"
-         "Çıkış durumu: 0 olağan bitiş, 1 port açılamadı, 2 geçersiz komut satırı.\n";
+         "\"--\" sonrasındaki argümanlar Qt'ye verilir (ör. -- -qwindowgeometry +0+0).\n"
+         "Çıkış durumu: 0 olağan bitiş, 1 port açılamadı, 2 geçersiz komut satırı,\n"
+         "128+N N numaralı sinyalle (SIGTERM, SIGINT, SIGHUP) düzenli bitiş.\n";
 }
 
 std::string VersionText() {
