@@ -1,12 +1,12 @@
 // seriaktar: the window, the link the command line names, and the event loop that drives both.
 #include <QApplication>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
 
 #include "app/link_choice.h"
 #include "app/link_driver.h"
+#include "app/load_or_report.h"
 #include "app/options.h"
 #include "app/termination_signals.h"
 #include "link/session.h"
@@ -46,19 +46,13 @@ int RunWindow(char* program, Options& options) {
   form.SetHandlers(&session);
   link->SetEvents(&session);
   const LinkDriver driver(*link);
-  const TerminationSignals signals([&](int signal) {
+  const TerminationSignals endOnSignal([&](int signal) {
     session.Shutdown();
     link->Close();
     std::_Exit(kSignalBase + signal);
   });
 
-  try {
-    form.Load();
-  } catch (const LinkError& error) {
-    std::cerr << "seriaktar: " << error.what() << '\n';
-    toolkit.ShowMessage(error.what());
-    return kPortFailed;
-  }
+  if (!LoadOrReport(form, toolkit)) return kPortFailed;
   form.show();
   const int status = QApplication::exec();
   session.Shutdown();

@@ -39,12 +39,7 @@ bool FromSameUser(int socket) {
 }  // namespace
 
 CableRendezvous::CableRendezvous(std::string directory, std::string name)
-    : directory_(std::move(directory)), name_(std::move(name)), socketPath_(directory_ + "/" + name_ + ".cable") {
-  if (!IsValidName(name_)) {
-    throw LinkError("Sanal kablo adı geçersiz: \"" + name_ + "\" (boş olmamalı, \"/\" içermemeli, \".\" ile " +
-                    "başlamamalı, en çok " + std::to_string(kLongestName) + " karakter olmalı).");
-  }
-}
+    : directory_(std::move(directory)), name_(std::move(name)), socketPath_(directory_ + "/" + name_ + ".cable") {}
 
 std::string CableRendezvous::DefaultDirectory() {
   return (std::filesystem::temp_directory_path() / ("seriaktar-" + std::to_string(geteuid()))).string();
@@ -53,6 +48,10 @@ std::string CableRendezvous::DefaultDirectory() {
 std::string CableRendezvous::Description() const { return "sanal kablo \"" + name_ + "\""; }
 
 CableRendezvous::Place CableRendezvous::Join() const {
+  if (!IsValidName(name_)) {
+    throw LinkError("Sanal kablo adı geçersiz: \"" + name_ + "\" (boş olmamalı, \"/\" içermemeli, \".\" ile " +
+                    "başlamamalı, en çok " + std::to_string(kLongestName) + " karakter olmalı).");
+  }
   MakePrivateDirectory();
   const UniqueFd meeting = Lock(".lock", true);  // one end at a time takes its place
   if (!meeting.valid()) Fail(directory_, PortReason(errno));

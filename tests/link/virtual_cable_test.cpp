@@ -169,7 +169,8 @@ TEST_F(VirtualCableTest, ARendezvousFolderOpenToOthersIsRefused) {
 
 TEST_F(VirtualCableTest, NamesThatCouldLeaveTheFolderAreRefused) {
   for (const char* name : {"", "../x", ".gizli", "a/b"}) {
-    EXPECT_THROW(VirtualCable(Cable(name)), LinkError) << name;
+    VirtualCable cable(Cable(name));
+    EXPECT_THROW(cable.Open(), LinkError) << name;
   }
 }
 

@@ -1,0 +1,42 @@
+#include "app/load_or_report.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QMessageBox>
+
+#include "link/session.h"
+#include "link/termios_link.h"
+#include "transfer/posix_file_access.h"
+#include "ui/form1.h"
+#include "ui/qt_toolkit.h"
+
+namespace {
+
+TEST(LoadOrReportTest, APortThatCannotBeOpenedIsNamedOnStandardErrorAndInABox) {
+  TermiosLink link({.device = "/dev/ttySeriAktarYok"});
+  Form1 form;
+  std::vector<std::string> boxes;
+  bool ended = false;
+  QtToolkit toolkit(
+      form,
+      [&](QDialog& box) {
+        if (auto* message = qobject_cast<QMessageBox*>(&box)) boxes.push_back(message->text().toStdString());
+        return int{QDialog::Accepted};
+      },
+      [&] { ended = true; });
+  PosixFileAccess files;
+  Session session(link, form, toolkit, files);
+  form.SetHandlers(&session);
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(LoadOrReport(form, toolkit));
+  const std::string stderrText = testing::internal::GetCapturedStderr();
+
+  const std::string expected = "Seri port açılamadı: /dev/ttySeriAktarYok: böyle bir aygıt yok.";
+  EXPECT_EQ(stderrText, "seriaktar: " + expected + "\n");
+  EXPECT_EQ(boxes, std::vector<std::string>{expected});
+  EXPECT_FALSE(ended);
+}
+
+}  // namespace
