@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include "link/loopback_link.h"
+#include "link/session.h"
+#include "tests/ui/form_probe.h"
+#include "transfer/posix_file_access.h"
+#include "ui/form1.h"
+#include "ui/qt_toolkit.h"
+
+// Readable failure messages for texts of the window.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
+// One program end: a real window and the program's own core on one end of a loopback cable.
+struct WindowEnd {
+  explicit WindowEnd(LoopbackEnd& l) : link(l) {
+    link.SetEvents(&session);
+    link.Record(true);
+    form.SetHandlers(&session);
+  }
+  QLineEdit& Box(const char* name) { return ControlNamed<QLineEdit>(form, name); }
+  // Types text key by key, as a Turkish keyboard gives it (QTest's own typing is ASCII only).
+  void Type(const char* box, const QString& text) {
+    for (const QChar character : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+      QApplication::sendEvent(&Box(box), &press);
+    }
+  }
+  void Key(const char* box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&Box(box), key, modifiers);
+  }
+  void TypeLine(const char* box, const QString& text) {
+    Type(box, text);
+    Key(box, Qt::Key_Return);
+  }
+
+  LoopbackEnd& link;
+  Form1 form;
+  QtToolkit toolkit{form};
+  PosixFileAccess files;
+  Session session{link, form, toolkit, files};
+};
+
+// Two windows joined by a loopback cable; the test pumps the turns.
+struct WindowPair {
+  // Both load, a first, and pump until each has received its first packet.
+  void Load() {
+    a.form.Load();
+    b.form.Load();
+    for (int i = 0; i < 8 && !(a.session.state().exchangeStarted && b.session.state().exchangeStarted);
+         ++i) {
+      cable.Pump();
+    }
+  }
+  void EnterNicknames(const QString& nickA, const QString& nickB) {
+    a.TypeLine("txtRumuz", nickA);
+    b.TypeLine("txtRumuz", nickB);
+    Turns(100);
+  }
+  void Turns(std::size_t count) { cable.PumpAll(count); }
+
+  LoopbackCable cable;
+  WindowEnd a{cable.a()};
+  WindowEnd b{cable.b()};
+};
