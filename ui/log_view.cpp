@@ -28,7 +28,17 @@ void LogView::ReplaceWithLine(const QString& line) {
   AppendLine(line);
 }
 
+// Scrolling costs more than appending, so a burst of lines scrolls once, when the event loop
+// next runs, before it paints.
 void LogView::FollowNewestLine() {
-  QScrollBar& bar = *verticalScrollBar();
-  bar.setValue(bar.maximum());
+  if (followPending_) return;
+  followPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        followPending_ = false;
+        QScrollBar& bar = *verticalScrollBar();
+        bar.setValue(bar.maximum());
+      },
+      Qt::QueuedConnection);
 }

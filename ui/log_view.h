@@ -19,4 +19,5 @@ class LogView final : public QPlainTextEdit {
   void FollowNewestLine();
 
   QString text_;
+  bool followPending_ = false;
 };

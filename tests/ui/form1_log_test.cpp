@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,13 +37,17 @@ TEST(Form1Log, ViewShowsOneParagraphPerLineEmptyOnesIncluded) {
 
 TEST(Form1Log, ViewFollowsTheNewestLineAndCannotBeEdited) {
   Form1 form;
-  form.ShowChatScreen();
   form.show();
+  for (int i = 0; i < 100; ++i) form.LogAppend("gizliyken " + std::to_string(i));
+  QApplication::processEvents();
+  form.ShowChatScreen();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  for (int i = 0; i < 200; ++i) form.LogAppend("satır " + std::to_string(i));
   auto& view = ControlNamed<QPlainTextEdit>(form, "txtMesajlar");
   const QScrollBar& scroll = *view.verticalScrollBar();
   EXPECT_GT(scroll.maximum(), 0);
+  EXPECT_EQ(scroll.value(), scroll.maximum());
+  for (int i = 0; i < 100; ++i) form.LogAppend("satır " + std::to_string(i));
+  QApplication::processEvents();  // the window scrolls once for a burst of lines, before it paints
   EXPECT_EQ(scroll.value(), scroll.maximum());
   const QString before = form.LogText();
   view.setFocus();
