@@ -25,6 +25,8 @@ class WritableFile {
   virtual bool WriteByte(std::uint8_t byte) = 0;
   // Flushes and closes; true only when every byte written reached the disk.
   virtual bool Close() = 0;
+  // Why the first failed write or the close failed (the system's text), or "" while none did.
+  virtual std::string FailureReason() const = 0;
 };
 
 template <typename File>
@@ -43,4 +45,7 @@ class FileAccess {
   // Creates `name` in the working directory, replacing a regular file of that name. Refuses names
   // that could reach outside it, symbolic links, FIFOs and devices.
   virtual OpenResult<WritableFile> CreateForWriting(const std::string& name) = 0;
+  // True when `name` in the working directory is the very file at `path` (same device and inode),
+  // under whatever name or link it is reached.
+  virtual bool IsWorkingFile(const std::string& name, const std::string& path) = 0;
 };

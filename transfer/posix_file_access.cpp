@@ -85,3 +85,12 @@ OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& na
   if (fd < 0) return Failed<WritableFile>(kCreateFailure, name, FileReason(errno));
   return {std::make_unique<PosixWritableFile>(fd), {}};
 }
+
+bool PosixFileAccess::IsWorkingFile(const std::string& name, const std::string& path) {
+  struct stat working {};
+  struct stat other {};
+  return directoryFd_.valid() &&
+         ::fstatat(directoryFd_.get(), name.c_str(), &working, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::stat(path.c_str(), &other) == 0 && working.st_dev == other.st_dev &&
+         working.st_ino == other.st_ino;
+}

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "transfer/file_error.h"
+
 PosixReadableFile::PosixReadableFile(UniqueFd fd, std::uint64_t length)
     : fd_(std::move(fd)), length_(length) {}
 
@@ -47,7 +49,7 @@ bool PosixWritableFile::Flush() {
     const ssize_t count = ::write(fd_, buffer_.data() + done, filled_ - done);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
-      failed_ = true;
+      Fail(count < 0 ? errno : EIO);
       return false;
     }
     done += static_cast<std::size_t>(count);
@@ -60,7 +62,16 @@ bool PosixWritableFile::Close() {
   if (fd_ < 0) return false;
   const bool flushed = !failed_ && Flush();
   const bool synced = flushed && ::fsync(fd_) == 0;
+  if (flushed && !synced) Fail(errno);
   const bool closed = ::close(fd_) == 0;
+  if (!closed) Fail(errno);
   fd_ = -1;
   return synced && closed;
 }
+
+void PosixWritableFile::Fail(int error) {
+  if (error_ == 0) error_ = error;
+  failed_ = true;
+}
+
+std::string PosixWritableFile::FailureReason() const { return error_ == 0 ? "" : FileReason(error_); }

@@ -43,12 +43,16 @@ class PosixWritableFile final : public WritableFile {
 
   bool WriteByte(std::uint8_t byte) override;
   bool Close() override;
+  std::string FailureReason() const override;
 
  private:
   bool Flush();
+  // Keeps the first failure's errno; a write that took nothing counts as an I/O error.
+  void Fail(int error);
 
   int fd_;
   std::array<std::uint8_t, kFileBufferSize> buffer_{};
   std::size_t filled_ = 0;
   bool failed_ = false;
+  int error_ = 0;
 };

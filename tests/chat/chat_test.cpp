@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/no_files.h"
 #include "tests/support/session_pair.h"
 
 namespace {
@@ -9,11 +10,7 @@ namespace {
 // Two sessions that have loaded; file access is never used by the chat.
 class ChatTest : public ::testing::Test {
  protected:
-  struct NoFiles final : FileAccess {
-    bool Exists(const std::string&) override { return false; }
-    OpenResult<ReadableFile> OpenForReading(const std::string&) override { return {}; }
-    OpenResult<WritableFile> CreateForWriting(const std::string&) override { return {}; }
-  } files;
+  NoFiles files;
   SessionPair pair{files, files};
 
   void Type(SessionEnd& end, std::string_view text) {

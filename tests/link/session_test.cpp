@@ -2,15 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/no_files.h"
 #include "tests/support/session_pair.h"
 
 namespace {
-
-struct NoFiles final : FileAccess {
-  bool Exists(const std::string&) override { return false; }
-  OpenResult<ReadableFile> OpenForReading(const std::string&) override { return {}; }
-  OpenResult<WritableFile> CreateForWriting(const std::string&) override { return {}; }
-};
 
 TEST(Session, WaitsForThePeerThenShowsThePromptAndBouncesTheToken) {
   NoFiles files;

@@ -180,6 +180,21 @@ TEST_F(FileAccessTest, ReplacingAHardLinkLeavesTheFileOutsideAsItWas) {
   EXPECT_EQ(Content(outside() / "kept"), "outside content");
 }
 
+TEST_F(FileAccessTest, TellsAWorkingFileFromOthersByWhatItIsNotByItsName) {
+  Put(outside() / "original", "x");
+  Put(work() / "original", "x");
+  fs::create_hard_link(outside() / "original", work() / "linked");
+  fs::create_symlink(outside() / "original", work() / "symlink");
+  PosixFileAccess files(work().string());
+  const std::string original = (outside() / "original").string();
+  EXPECT_TRUE(files.IsWorkingFile("linked", original));
+  EXPECT_TRUE(files.IsWorkingFile("linked", (outside() / ".." / "outside" / "original").string()));
+  EXPECT_FALSE(files.IsWorkingFile("original", original));  // same name, another file
+  EXPECT_FALSE(files.IsWorkingFile("symlink", original));   // a link is not followed
+  EXPECT_FALSE(files.IsWorkingFile("missing", original));
+  EXPECT_FALSE(files.IsWorkingFile("linked", (outside() / "missing").string()));
+}
+
 TEST_F(FileAccessTest, RefusesNamesAndEntriesThatCouldReachOutsideOrBlock) {
   Put(outside() / "target", "outside content");
   fs::create_symlink(outside() / "target", work() / "link");
@@ -239,7 +254,9 @@ TEST_F(FileAccessTest, CloseReportsBytesThatDidNotReachTheDisk) {
   ASSERT_TRUE(created.file) << created.error;
   const FileSizeLimit limit(100);
   EXPECT_TRUE(WriteAll(*created.file, std::string(1000, 'x')));  // still in the buffer
+  EXPECT_EQ(created.file->FailureReason(), "");
   EXPECT_FALSE(created.file->Close());
+  EXPECT_EQ(created.file->FailureReason(), "dosya izin verilen boyutu aştı");
 }
 
 TEST_F(FileAccessTest, WritesStopAtTheFirstFailure) {
@@ -249,6 +266,7 @@ TEST_F(FileAccessTest, WritesStopAtTheFirstFailure) {
   const FileSizeLimit limit(100);
   EXPECT_FALSE(WriteAll(*created.file, std::string(kFileBufferSize + 1, 'x')));
   EXPECT_FALSE(created.file->WriteByte('y'));
+  EXPECT_EQ(created.file->FailureReason(), "dosya izin verilen boyutu aştı");
   EXPECT_FALSE(created.file->Close());
 }
 

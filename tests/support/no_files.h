@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "transfer/file_access.h"
+
+// File access for tests that never touch a file: nothing exists, nothing opens.
+struct NoFiles final : FileAccess {
+  bool Exists(const std::string&) override { return false; }
+  OpenResult<ReadableFile> OpenForReading(const std::string&) override { return {}; }
+  OpenResult<WritableFile> CreateForWriting(const std::string&) override { return {}; }
+  bool IsWorkingFile(const std::string&, const std::string&) override { return false; }
+};
