@@ -37,6 +37,7 @@ struct ExchangeState {
   std::array<UploadSlot, kSlotCount> uploads;
   bool headerPending = false;
   std::string headerText;
+  int announcedUpload = 0;  // 0..2: the upload slot whose size header and name go out
   int uploadTurn = 0;  // 0..2: the slot the next pump turn serves
   bool closePending = false;
   std::string closeText;

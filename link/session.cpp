@@ -7,12 +7,13 @@ namespace {
 constexpr char kPeerGoneMessage[] = "Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !";
 }
 
-Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& /*files*/)
+Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files)
     : link_(link),
       window_(window),
       toolkit_(toolkit),
       chat_(state_, link, window),
-      exchange_(state_, link, chat_, noTransfer_) {}
+      transfer_(state_, window, toolkit, files),
+      exchange_(state_, link, chat_, transfer_) {}
 
 void Session::OnLoad() {
   link_.Open();
@@ -24,7 +25,7 @@ void Session::OnNickKeyDown(int keyCode) { chat_.OnNickKeyDown(keyCode); }
 
 void Session::OnMessageKeyDown(int keyCode) { chat_.OnMessageKeyDown(keyCode); }
 
-void Session::OnBrowseClicked() { state_.browseRequested = true; }
+void Session::OnBrowseClicked() { transfer_.OnBrowseClicked(); }
 
 void Session::OnDataReceived() { Handle(Notification::DataReceived); }
 
@@ -57,4 +58,4 @@ void Session::ReactToPresence() {
   toolkit_.EndProcess();
 }
 
-void Session::Shutdown() {}
+void Session::Shutdown() { transfer_.CloseFiles(); }

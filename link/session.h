@@ -6,6 +6,7 @@
 #include "link/exchange.h"
 #include "link/exchange_state.h"
 #include "link/serial_link.h"
+#include "transfer/transfer.h"
 #include "ui/form_handlers.h"
 
 class FileAccess;
@@ -46,7 +47,7 @@ class Session final : public SerialLinkEvents, public FormHandlers {
   Toolkit& toolkit_;
   ExchangeState state_;
   Chat chat_;
-  struct : TransferHooks {} noTransfer_;
+  Transfer transfer_;
   Exchange exchange_;
   std::deque<Notification> held_;
   bool inHandler_ = false;

@@ -22,6 +22,7 @@ struct DownloadSlot {
   std::string path;                    // local name the file is stored under (UTF-8)
   std::int64_t size = 0;
   std::int64_t received = 0;
+  bool failed = false;  // the file could not be created or written: what arrives is discarded
 };
 
 inline constexpr int kSlotCount = 3;

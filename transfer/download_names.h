@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The local names received files are stored under. The announced name comes from the peer and is
+// not trusted: only its last component is used, and only when it names an ordinary file.
+
+// The characters after the last "\" or "/"; a name with neither, whole.
+std::string LastComponent(std::string_view announced);
+
+// False for "", ".", "..", and for a name holding a control character (C0, DEL or C1).
+bool IsStorableName(std::string_view name);
+
+// The name with its control characters shown as "?", for a log line.
+std::string ShownName(std::string_view name);
+
+// "rapor.txt" with number 2 gives "rapor (2).txt"; a name without an extension gets the number at
+// its end, and so does a name whose only dot is its first character.
+std::string NumberedName(std::string_view name, int number);

@@ -1,0 +1,19 @@
+#include "transfer/transfer.h"
+
+#include "link/exchange_state.h"
+
+Transfer::Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files)
+    : state_(state),
+      start_(state, window, toolkit, files),
+      pump_(state, window, toolkit),
+      downloads_(state, window, toolkit, files) {}
+
+void Transfer::OnBrowseClicked() { state_.browseRequested = true; }
+
+void Transfer::CloseFiles() {
+  for (UploadSlot& upload : state_.uploads) {
+    upload.file.reset();
+    upload.active = false;
+  }
+  downloads_.CloseAll();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "link/exchange_hooks.h"
+#include "transfer/download_slots.h"
+#include "transfer/upload_pump.h"
+#include "transfer/upload_start.h"
+
+class FileAccess;
+class Toolkit;
+class WindowOps;
+struct ExchangeState;
+
+// The file transfer as the token exchange sees it: three upload slots fed by the Browse button and
+// three download slots fed by the peer's announcements.
+class Transfer final : public TransferHooks {
+ public:
+  Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files);
+
+  // btnGozat: only raises the request; a later turn serves it.
+  void OnBrowseClicked();
+
+  bool BrowseDue() const override { return start_.BrowseDue(); }
+  void ServeBrowseRequest() override { start_.ServeBrowseRequest(); }
+  void LogNameSent() override { start_.LogNameSent(); }
+  bool UploadsActive() const override { return pump_.AnyActive(); }
+  void PumpUploads() override { pump_.PumpUploads(); }
+
+  void AcceptDownload(const std::string& name) override { downloads_.AcceptDownload(name); }
+  void WriteDownloadData(int slot, std::string_view payload) override {
+    downloads_.WriteDownloadData(slot, payload);
+  }
+  void CloseDownload(std::string_view payload) override { downloads_.CloseDownload(payload); }
+
+  // As the program ends: every received file keeps exactly the bytes that arrived, on disk, and
+  // every file being sent is closed.
+  void CloseFiles();
+
+ private:
+  ExchangeState& state_;
+  UploadStart start_;
+  UploadPump pump_;
+  DownloadSlots downloads_;
+};

@@ -1,0 +1,64 @@
+#include "transfer/transfer_texts.h"
+
+namespace {
+
+constexpr char kDiscarded[] = ". Gelen veriler kaydedilmeyecek.";
+
+std::string Tag(std::string_view event) { return "[DEBUG][" + std::string(event) + "] "; }
+
+std::string SlotTag(int slot, std::string_view event) {
+  return "[DEBUG][SLOT" + std::to_string(slot) + "][" + std::string(event) + "] ";
+}
+
+std::string Braced(std::string_view text) { return "{" + std::string(text) + "}"; }
+
+}  // namespace
+
+std::string UploadStartedLine(int slot, std::string_view path) {
+  return SlotTag(slot, "DOSYA YOLLAMA") + std::string(path) + " isimli dosyanın yollanması başladı.";
+}
+
+std::string UploadSentLine(int slot, std::string_view path) {
+  return SlotTag(slot, "DOSYA YOLLAMA TAMAM") + std::string(path) + " isimli dosya başarıyla yollandı.";
+}
+
+std::string UploadCutShortLine(int slot, std::string_view path) {
+  return SlotTag(slot, "DOSYA YOLLAMA HATASI") + std::string(path) +
+         " isimli dosya okunurken hata oluştu; dosyanın tamamı yollanamadı.";
+}
+
+std::string UploadNoFreeSlotLine(std::string_view path) {
+  return Tag("DOSYA YOLLAMA HATASI") + std::string(path) +
+         " isimli dosya yollanmadı: üç upload slotu da dolu.";
+}
+
+std::string UploadNotOpenedLine(std::string_view error) {
+  return Tag("DOSYA YOLLAMA HATASI") + std::string(error) + ". Dosya yollanmadı.";
+}
+
+std::string DownloadAcceptedLine(int slot, std::string_view name) {
+  return SlotTag(slot, "DOSYA KABUL") + std::string(name) + " isimli dosyanın alımı başladı.";
+}
+
+std::string DownloadNotCreatedLine(int slot, std::string_view error) {
+  return SlotTag(slot, "DOSYA KABUL HATASI") + std::string(error) + kDiscarded;
+}
+
+std::string DownloadNameRefusedLine(int slot, std::string_view name) {
+  return SlotTag(slot, "DOSYA KABUL HATASI") + "Geçersiz dosya adı " + Braced(name) +
+         ": boş, \".\", \"..\" ya da kontrol karakteri içeriyor" + kDiscarded;
+}
+
+std::string DownloadWriteFailedLine(int slot, std::string_view name, std::string_view reason) {
+  return SlotTag(slot, "DOSYA YAZMA HATASI") + "Dosyaya yazılamadı " + Braced(name) + ": " +
+         std::string(reason) + kDiscarded;
+}
+
+std::string DownloadSavedLine(int slot, std::string_view name) {
+  return SlotTag(slot, "DOSYA ALIMI TAMAM") + std::string(name) + " isimli dosya başarıyla kaydedildi.";
+}
+
+std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_view reason) {
+  std::string line = SlotTag(slot, "DOSYA ALIMI HATASI") + std::string(name) + " isimli dosya kaydedilemedi";
+  return reason.empty() ? line + "." : line + ": " + std::string(reason);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+class Toolkit;
+class WindowOps;
+struct ExchangeState;
+
+// The upload pump: on each of its turns one busy upload slot sends up to three bytes of its file in
+// one data packet, and the turn passes to the next busy slot, so up to three files leave side by
+// side. At the end of a file the slot is freed and its close notice queued.
+class UploadPump {
+ public:
+  UploadPump(ExchangeState& state, WindowOps& window, Toolkit& toolkit);
+
+  bool AnyActive() const;
+  // Leaves the turn's data packet in txPacket, or leaves it empty.
+  void PumpUploads();
+
+ private:
+  // The first busy slot in the cyclic order after `slot`; `slot` itself when no other is busy.
+  int NextTurn(int slot) const;
+  // Reads up to three bytes of the slot's file into txPacket; true when a read met the end.
+  bool ReadChunk(int slot);
+  void Complete(int slot);
+
+  ExchangeState& state_;
+  WindowOps& window_;
+  Toolkit& toolkit_;
+};

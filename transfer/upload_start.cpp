@@ -1,0 +1,66 @@
+#include "transfer/upload_start.h"
+
+#include "link/exchange_state.h"
+#include "link/packet.h"
+#include "link/text_stream.h"
+#include "link/wire_text.h"
+#include "transfer/file_access.h"
+#include "transfer/slot_bar.h"
+#include "transfer/transfer_texts.h"
+#include "ui/toolkit.h"
+#include "ui/window_ops.h"
+
+UploadStart::UploadStart(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files)
+    : state_(state), window_(window), toolkit_(toolkit), files_(files) {}
+
+bool UploadStart::BrowseDue() const {
+  return state_.browseRequested && !state_.headerPending && !state_.nameStream.sending &&
+         !state_.closePending;
+}
+
+void UploadStart::ServeBrowseRequest() {
+  state_.chosenPath = toolkit_.ChooseFile(kChooseFileTitle);
+  const std::string& path = state_.chosenPath;
+  if (path.empty()) return;
+  if (!files_.Exists(path)) {
+    toolkit_.ShowMessage(kMissingFileMessage);
+    return;
+  }
+  const int slot = FreeSlot();
+  if (slot < 0) {
+    window_.LogAppend(UploadNoFreeSlotLine(path));
+    return;
+  }
+  OpenResult<ReadableFile> opened = files_.OpenForReading(path);
+  if (!opened.file) {
+    window_.LogAppend(UploadNotOpenedLine(opened.error));
+    return;
+  }
+  UploadSlot& upload = state_.uploads[slot];
+  upload.active = true;
+  upload.size = static_cast<std::int64_t>(opened.file->Length());
+  upload.file = std::move(opened.file);
+  upload.sent = 0;
+  upload.path = path;
+  ShowBarAtZero(toolkit_, kUploadBar[slot]);
+  Announce(slot);
+}
+
+int UploadStart::FreeSlot() const {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (!state_.uploads[slot].active) return slot;
+  }
+  return -1;
+}
+
+void UploadStart::Announce(int slot) {
+  state_.headerText = EncodeSizeHeader(static_cast<std::uint64_t>(state_.uploads[slot].size));
+  state_.headerPending = true;
+  state_.announcedUpload = slot;
+  StartStream(state_.nameStream, ToWire(state_.chosenPath));
+}
+
+void UploadStart::LogNameSent() {
+  const int slot = state_.announcedUpload;
+  window_.LogAppend(UploadStartedLine(slot + 1, state_.uploads[slot].path));
+}

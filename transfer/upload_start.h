@@ -1,0 +1,31 @@
+#pragma once
+
+class FileAccess;
+class Toolkit;
+class WindowOps;
+struct ExchangeState;
+
+// Starting an upload: the browse request, the open-file dialog, the first free upload slot and the
+// announcement (size header, then the path as a name stream) that the next turns send.
+class UploadStart {
+ public:
+  UploadStart(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files);
+
+  // A raised request waits while an announcement or a close notice is still to go out: each
+  // announcement then reaches the peer whole and after the close notice of the slot it reuses, so
+  // both ends keep pairing upload slot n with download slot n.
+  bool BrowseDue() const;
+  void ServeBrowseRequest();
+  // The announcement's last packet has gone out.
+  void LogNameSent();
+
+ private:
+  // The first free upload slot, 0..2, or -1 when all three are busy.
+  int FreeSlot() const;
+  void Announce(int slot);
+
+  ExchangeState& state_;
+  WindowOps& window_;
+  Toolkit& toolkit_;
+  FileAccess& files_;
+};
