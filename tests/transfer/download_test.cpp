@@ -1,0 +1,202 @@
+// The receiving side, with the test playing the peer packet by packet.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "link/packet.h"
+#include "tests/support/failing_files.h"
+#include "tests/support/session_pair.h"
+#include "tests/support/temp_folders.h"
+#include "transfer/posix_file_access.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DownloadTest : public testing::Test {
+ protected:
+  DownloadTest() {
+    peer.Open();
+    receiver.session.OnLoad();
+    Send("A");
+  }
+
+  // The peer sends one packet and takes the receiver's answer.
+  void Send(std::string_view packet) {
+    peer.Write(packet);
+    cable.PumpAll(16);
+    peer.ReadAll();
+  }
+  // A size header, then the name (wire text) in pieces, then TextEnd.
+  void Announce(std::string_view name, std::uint32_t size) {
+    Send(EncodeSizeHeader(size));
+    for (std::size_t at = 0; at < name.size(); at += kMaxChunkText) Send("3" + std::string(name.substr(at, kMaxChunkText)));
+    Send("4");
+  }
+  const DownloadSlot& Slot(int number) const { return receiver.session.state().downloads[number - 1]; }
+  const std::vector<std::string>& Log() const { return receiver.window.log; }
+
+  TempFolders folders;
+  PosixFileAccess real{folders.a().string()};
+  FailingFiles files{real};
+  LoopbackCable cable;
+  SessionEnd receiver{cable.a(), files};
+  LoopbackEnd& peer = cable.b();
+};
+
+// Only the announced name's last component is used, and only when it names an ordinary file in the
+// working directory; nothing outside it is ever created or changed.
+TEST_F(DownloadTest, AnnouncedNamesFromAHostilePeer) {
+  fs::create_directory_symlink(folders.outside(), folders.a() / "disari");
+  fs::create_symlink(folders.outside() / "hedef", folders.a() / "baglanti");
+  ASSERT_EQ(::mkfifo((folders.a() / "boru").c_str(), 0600), 0);
+  std::ofstream(folders.outside() / "hedef") << "dokunulmaz";
+  const auto outsideBefore = Snapshot(folders.outside());
+  const auto rootBefore = Snapshot(folders.root);
+
+  struct Case {
+    std::string announced;  // wire text
+    std::string stored;     // "" when no file may be created
+    std::string shown;      // the name the lines show
+  };
+  const Case cases[] = {
+      {"C:\\Belgeler\\rapor.txt", "rapor.txt", "rapor.txt"},
+      {"duz", "duz", "duz"},
+      {"../../outside/kacak", "kacak", "kacak"},
+      {"..\\..\\outside\\kacak2", "kacak2", "kacak2"},
+      {"/etc/passwd", "passwd", "passwd"},
+      {"\xE7" "al\xFD\xFEma \xF0\xFC.txt", "çalışma ğü.txt", "çalışma ğü.txt"},
+      {"klasor/", "", ""},
+      {"klasor\\", "", ""},
+      {".", "", "."},
+      {"a/.", "", "."},
+      {"..", "", ".."},
+      {"b\\..", "", ".."},
+      {std::string("nul\0ad", 6), "", "nul?ad"},
+      {"sekme\tad", "", "sekme?ad"},
+      {"satir\r\n", "", "satir??"},
+      {"sil\x7F", "", "sil?"},
+      {"c1\x81", "", "c1?"},  // unassigned in Windows-1254: a C1 control
+      {"disari/../hedef", "hedef", "hedef"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t seen = Log().size();
+    Announce(c.announced, 3);
+    Send("6414243");
+    Send("51");
+    const std::vector<std::string> lines(Log().begin() + static_cast<std::ptrdiff_t>(seen), Log().end());
+    ASSERT_EQ(lines.size(), 2u) << c.shown;
+    if (c.stored.empty()) {
+      EXPECT_EQ(lines[0], "[DEBUG][SLOT1][DOSYA KABUL HATASI] Geçersiz dosya adı {" + c.shown +
+                              "}: boş, \".\", \"..\" ya da kontrol karakteri içeriyor. Gelen veriler kaydedilmeyecek.");
+      EXPECT_EQ(lines[1], "[DEBUG][SLOT1][DOSYA ALIMI HATASI] " + c.shown + " isimli dosya kaydedilemedi.");
+    } else {
+      EXPECT_EQ(lines[0], "[DEBUG][SLOT1][DOSYA KABUL] " + c.stored + " isimli dosyanın alımı başladı.");
+      EXPECT_EQ(lines[1], "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] " + c.stored + " isimli dosya başarıyla kaydedildi.");
+      EXPECT_EQ(Content(folders.a() / c.stored), "ABC");
+    }
+  }
+  // A link or a FIFO in the working directory is neither followed nor opened.
+  for (const std::string name : {"disari", "baglanti", "boru"}) {
+    const std::size_t seen = Log().size();
+    Announce(name, 3);
+    Send("6414243");
+    Send("51");
+    EXPECT_EQ(Log()[seen], "[DEBUG][SLOT1][DOSYA KABUL HATASI] Dosya çalışma klasöründe oluşturulamadı {" + name +
+                               "}: bu adda düzenli dosya olmayan bir öğe var. Gelen veriler kaydedilmeyecek.");
+    EXPECT_EQ(Log()[seen + 1], "[DEBUG][SLOT1][DOSYA ALIMI HATASI] " + name + " isimli dosya kaydedilemedi.");
+  }
+  EXPECT_EQ(Snapshot(folders.outside()), outsideBefore);
+  auto rootAfter = Snapshot(folders.root);
+  for (const char* stored : {"a/rapor.txt", "a/duz", "a/kacak", "a/kacak2", "a/passwd", "a/çalışma ğü.txt", "a/hedef"}) {
+    EXPECT_EQ(rootAfter.erase(stored), 1u) << stored;
+  }
+  EXPECT_EQ(rootAfter, rootBefore);
+}
+
+TEST_F(DownloadTest, PacketsForASlotThatIsNotReceivingWriteAndCloseNothing) {
+  Send("6414243");
+  Send("51");
+  EXPECT_TRUE(fs::is_empty(folders.a()));
+  EXPECT_TRUE(Log().empty());
+  Announce("bir", 3);
+  for (const char* packet : {"7444546", "52", "5", "54", "512", "50", "5x"}) Send(packet);
+  EXPECT_TRUE(Slot(1).active);
+  Send("6414243");
+  Send("51");
+  EXPECT_EQ(Content(folders.a() / "bir"), "ABC");
+  EXPECT_EQ(Log().size(), 2u);
+  EXPECT_FALSE(receiver.window.bars[5].visible);
+}
+
+TEST_F(DownloadTest, DataPayloadsOfSixFourAndTwoDigitsCarryThreeTwoAndOneBytes) {
+  Announce("bir", 0);
+  Announce("iki", 12);
+  for (const char* packet : {"7414243", "74445", "746", "747484", "7", "74950515253"}) Send(packet);
+  EXPECT_EQ(Slot(2).received, 6);
+  EXPECT_EQ(receiver.window.bars[5].value, 50);
+  Send("52");
+  EXPECT_EQ(Content(folders.a() / "iki"), "ABCDEF");
+  EXPECT_FALSE(receiver.window.bars[5].visible);
+  EXPECT_TRUE(receiver.window.bars[4].visible);
+}
+
+TEST_F(DownloadTest, TheSlotTakesTheLastSizeHeaderBeforeItsName) {
+  Send(EncodeSizeHeader(1000));
+  Announce("boyut", 10);
+  Send(EncodeSizeHeader(77));
+  EXPECT_EQ(Slot(1).size, 10);
+  for (const char* packet : {"6414243", "64445"}) Send(packet);
+  EXPECT_EQ(receiver.window.bars[4].value, 50);
+  for (const char* packet : {"6414243", "6414243", "6414243"}) Send(packet);  // more than announced
+  EXPECT_EQ(receiver.window.bars[4].value, 100);
+  Send("51");
+  EXPECT_EQ(Content(folders.a() / "boyut").size(), 14u);
+}
+
+TEST_F(DownloadTest, AnExistingFileOfTheNameIsReplaced) {
+  std::ofstream(folders.a() / "rapor.txt") << "eski ve daha uzun bir içerik";
+  Announce("rapor.txt", 2);
+  Send("6796E");
+  Send("51");
+  EXPECT_EQ(Content(folders.a() / "rapor.txt"), "yn");
+}
+
+TEST_F(DownloadTest, AFourthNameWhileThreeAreReceivingIsDroppedSilently) {
+  for (const char* name : {"bir", "iki", "uc"}) Announce(name, 1);
+  const std::size_t lines = Log().size();
+  Announce("dort", 1);
+  EXPECT_EQ(Log().size(), lines);
+  EXPECT_FALSE(fs::exists(folders.a() / "dort"));
+}
+
+// Two transfers never share one file: a name in use is stored under the first free variant.
+TEST_F(DownloadTest, ANameInUseIsStoredUnderAFreeVariant) {
+  const std::string outgoing(3000, 'g'), linked(3000, 'b');
+  std::ofstream(folders.a() / "notlar.txt") << outgoing;
+  std::ofstream(folders.outside() / "kaynak") << linked;
+  fs::create_hard_link(folders.outside() / "kaynak", folders.a() / "bag");
+  for (const fs::path& upload : {folders.a() / "notlar.txt", folders.outside() / "kaynak"}) {
+    receiver.window.fileAnswers.push_back(upload.string());
+    receiver.session.OnBrowseClicked();
+    Send("A");
+    while (receiver.session.state().nameStream.sending) Send("A");
+  }
+  ASSERT_TRUE(receiver.session.state().uploads[1].active);
+  Announce("C:\\notlar.txt", 1);
+  Announce("bag", 1);
+  Announce("D:\\notlar.txt", 1);
+  EXPECT_EQ(Slot(1).path, "notlar (2).txt");
+  EXPECT_EQ(Slot(2).path, "bag (2)");
+  EXPECT_EQ(Slot(3).path, "notlar (3).txt");
+  EXPECT_EQ(Log().back(), "[DEBUG][SLOT3][DOSYA KABUL] notlar (3).txt isimli dosyanın alımı başladı.");
+  for (const char* packet : {"631", "732", "833", "51", "52", "53"}) Send(packet);
+  EXPECT_EQ(Content(folders.a() / "notlar.txt"), outgoing);
+  EXPECT_EQ(Content(folders.outside() / "kaynak"), linked);
+  EXPECT_EQ(Content(folders.a() / "notlar (2).txt"), "1");
+  EXPECT_EQ(Content(folders.a() / "bag (2)"), "2");
+  EXPECT_EQ(Content(folders.a() / "notlar (3).txt"), "3");
+}
+
+}  // namespace

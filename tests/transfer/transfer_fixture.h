@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/failing_files.h"
+#include "tests/support/session_pair.h"
+#include "tests/support/temp_folders.h"
+#include "transfer/posix_file_access.h"
+
+// Two loaded sessions on a loopback cable, each storing what it receives in its own temporary working
+// directory through real file access. Each end's files pass through a FailingFiles, which fails
+// nothing until a test asks it to.
+class TransferTest : public testing::Test {
+ protected:
+  TransferTest() { pair.Load(); }
+
+  // The user clicks Browse; the dialog will answer `path`.
+  static void Choose(SessionEnd& end, const std::string& path) {
+    end.window.fileAnswers.push_back(path);
+    end.session.OnBrowseClicked();
+  }
+
+  static bool Busy(const ExchangeState& s) {
+    bool busy = s.browseRequested || s.headerPending || s.nameStream.sending || s.closePending;
+    for (int slot = 0; slot < kSlotCount; ++slot) busy |= s.uploads[slot].active || s.downloads[slot].active;
+    return busy;
+  }
+  // Runs turns until neither end has anything of a transfer left to do.
+  void RunUntilQuiet() {
+    for (std::size_t turn = 0; turn < kTurnLimit && (Busy(a().state()) || Busy(b().state())); ++turn) {
+      pair.Turns(1);
+    }
+    ASSERT_FALSE(Busy(a().state()) || Busy(b().state())) << "still busy after " << kTurnLimit << " turns";
+  }
+  // Runs turns until `done` holds.
+  template <typename Done>
+  void RunUntil(Done done) {
+    for (std::size_t turn = 0; turn < kTurnLimit && !done(); ++turn) pair.Turns(1);
+    ASSERT_TRUE(done());
+  }
+
+  // The packets an end wrote from index `from` on.
+  static std::vector<std::string> WrittenSince(const SessionEnd& end, std::size_t from) {
+    const auto& written = end.link.written();
+    return {written.begin() + static_cast<std::ptrdiff_t>(from), written.end()};
+  }
+
+  static bool Logged(const SessionEnd& end, const std::string& line) {
+    return std::find(end.window.log.begin(), end.window.log.end(), line) != end.window.log.end();
+  }
+
+  const Session& a() const { return pair.a.session; }
+  const Session& b() const { return pair.b.session; }
+
+  static constexpr std::size_t kTurnLimit = 4'000'000;
+
+  TempFolders folders;
+  PosixFileAccess realA{folders.a().string()};
+  PosixFileAccess realB{folders.b().string()};
+  FailingFiles filesA{realA};
+  FailingFiles filesB{realB};
+  SessionPair pair{filesA, filesB};
+};
