@@ -47,7 +47,7 @@ std::string CableRendezvous::DefaultDirectory() {
 
 std::string CableRendezvous::Description() const { return "sanal kablo \"" + name_ + "\""; }
 
-CableRendezvous::Place CableRendezvous::Join() const {
+CableRendezvous::Place CableRendezvous::Join(bool mayBeGuest) const {
   if (!IsValidName(name_)) {
     throw LinkError("Sanal kablo adı geçersiz: \"" + name_ + "\" (boş olmamalı, \"/\" içermemeli, \".\" ile " +
                     "başlamamalı, en çok " + std::to_string(kLongestName) + " karakter olmalı).");
@@ -60,7 +60,7 @@ CableRendezvous::Place CableRendezvous::Join() const {
     place.role = Role::Host;
     place.roleLock = std::move(host);
     place.socket = Listen();
-  } else if (UniqueFd guest = TakePlace(".guest"); guest.valid()) {
+  } else if (UniqueFd guest = mayBeGuest ? TakePlace(".guest") : UniqueFd(); guest.valid()) {
     place.role = Role::Guest;
     place.roleLock = std::move(guest);
     place.socket = Connect();

@@ -23,9 +23,9 @@ class CableRendezvous {
     UniqueFd roleLock;  // held for as long as the end keeps its place
     UniqueFd socket;    // the host's listening socket, or the guest's connection
   };
-  // Takes the free place. Throws LinkError when the name could reach outside the folder, the folder
-  // is not private, or a socket fails.
-  Place Join() const;
+  // Takes the free place, the guest's only when `mayBeGuest`. Throws LinkError when the name could
+  // reach outside the folder, the folder is not private, or a socket fails.
+  Place Join(bool mayBeGuest = true) const;
   // Removes the host's socket name; called by the host before it gives up its place.
   void Unlink() const;
 

@@ -83,22 +83,26 @@ void VirtualCable::ReadPeer() {
   }
 }
 
-// The other end went away. A guest whose host is gone takes the cable's first free place again, so
-// a later instance can join it.
+// The other end went away. A guest whose host is gone becomes the host, so that a later instance
+// can join it. It never joins another host at once: a host that is still ending would take it in
+// for a moment, and the peer would seem to come back before it is gone for good.
 void VirtualCable::LosePeer() {
-  poller().Forget(peer_.get());
-  peer_.Reset();
-  inFlight_.clear();
-  lineClock_.Disarm();
+  ClosePeer();
   SetPresence(false);
   if (role_ != CableRendezvous::Role::Guest) return;
   LeavePlace();
   try {
-    TakePlace(rendezvous_.Join());
+    TakePlace(rendezvous_.Join(false));
   } catch (const LinkError&) {
     role_ = CableRendezvous::Role::Refused;  // stays alone, as an unplugged end would
   }
-  SetPresence(peer_.valid());
+}
+
+void VirtualCable::ClosePeer() {
+  if (peer_.valid()) poller().Forget(peer_.get());
+  peer_.Reset();
+  inFlight_.clear();
+  lineClock_.Disarm();
 }
 
 void VirtualCable::SendDue() {
@@ -126,10 +130,9 @@ void VirtualCable::LeavePlace() {
   role_ = CableRendezvous::Role::Refused;
 }
 
+// The place is given up before the connection, so a guest that sees the connection end finds the
+// host's place free.
 void VirtualCable::Close() {
-  if (peer_.valid()) poller().Forget(peer_.get());
-  peer_.Reset();
-  inFlight_.clear();
-  lineClock_.Disarm();
   LeavePlace();
+  ClosePeer();
 }

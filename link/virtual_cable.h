@@ -44,6 +44,7 @@ class VirtualCable final : public PolledLink {
   void AcceptPeer();
   void ReadPeer();
   void LosePeer();
+  void ClosePeer();
   void SendDue();
   void Send(const std::string& bytes);
   void LeavePlace();

@@ -103,6 +103,20 @@ TEST_F(VirtualCableTest, AnEndThatClosesDropsTheOthersCtsAndANewEndCanJoin) {
   }
 }
 
+TEST_F(VirtualCableTest, AGuestWhoseHostIsStillEndingDoesNotSeeItComeBack) {
+  const CableRendezvous ending(dir_.string(), "deneme");
+  const CableRendezvous::Place host = ending.Join();
+  b_.cable.Open();
+  ASSERT_TRUE(b_.cable.CtsHigh());
+  UniqueFd connection = CableRendezvous::AcceptSameUser(host.socket.get());
+  ASSERT_TRUE(connection.valid());
+
+  connection.Reset();  // the connection ends while the host still holds its place and listens
+  ASSERT_TRUE(PumpUntil({&b_.cable}, [&] { return !b_.log.ctsSeen.empty(); }));
+  EXPECT_EQ(b_.log.ctsSeen, std::vector<bool>{false});
+  EXPECT_FALSE(b_.cable.CtsHigh());
+}
+
 TEST_F(VirtualCableTest, AKilledProcessDropsTheOthersCts) {
   a_.cable.Open();
   int ready[2];
