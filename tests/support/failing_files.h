@@ -16,11 +16,11 @@ class FailingFiles final : public FileAccess {
  public:
   explicit FailingFiles(FileAccess& real) : real_(real) {}
 
-  std::set<std::string> refuseOpen;                    // paths
+  std::set<std::string> refuseOpen;                     // paths
   std::map<std::string, std::uint64_t> readFailsAfter;  // path -> bytes read before the error
-  std::set<std::string> refuseCreate;                  // names
+  std::set<std::string> refuseCreate;                   // names
   std::map<std::string, std::uint64_t> diskFullAfter;   // name -> bytes written before it is full
-  std::set<std::string> closeFails;                    // names
+  std::set<std::string> closeFails;                     // names
 
   bool Exists(const std::string& path) override { return real_.Exists(path); }
   bool IsWorkingFile(const std::string& name, const std::string& path) override {
@@ -28,7 +28,9 @@ class FailingFiles final : public FileAccess {
   }
 
   OpenResult<ReadableFile> OpenForReading(const std::string& path) override {
-    if (refuseOpen.contains(path)) return {nullptr, "Dosya okunmak üzere açılamadı {" + path + "}: erişim izni yok"};
+    if (refuseOpen.contains(path)) {
+      return {nullptr, "Dosya okunmak üzere açılamadı {" + path + "}: erişim izni yok"};
+    }
     OpenResult<ReadableFile> opened = real_.OpenForReading(path);
     const auto limit = readFailsAfter.find(path);
     if (opened.file && limit != readFailsAfter.end()) {
@@ -55,7 +57,8 @@ class FailingFiles final : public FileAccess {
  private:
   class BrokenReader final : public ReadableFile {
    public:
-    BrokenReader(std::unique_ptr<ReadableFile> file, std::uint64_t good) : file_(std::move(file)), good_(good) {}
+    BrokenReader(std::unique_ptr<ReadableFile> file, std::uint64_t good)
+        : file_(std::move(file)), good_(good) {}
     std::uint64_t Length() const override { return file_->Length(); }
     std::optional<std::uint8_t> ReadByte() override {
       if (good_ == 0) {

@@ -39,18 +39,24 @@ TEST_P(DownloadFailureTest, IsReportedNotSavedAndTheNextFilesStayPaired) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, DownloadFailureTest,
     testing::Values(
-        FailureCase{"create", [](FailingFiles& files) { files.refuseCreate.insert("bozuk"); },
-                    {"[DEBUG][SLOT1][DOSYA KABUL HATASI] Dosya çalışma klasöründe oluşturulamadı {bozuk}: erişim "
-                     "izni yok. Gelen veriler kaydedilmeyecek.",
-                     "[DEBUG][SLOT1][DOSYA ALIMI HATASI] bozuk isimli dosya kaydedilemedi."}},
-        FailureCase{"write", [](FailingFiles& files) { files.diskFullAfter["bozuk"] = 100; },
+        FailureCase{
+            "create",
+            [](FailingFiles& files) { files.refuseCreate.insert("bozuk"); },
+            {"[DEBUG][SLOT1][DOSYA KABUL HATASI] Dosya çalışma klasöründe oluşturulamadı {bozuk}: erişim "
+             "izni yok. Gelen veriler kaydedilmeyecek.",
+             "[DEBUG][SLOT1][DOSYA ALIMI HATASI] bozuk isimli dosya kaydedilemedi."}},
+        FailureCase{"write",
+                    [](FailingFiles& files) { files.diskFullAfter["bozuk"] = 100; },
                     {"[DEBUG][SLOT1][DOSYA KABUL] bozuk isimli dosyanın alımı başladı.",
-                     "[DEBUG][SLOT1][DOSYA YAZMA HATASI] Dosyaya yazılamadı {bozuk}: diskte yer kalmadı. Gelen veriler "
+                     "[DEBUG][SLOT1][DOSYA YAZMA HATASI] Dosyaya yazılamadı {bozuk}: diskte yer kalmadı. "
+                     "Gelen veriler "
                      "kaydedilmeyecek.",
                      "[DEBUG][SLOT1][DOSYA ALIMI HATASI] bozuk isimli dosya kaydedilemedi."}},
-        FailureCase{"close", [](FailingFiles& files) { files.closeFails.insert("bozuk"); },
-                    {"[DEBUG][SLOT1][DOSYA KABUL] bozuk isimli dosyanın alımı başladı.",
-                     "[DEBUG][SLOT1][DOSYA ALIMI HATASI] bozuk isimli dosya kaydedilemedi: giriş/çıkış hatası"}}),
+        FailureCase{
+            "close",
+            [](FailingFiles& files) { files.closeFails.insert("bozuk"); },
+            {"[DEBUG][SLOT1][DOSYA KABUL] bozuk isimli dosyanın alımı başladı.",
+             "[DEBUG][SLOT1][DOSYA ALIMI HATASI] bozuk isimli dosya kaydedilemedi: giriş/çıkış hatası"}}),
     [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.what); });
 
 // Until the end the bytes received wait partly in a buffer; the end puts every one on disk.

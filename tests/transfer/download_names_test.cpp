@@ -9,9 +9,9 @@ TEST(DownloadNames, NumberedVariantKeepsTheExtension) {
     const char* name;
     const char* numbered;
   };
-  for (const Case& c : {Case{"rapor.txt", "rapor (2).txt"}, Case{"rapor", "rapor (2)"},
-                        Case{".profil", ".profil (2)"}, Case{"arsiv.tar.gz", "arsiv.tar (2).gz"},
-                        Case{"son.", "son (2)."}}) {
+  for (const Case& c :
+       {Case{"rapor.txt", "rapor (2).txt"}, Case{"rapor", "rapor (2)"}, Case{".profil", ".profil (2)"},
+        Case{"arsiv.tar.gz", "arsiv.tar (2).gz"}, Case{"son.", "son (2)."}}) {
     EXPECT_EQ(NumberedName(c.name, 2), c.numbered);
   }
 }

@@ -31,7 +31,9 @@ class DownloadTest : public testing::Test {
   // A size header, then the name (wire text) in pieces, then TextEnd.
   void Announce(std::string_view name, std::uint32_t size) {
     Send(EncodeSizeHeader(size));
-    for (std::size_t at = 0; at < name.size(); at += kMaxChunkText) Send("3" + std::string(name.substr(at, kMaxChunkText)));
+    for (std::size_t at = 0; at < name.size(); at += kMaxChunkText) {
+      Send("3" + std::string(name.substr(at, kMaxChunkText)));
+    }
     Send("4");
   }
   const DownloadSlot& Slot(int number) const { return receiver.session.state().downloads[number - 1]; }
@@ -66,7 +68,7 @@ TEST_F(DownloadTest, AnnouncedNamesFromAHostilePeer) {
       {"../../outside/kacak", "kacak", "kacak"},
       {"..\\..\\outside\\kacak2", "kacak2", "kacak2"},
       {"/etc/passwd", "passwd", "passwd"},
-      {"\xE7" "al\xFD\xFEma \xF0\xFC.txt", "çalışma ğü.txt", "çalışma ğü.txt"},
+      {"\347al\375\376ma \360\374.txt", "çalışma ğü.txt", "çalışma ğü.txt"},  // Windows-1254
       {"klasor/", "", ""},
       {"klasor\\", "", ""},
       {".", "", "."},
@@ -88,12 +90,14 @@ TEST_F(DownloadTest, AnnouncedNamesFromAHostilePeer) {
     const std::vector<std::string> lines(Log().begin() + static_cast<std::ptrdiff_t>(seen), Log().end());
     ASSERT_EQ(lines.size(), 2u) << c.shown;
     if (c.stored.empty()) {
-      EXPECT_EQ(lines[0], "[DEBUG][SLOT1][DOSYA KABUL HATASI] Geçersiz dosya adı {" + c.shown +
-                              "}: boş, \".\", \"..\" ya da kontrol karakteri içeriyor. Gelen veriler kaydedilmeyecek.");
+      EXPECT_EQ(lines[0],
+                "[DEBUG][SLOT1][DOSYA KABUL HATASI] Geçersiz dosya adı {" + c.shown +
+                    "}: boş, \".\", \"..\" ya da kontrol karakteri içeriyor. Gelen veriler kaydedilmeyecek.");
       EXPECT_EQ(lines[1], "[DEBUG][SLOT1][DOSYA ALIMI HATASI] " + c.shown + " isimli dosya kaydedilemedi.");
     } else {
       EXPECT_EQ(lines[0], "[DEBUG][SLOT1][DOSYA KABUL] " + c.stored + " isimli dosyanın alımı başladı.");
-      EXPECT_EQ(lines[1], "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] " + c.stored + " isimli dosya başarıyla kaydedildi.");
+      EXPECT_EQ(lines[1],
+                "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] " + c.stored + " isimli dosya başarıyla kaydedildi.");
       EXPECT_EQ(Content(folders.a() / c.stored), "ABC");
     }
   }
@@ -103,13 +107,15 @@ TEST_F(DownloadTest, AnnouncedNamesFromAHostilePeer) {
     Announce(name, 3);
     Send("6414243");
     Send("51");
-    EXPECT_EQ(Log()[seen], "[DEBUG][SLOT1][DOSYA KABUL HATASI] Dosya çalışma klasöründe oluşturulamadı {" + name +
-                               "}: bu adda düzenli dosya olmayan bir öğe var. Gelen veriler kaydedilmeyecek.");
+    EXPECT_EQ(Log()[seen],
+              "[DEBUG][SLOT1][DOSYA KABUL HATASI] Dosya çalışma klasöründe oluşturulamadı {" + name +
+                  "}: bu adda düzenli dosya olmayan bir öğe var. Gelen veriler kaydedilmeyecek.");
     EXPECT_EQ(Log()[seen + 1], "[DEBUG][SLOT1][DOSYA ALIMI HATASI] " + name + " isimli dosya kaydedilemedi.");
   }
   EXPECT_EQ(Snapshot(folders.outside()), outsideBefore);
   auto rootAfter = Snapshot(folders.root);
-  for (const char* stored : {"a/rapor.txt", "a/duz", "a/kacak", "a/kacak2", "a/passwd", "a/çalışma ğü.txt", "a/hedef"}) {
+  for (const char* stored :
+       {"a/rapor.txt", "a/duz", "a/kacak", "a/kacak2", "a/passwd", "a/çalışma ğü.txt", "a/hedef"}) {
     EXPECT_EQ(rootAfter.erase(stored), 1u) << stored;
   }
   EXPECT_EQ(rootAfter, rootBefore);

@@ -14,7 +14,8 @@ TEST_F(TransferTest, FilesOfNoneToSevenBytesArriveWholeInEitherDirection) {
     RunUntilQuiet();
     EXPECT_EQ(Content(folders.b() / ("a-" + name)), toB) << size;
     EXPECT_EQ(Content(folders.a() / ("b-" + name)), toA) << size;
-    EXPECT_TRUE(Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] a-" + name + " isimli dosya başarıyla kaydedildi."));
+    EXPECT_TRUE(Logged(
+        pair.b, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] a-" + name + " isimli dosya başarıyla kaydedildi."));
     EXPECT_FALSE(pair.a.window.bars[1].visible || pair.b.window.bars[4].visible) << size;
   }
 }
@@ -34,7 +35,8 @@ TEST_F(TransferTest, ThreeFilesEachWayAtOnceWithAChatMessageInTheMiddle) {
   for (int end = 0; end < 2; ++end) {
     for (int n = 0; n < 3; ++n) {
       contents[end][n] = RandomBytes(2000 + 700 * n, 10 * end + n);
-      paths[end][n] = folders.Put(std::string(1, "ab"[end]) + "-dosya" + std::to_string(n + 1), contents[end][n]);
+      paths[end][n] =
+          folders.Put(std::string(1, "ab"[end]) + "-dosya" + std::to_string(n + 1), contents[end][n]);
       SessionEnd& sender = end == 0 ? pair.a : pair.b;
       Choose(sender, paths[end][n]);
       RunUntil([&] { return sender.window.dialogTitles.size() == static_cast<std::size_t>(n + 1); });
@@ -58,8 +60,8 @@ TEST_F(TransferTest, ThreeFilesEachWayAtOnceWithAChatMessageInTheMiddle) {
                                    " isimli dosyanın yollanması başladı."));
     EXPECT_TRUE(Logged(pair.a, "[DEBUG][SLOT" + slot + "][DOSYA YOLLAMA TAMAM] " + paths[0][n] +
                                    " isimli dosya başarıyla yollandı."));
-    EXPECT_TRUE(Logged(pair.b, "[DEBUG][SLOT" + slot + "][DOSYA KABUL] a-dosya" + slot +
-                                   " isimli dosyanın alımı başladı."));
+    EXPECT_TRUE(Logged(
+        pair.b, "[DEBUG][SLOT" + slot + "][DOSYA KABUL] a-dosya" + slot + " isimli dosyanın alımı başladı."));
   }
 }
 

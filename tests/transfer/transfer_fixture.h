@@ -8,6 +8,7 @@
 #include "tests/support/failing_files.h"
 #include "tests/support/session_pair.h"
 #include "tests/support/temp_folders.h"
+#include "tests/support/transfer_busy.h"
 #include "transfer/posix_file_access.h"
 
 // Two loaded sessions on a loopback cable, each storing what it receives in its own temporary working
@@ -23,17 +24,9 @@ class TransferTest : public testing::Test {
     end.session.OnBrowseClicked();
   }
 
-  static bool Busy(const ExchangeState& s) {
-    bool busy = s.browseRequested || s.headerPending || s.nameStream.sending || s.closePending;
-    for (int slot = 0; slot < kSlotCount; ++slot) busy |= s.uploads[slot].active || s.downloads[slot].active;
-    return busy;
-  }
   // Runs turns until neither end has anything of a transfer left to do.
   void RunUntilQuiet() {
-    for (std::size_t turn = 0; turn < kTurnLimit && (Busy(a().state()) || Busy(b().state())); ++turn) {
-      pair.Turns(1);
-    }
-    ASSERT_FALSE(Busy(a().state()) || Busy(b().state())) << "still busy after " << kTurnLimit << " turns";
+    RunUntil([&] { return !TransferBusy(a().state()) && !TransferBusy(b().state()); });
   }
   // Runs turns until `done` holds.
   template <typename Done>

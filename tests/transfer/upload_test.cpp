@@ -63,8 +63,7 @@ TEST_F(UploadTest, AMessageOfFifteenCharactersTakesFourTurnsThenTheDataGoesOn) {
   pair.Turns(20);
   pair.a.window.messageBox = "123456789012345";
   pair.a.session.OnMessageKeyDown(kKeyEnter);
-  EXPECT_EQ(NextPacketsOfA(5),
-            (std::vector<std::string>{"21234567", "28901234", "25", "4", "6787878"}));
+  EXPECT_EQ(NextPacketsOfA(5), (std::vector<std::string>{"21234567", "28901234", "25", "4", "6787878"}));
 }
 
 TEST_F(UploadTest, ClicksBeforeTheNextTurnOpenOneDialog) {
@@ -81,7 +80,8 @@ TEST_F(UploadTest, NothingStartsForACancelledDialogAMissingOrAHiddenFile) {
     Choose(pair.a, answer);
     RunUntilQuiet();
   }
-  EXPECT_EQ(pair.a.window.messages, (std::vector<std::string>(2, "Belirtilen dosya yok! Lütfen tekrar deneyin!")));
+  EXPECT_EQ(pair.a.window.messages,
+            (std::vector<std::string>(2, "Belirtilen dosya yok! Lütfen tekrar deneyin!")));
   EXPECT_TRUE(pair.a.window.log.empty());
   EXPECT_TRUE(std::filesystem::is_empty(folders.b()));
 }
@@ -91,8 +91,9 @@ TEST_F(UploadTest, AFileThatCannotBeOpenedTakesNoSlotAndIsReported) {
   filesA.refuseOpen.insert(path);
   Choose(pair.a, path);
   RunUntilQuiet();
-  EXPECT_EQ(pair.a.window.log, std::vector<std::string>{"[DEBUG][DOSYA YOLLAMA HATASI] Dosya okunmak üzere açılamadı {" +
-                                                        path + "}: erişim izni yok. Dosya yollanmadı."});
+  EXPECT_EQ(pair.a.window.log,
+            std::vector<std::string>{"[DEBUG][DOSYA YOLLAMA HATASI] Dosya okunmak üzere açılamadı {" + path +
+                                     "}: erişim izni yok. Dosya yollanmadı."});
   EXPECT_FALSE(pair.a.window.bars[1].visible);
   EXPECT_TRUE(std::filesystem::is_empty(folders.b()));
 }
@@ -124,7 +125,8 @@ TEST_F(UploadTest, AReadErrorEndsTheFileAndItsLineSaysItWasNotSentWhole) {
   RunUntilQuiet();
   EXPECT_TRUE(Logged(pair.a, "[DEBUG][SLOT1][DOSYA YOLLAMA HATASI] " + path +
                                  " isimli dosya okunurken hata oluştu; dosyanın tamamı yollanamadı."));
-  EXPECT_FALSE(Logged(pair.a, "[DEBUG][SLOT1][DOSYA YOLLAMA TAMAM] " + path + " isimli dosya başarıyla yollandı."));
+  EXPECT_FALSE(
+      Logged(pair.a, "[DEBUG][SLOT1][DOSYA YOLLAMA TAMAM] " + path + " isimli dosya başarıyla yollandı."));
   EXPECT_EQ(Content(folders.b() / "bozuk"), "0123");
 }
 

@@ -1,0 +1,138 @@
+// File transfer as two users at two windows see it: Browse clicked, the dialog answered, the bars
+// and log lines of both windows, the files received.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <deque>
+
+#include "link/loopback_link.h"
+#include "link/session.h"
+#include "tests/support/temp_folders.h"
+#include "tests/support/transfer_busy.h"
+#include "tests/ui/form_probe.h"
+#include "transfer/posix_file_access.h"
+#include "ui/form1.h"
+#include "ui/qt_toolkit.h"
+
+namespace {
+
+// One program end whose dialogs a test answers: the open-file dialog selects the next queued path
+// (none left: cancelled), a message box is read and closed with OK.
+struct AnsweredWindow {
+  AnsweredWindow(LoopbackEnd& l, const std::filesystem::path& workingDirectory)
+      : link(l), files(workingDirectory.string()) {
+    link.SetEvents(&session);
+    form.SetHandlers(&session);
+  }
+  int Answer(QDialog& dialog) {
+    if (auto* chooser = dynamic_cast<QFileDialog*>(&dialog)) {
+      if (paths.empty()) return QDialog::Rejected;
+      chooser->selectFile(QString::fromStdString(paths.front()));
+      paths.pop_front();
+      return QDialog::Accepted;
+    }
+    messages.push_back(dynamic_cast<QMessageBox&>(dialog).text());
+    return QMessageBox::Ok;
+  }
+  void ClickBrowse(const std::string& path) {
+    paths.push_back(path);
+    QTest::mouseClick(&ControlNamed<QPushButton>(form, "btnGozat"), Qt::LeftButton);
+  }
+  bool BarShown(int bar) const { return form.Bar(bar).isVisibleTo(&form); }
+
+  LoopbackEnd& link;
+  std::deque<std::string> paths;
+  QStringList messages;
+  Form1 form;
+  QtToolkit toolkit{form, [this](QDialog& dialog) { return Answer(dialog); }};
+  PosixFileAccess files;
+  Session session{link, form, toolkit, files};
+};
+
+class TransferWindows : public testing::Test {
+ protected:
+  TransferWindows() {
+    a.form.Load();
+    b.form.Load();
+    cable.PumpAll(8);
+    for (AnsweredWindow* end : {&a, &b}) {
+      end->form.show();
+      end->form.ShowChatScreen();
+    }
+  }
+  // Turns until neither end has a slot busy or an announcement to send.
+  void RunUntilQuiet() {
+    for (int round = 0; round < 100'000 && Busy(); ++round) cable.PumpAll(100);
+    ASSERT_FALSE(Busy());
+  }
+  bool Busy() const { return TransferBusy(a.session.state()) || TransferBusy(b.session.state()); }
+
+  TempFolders folders;
+  LoopbackCable cable;
+  AnsweredWindow a{cable.a(), folders.a()};
+  AnsweredWindow b{cable.b(), folders.b()};
+};
+
+TEST_F(TransferWindows, ClickedFileArrivesWithBarsShownWhileItMoves) {
+  const std::string bytes = RandomBytes(30'000, 1);
+  const std::string path = folders.Put("çizim.png", bytes);
+  a.ClickBrowse(path);
+  cable.PumpAll(200);
+  EXPECT_TRUE(a.BarShown(1) && b.BarShown(4));
+  EXPECT_FALSE(a.BarShown(2) || a.BarShown(4) || b.BarShown(1));
+  RunUntilQuiet();
+  EXPECT_FALSE(a.BarShown(1) || b.BarShown(4));
+  EXPECT_EQ(b.form.Bar(4).value(), 100);
+  EXPECT_TRUE(Content(folders.b() / "çizim.png") == bytes);
+  const QString sent = QString::fromStdString(path);
+  EXPECT_EQ(a.form.LogText(),
+            "[DEBUG][SLOT1][DOSYA YOLLAMA] " + sent + " isimli dosyanın yollanması başladı.\r\n" +
+                "[DEBUG][SLOT1][DOSYA YOLLAMA TAMAM] " + sent + " isimli dosya başarıyla yollandı.\r\n");
+  EXPECT_EQ(
+      b.form.LogText(),
+      QStringLiteral("[DEBUG][SLOT1][DOSYA KABUL] çizim.png isimli dosyanın alımı başladı.\r\n"
+                     "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] çizim.png isimli dosya başarıyla kaydedildi.\r\n"));
+}
+
+TEST_F(TransferWindows, ThreeFilesEachWayFillAllSixBarsWhileTheUsersChat) {
+  std::string contents[2][3];
+  for (int n = 0; n < 3; ++n) {
+    for (int end = 0; end < 2; ++end) {
+      contents[end][n] = RandomBytes(9000 + 3000 * n, 10 * end + n);
+      AnsweredWindow& sender = end == 0 ? a : b;
+      sender.ClickBrowse(folders.Put(
+          std::string(end == 0 ? "a" : "b") + "-rapor-" + std::to_string(n + 1) + ".txt", contents[end][n]));
+    }
+    cable.PumpAll(200);  // the announcement goes out before the next click
+  }
+  cable.PumpAll(6000);
+  for (int bar = 1; bar <= 6; ++bar) EXPECT_TRUE(a.BarShown(bar) && b.BarShown(bar)) << bar;
+  QTest::keyClicks(&ControlNamed<QLineEdit>(a.form, "txtMesaj"), QStringLiteral("yarisi geldi mi?"));
+  QTest::keyClick(&ControlNamed<QLineEdit>(a.form, "txtMesaj"), Qt::Key_Return);
+  RunUntilQuiet();
+  for (int n = 0; n < 3; ++n) {
+    const std::string name = "-rapor-" + std::to_string(n + 1) + ".txt";
+    EXPECT_TRUE(Content(folders.b() / ("a" + name)) == contents[0][n]) << n;
+    EXPECT_TRUE(Content(folders.a() / ("b" + name)) == contents[1][n]) << n;
+  }
+  for (int bar = 1; bar <= 6; ++bar) EXPECT_FALSE(a.BarShown(bar) || b.BarShown(bar)) << bar;
+  EXPECT_TRUE(b.form.LogText().contains(QStringLiteral(" : yarisi geldi mi?\r\n")));
+}
+
+TEST_F(TransferWindows, AMissingFileIsToldInABoxAndACancelledDialogStartsNothing) {
+  a.ClickBrowse((folders.send() / "yok.txt").string());
+  cable.PumpAll(20);
+  EXPECT_EQ(a.messages, QStringList{QStringLiteral("Belirtilen dosya yok! Lütfen tekrar deneyin!")});
+  QTest::mouseClick(&ControlNamed<QPushButton>(a.form, "btnGozat"), Qt::LeftButton);  // cancelled
+  cable.PumpAll(20);
+  EXPECT_EQ(a.messages.size(), 1);
+  EXPECT_EQ(a.form.LogText(), QString());
+  EXPECT_TRUE(std::filesystem::is_empty(folders.b()));
+}
+
+}  // namespace
