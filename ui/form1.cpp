@@ -43,6 +43,10 @@ void Form1::ShowChatScreen() {
       txtMesajlar_, txtMesaj_, slot[0],      slot[1],      slot[2],     slot[3],  slot[4],
       slot[5],      lblMesaj_, lblupload_, lblDownload_, btnTemizle_, btnGozat_};
   for (QWidget* control : shownInOrder) control->show();
+  // Qt leaves the focus on the hidden nickname box when nothing else was visible to take it, and
+  // what the user types next would go there and enter a new nickname. The message box, first in
+  // the focus order, takes it instead.
+  if (focusWidget() == txtRumuz_) txtMesaj_->setFocus();
 }
 
 void Form1::LogAppend(std::string_view line) { txtMesajlar_->AppendLine(FromUtf8(line)); }

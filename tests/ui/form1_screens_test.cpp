@@ -125,6 +125,18 @@ TEST(Form1Screens, TabMovesThroughTheVisibleControlsInTheirOrder) {
   EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("txtMesaj"));
 }
 
+TEST(Form1Screens, WhatIsTypedAfterTheNicknameGoesToTheMessageBox) {
+  Form1 form;
+  form.ShowNicknamePrompt();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ControlNamed(form, "txtRumuz").setFocus();
+  form.ShowChatScreen();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_M);
+  EXPECT_EQ(form.MessageBoxText(), "m");
+  EXPECT_EQ(form.NickBoxText(), "");
+}
+
 TEST(Form1Screens, TabSkipsTheHiddenNicknameBox) {
   Form1 form;
   form.ShowNicknamePrompt();
