@@ -1,6 +1,8 @@
 # Thin wrappers around CMake; `cmake -S . -B build && cmake --build build && ctest --test-dir build` works as well.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifdef CI
@@ -22,8 +24,8 @@ build: setup
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The whole suite twice: as built, then under the sanitizers.
-test: test-plain test-sanitize
+# The whole suite twice, as built and under the sanitizers, then a short fuzz run.
+test: test-plain test-sanitize fuzz
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -41,5 +43,22 @@ test-sanitize: setup
 demo: build
 	BUILD=$(BUILD) scripts/demo
 
+# libFuzzer with clang, in a build folder of its own; only the fuzz programs are built there.
+fuzz-build: setup
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSERIAKTAR_FUZZ=ON -DSERIAKTAR_SANITIZE=ON \
+	  -DSERIAKTAR_BENCH=OFF -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target exchange_fuzz record_fuzz_seeds
+
+# Fuzzes the exchange for FUZZ_SECONDS, from the committed seeds; what it finds new goes to the build
+# folder's corpus. Paths are absolute because the target changes its current directory.
+fuzz: fuzz-build
+	mkdir -p $(CURDIR)/$(FUZZ_BUILD)/corpus
+	$(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz/exchange_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/corpus $(CURDIR)/fuzz/seeds
+
+# Records the seeds anew from a session on the loopback cable.
+fuzz-seeds: fuzz-build
+	$(FUZZ_BUILD)/fuzz/record_fuzz_seeds $(CURDIR)/fuzz/seeds
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

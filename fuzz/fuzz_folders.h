@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "link/unique_fd.h"
+
+// The folders of a fuzz run, under one fresh temporary root: `work` receives the downloads, `cwd` is
+// the process's current directory and stays empty, `outside` holds a file nobody may touch. The
+// kernel reports every change in the root, the current directory and `outside` (inotify), so even a
+// file made and removed again between two checks is caught: any such change escaped `work`. Opens
+// inside `work` are reported as well, so that open files need counting only after one.
+class FuzzFolders {
+ public:
+  FuzzFolders();
+  ~FuzzFolders();
+  FuzzFolders(const FuzzFolders&) = delete;
+  FuzzFolders& operator=(const FuzzFolders&) = delete;
+
+  const std::filesystem::path& work() const { return work_; }
+  // Empties `work` for the next input.
+  void ClearWork() const;
+
+  struct Changes {
+    std::string outsideWork;    // the first change outside `work`, or "" when there was none
+    bool openedInWork = false;  // something in `work` was opened: the count of open files may have grown
+  };
+  // What happened since the last call.
+  Changes TakeChanges();
+  // Descriptors of this process that are open on files inside `work`.
+  int FilesOpenInWork() const;
+
+ private:
+  int Watch(const std::filesystem::path& folder, std::uint32_t events);
+
+  std::filesystem::path root_, work_, cwd_, outside_, sentinel_;
+  UniqueFd changes_;
+  std::map<int, std::filesystem::path> watched_;  // by inotify watch descriptor
+  int workWatch_ = -1;
+};
