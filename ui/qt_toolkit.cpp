@@ -35,7 +35,6 @@ std::string QtToolkit::ChooseFile(std::string_view title) {
   // A name that does not exist is returned too: the caller tells the user it is missing.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(kAllFilesFilter);
-  dialog.selectFile(QString());
   dialog.setWindowModality(Qt::ApplicationModal);
   if (runModal_(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
