@@ -67,8 +67,8 @@ OpenResult<ReadableFile> PosixFileAccess::OpenForReading(const std::string& path
 OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& name) {
   if (!IsPlainName(name)) return Failed<WritableFile>(kCreateFailure, name, "geçersiz dosya adı");
   if (!directoryFd_.valid()) {
-    return Failed<WritableFile>(kCreateFailure, name,
-                                FileError("çalışma klasörü açılamadı", directory_, FileReason(directoryError_)));
+    const std::string reason = FileError("çalışma klasörü açılamadı", directory_, FileReason(directoryError_));
+    return Failed<WritableFile>(kCreateFailure, name, reason);
   }
   struct stat info {};
   if (::fstatat(directoryFd_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {

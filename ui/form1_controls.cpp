@@ -99,11 +99,13 @@ void Form1::BuildChatScreen() {
   lblMesaj_->setFont(MsSansSerif(9.75, true));
   txtMesaj_ = Place<QLineEdit>(this, "txtMesaj", TwipsRect(1080, 5160, 5655, 285));
   txtMesaj_->installEventFilter(this);
-  btnGozat_ = PlaceButton(this, "btnGozat", TwipsRect(6840, 5160, 1095, 375), QStringLiteral("Gözat..."));
+  btnGozat_ = PlaceButton(this, "btnGozat", TwipsRect(6840, 5160, 1095, 375),
+                          QStringLiteral("Gözat..."));
   connect(btnGozat_, &QPushButton::clicked, this, [this] {
     if (handlers_) handlers_->OnBrowseClicked();
   });
-  btnTemizle_ = PlaceButton(this, "btnTemizle", TwipsRect(7920, 5160, 855, 375), QStringLiteral("Temizle"));
+  btnTemizle_ = PlaceButton(this, "btnTemizle", TwipsRect(7920, 5160, 855, 375),
+                            QStringLiteral("Temizle"));
   connect(btnTemizle_, &QPushButton::clicked, this, [this] { Clear(); });
 }
 
@@ -116,7 +118,7 @@ void Form1::BuildSlots() {
     const bool upload = index < 3;
     const int top = kBarTops[index];
     const QByteArray number = QByteArray::number(index + 1);
-    QProgressBar* bar = Place<QProgressBar>(this, ("pbar" + number).constData(), TwipsRect(960, top, 7935, 375));
+    auto* bar = Place<QProgressBar>(this, ("pbar" + number).constData(), TwipsRect(960, top, 7935, 375));
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
