@@ -22,7 +22,9 @@ std::string LastComponent(std::string_view announced) {
 }
 
 bool IsStorableName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  // "." and "..", and hidden files: a peer must not replace a shell's start-up file such as
+  // .bashrc when the program runs in a home folder. The program sends no hidden file either.
+  if (name.empty() || name.front() == '.') return false;
   for (std::size_t at = 0; at < name.size(); ++at) {
     if (ControlLength(name, at) != 0) return false;
   }

@@ -9,7 +9,8 @@
 // The characters after the last "\" or "/"; a name with neither, whole.
 std::string LastComponent(std::string_view announced);
 
-// False for "", ".", "..", and for a name holding a control character (C0, DEL or C1).
+// False for "", for a name beginning with "." (".", "..", hidden files), and for a name holding a
+// control character (C0, DEL or C1).
 bool IsStorableName(std::string_view name);
 
 // The name with its control characters shown as "?", for a log line.

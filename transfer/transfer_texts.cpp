@@ -46,7 +46,7 @@ std::string DownloadNotCreatedLine(int slot, std::string_view error) {
 
 std::string DownloadNameRefusedLine(int slot, std::string_view name) {
   return SlotTag(slot, "DOSYA KABUL HATASI") + "Geçersiz dosya adı " + Braced(name) +
-         ": boş, \".\", \"..\" ya da kontrol karakteri içeriyor" + kDiscarded;
+         ": boş, \".\" ile başlıyor ya da kontrol karakteri içeriyor" + kDiscarded;
 }
 
 std::string DownloadWriteFailedLine(int slot, std::string_view name, std::string_view reason) {

@@ -75,6 +75,8 @@ TEST_F(DownloadTest, AnnouncedNamesFromAHostilePeer) {
       {"a/.", "", "."},
       {"..", "", ".."},
       {"b\\..", "", ".."},
+      {".bashrc", "", ".bashrc"},
+      {"C:\\Users\\x\\.profile", "", ".profile"},
       {std::string("nul\0ad", 6), "", "nul?ad"},
       {"sekme\tad", "", "sekme?ad"},
       {"satir\r\n", "", "satir??"},
@@ -92,7 +94,7 @@ TEST_F(DownloadTest, AnnouncedNamesFromAHostilePeer) {
     if (c.stored.empty()) {
       EXPECT_EQ(lines[0],
                 "[DEBUG][SLOT1][DOSYA KABUL HATASI] Geçersiz dosya adı {" + c.shown +
-                    "}: boş, \".\", \"..\" ya da kontrol karakteri içeriyor. Gelen veriler kaydedilmeyecek.");
+                    "}: boş, \".\" ile başlıyor ya da kontrol karakteri içeriyor. Gelen veriler kaydedilmeyecek.");
       EXPECT_EQ(lines[1], "[DEBUG][SLOT1][DOSYA ALIMI HATASI] " + c.shown + " isimli dosya kaydedilemedi.");
     } else {
       EXPECT_EQ(lines[0], "[DEBUG][SLOT1][DOSYA KABUL] " + c.stored + " isimli dosyanın alımı başladı.");
