@@ -24,6 +24,13 @@ class ChatTest : public ::testing::Test {
     end.window.nickBox = std::move(nick);
     end.session.OnNickKeyDown(kKeyEnter);
   }
+  // Both load and enter their nicknames; the nicknames have crossed when it returns.
+  void Join(const std::string& nickA, const std::string& nickB) {
+    pair.Load();
+    EnterNick(pair.a, nickA);
+    EnterNick(pair.b, nickB);
+    pair.Turns(30);
+  }
   std::vector<std::string> NewLines(SessionEnd& end, std::size_t& seen) {
     std::vector<std::string> lines(end.window.log.begin() + static_cast<std::ptrdiff_t>(seen),
                                    end.window.log.end());
@@ -67,10 +74,7 @@ TEST_F(ChatTest, StartTokenAtNicknameEntryOnlyBeforeAnyPacketArrived) {
 }
 
 TEST_F(ChatTest, TypingNoticeOncePerBurstAndNeverForBackspaceInAnEmptyBox) {
-  pair.Load();
-  EnterNick(pair.a, "Ali");
-  EnterNick(pair.b, "Veli");
-  pair.Turns(20);
+  Join("Ali", "Veli");
   std::size_t seen = pair.b.window.log.size();
   Type(pair.a, "abc");  // first key in the empty box raises the notice; the others find text
   pair.a.session.OnMessageKeyDown('Z');
@@ -89,10 +93,7 @@ TEST_F(ChatTest, TypingNoticeOncePerBurstAndNeverForBackspaceInAnEmptyBox) {
 }
 
 TEST_F(ChatTest, MessageIsEchoedAtOnceAndArrivesLetterForLetter) {
-  pair.Load();
-  EnterNick(pair.a, "Çağrı");
-  EnterNick(pair.b, "Nur");
-  pair.Turns(30);
+  Join("Çağrı", "Nur");
   pair.a.window.messageBox = "şu dosyayı İzmir'e yolla 漢";
   Enter(pair.a);
   EXPECT_EQ(pair.a.window.log.back(), "Çağrı : şu dosyayı İzmir'e yolla 漢");
@@ -102,10 +103,7 @@ TEST_F(ChatTest, MessageIsEchoedAtOnceAndArrivesLetterForLetter) {
 }
 
 TEST_F(ChatTest, SecondEnterBeforeTheFirstMessageLeftJoinsThemAtThePeer) {
-  pair.Load();
-  EnterNick(pair.a, "A");
-  EnterNick(pair.b, "B");
-  pair.Turns(30);
+  Join("A", "B");
   std::size_t seen = pair.b.window.log.size();
   pair.a.window.messageBox = "ilk mesaj uzun";
   Enter(pair.a);
