@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <string>
 
-#include "fuzz/fuzz_folders.h"
+#include "tests/faults/watched_folders.h"
 #include "fuzz/packet_records.h"
 #include "link/loopback_link.h"
 #include "link/session.h"
@@ -24,8 +25,11 @@ constexpr int kMaxDownloads = 3;
   std::abort();
 }
 
+// The process's current directory is `beside`, so a relative path that misses the working
+// directory shows there.
 struct Run {
-  FuzzFolders folders;
+  Run() { std::filesystem::current_path(folders.beside()); }
+  WatchedFolders folders;
   PosixFileAccess files{folders.work().string()};
 };
 
@@ -50,7 +54,7 @@ struct ProgramEnd {
 
 void CheckAfter(Run& run, std::size_t index, std::size_t written) {
   if (written != 1) Fail(std::to_string(written) + " packets written instead of one", index);
-  const FuzzFolders::Changes changes = run.folders.TakeChanges();
+  const WatchedFolders::Changes changes = run.folders.TakeChanges();
   if (!changes.outsideWork.empty()) Fail("changed outside the working directory: " + changes.outsideWork, index);
   const int open = changes.openedInWork ? run.folders.FilesOpenInWork() : 0;
   if (open > kMaxDownloads) Fail(std::to_string(open) + " download files open", index);

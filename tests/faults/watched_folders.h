@@ -7,19 +7,21 @@
 
 #include "link/unique_fd.h"
 
-// The folders of a fuzz run, under one fresh temporary root: `work` receives the downloads, `cwd` is
-// the process's current directory and stays empty, `outside` holds a file nobody may touch. The
-// kernel reports every change in the root, the current directory and `outside` (inotify), so even a
-// file made and removed again between two checks is caught: any such change escaped `work`. Opens
-// inside `work` are reported as well, so that open files need counting only after one.
-class FuzzFolders {
+// Folders for a program under attack, under one fresh temporary root: `work` is its working directory
+// and receives the downloads, `beside` is an empty folder next to it (the fuzz target's current
+// directory), `outside` holds a file nobody may touch. The kernel reports every change in the root,
+// `beside` and `outside` (inotify), so even a file made and removed again between two checks is
+// caught: any such change escaped `work`. Opens inside `work` are reported as well, so that open
+// files need counting only after one.
+class WatchedFolders {
  public:
-  FuzzFolders();
-  ~FuzzFolders();
-  FuzzFolders(const FuzzFolders&) = delete;
-  FuzzFolders& operator=(const FuzzFolders&) = delete;
+  WatchedFolders();
+  ~WatchedFolders();
+  WatchedFolders(const WatchedFolders&) = delete;
+  WatchedFolders& operator=(const WatchedFolders&) = delete;
 
   const std::filesystem::path& work() const { return work_; }
+  const std::filesystem::path& beside() const { return beside_; }
   // Empties `work` for the next input.
   void ClearWork() const;
 
@@ -35,7 +37,7 @@ class FuzzFolders {
  private:
   int Watch(const std::filesystem::path& folder, std::uint32_t events);
 
-  std::filesystem::path root_, work_, cwd_, outside_, sentinel_;
+  std::filesystem::path root_, work_, beside_, outside_, sentinel_;
   UniqueFd changes_;
   std::map<int, std::filesystem::path> watched_;  // by inotify watch descriptor
   int workWatch_ = -1;

@@ -1,4 +1,4 @@
-#include "fuzz/fuzz_folders.h"
+#include "tests/faults/watched_folders.h"
 
 #include <stdlib.h>
 #include <sys/inotify.h>
@@ -22,43 +22,41 @@ constexpr std::uint32_t kChanges = IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_D
 
 }  // namespace
 
-FuzzFolders::FuzzFolders() {
-  std::string pattern = (fs::temp_directory_path() / "seriaktar-fuzz-XXXXXX").string();
+WatchedFolders::WatchedFolders() {
+  std::string pattern = (fs::temp_directory_path() / "seriaktar-watched-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) Fail(pattern);
   root_ = pattern;
   work_ = root_ / "work";
-  cwd_ = root_ / "cwd";
+  beside_ = root_ / "beside";
   outside_ = root_ / "outside";
   sentinel_ = outside_ / "sentinel";
   fs::create_directories(work_);
-  fs::create_directories(cwd_);
+  fs::create_directories(beside_);
   fs::create_directories(outside_);
   std::ofstream(sentinel_) << kSentinelText;
-  fs::current_path(cwd_);
   changes_.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (!changes_.valid()) Fail("inotify_init1");
-  for (const fs::path& watched : {root_, cwd_, outside_}) Watch(watched, kChanges);
+  for (const fs::path& watched : {root_, beside_, outside_}) Watch(watched, kChanges);
   workWatch_ = Watch(work_, IN_OPEN);
 }
 
-FuzzFolders::~FuzzFolders() {
+WatchedFolders::~WatchedFolders() {
   std::error_code ignored;
-  fs::current_path(fs::temp_directory_path(), ignored);
   fs::remove_all(root_, ignored);
 }
 
-int FuzzFolders::Watch(const fs::path& folder, std::uint32_t events) {
+int WatchedFolders::Watch(const fs::path& folder, std::uint32_t events) {
   const int watch = inotify_add_watch(changes_.get(), folder.c_str(), events);
   if (watch < 0) Fail(folder.string());
   watched_[watch] = folder;
   return watch;
 }
 
-void FuzzFolders::ClearWork() const {
+void WatchedFolders::ClearWork() const {
   for (const fs::directory_entry& entry : fs::directory_iterator(work_)) fs::remove_all(entry.path());
 }
 
-FuzzFolders::Changes FuzzFolders::TakeChanges() {
+WatchedFolders::Changes WatchedFolders::TakeChanges() {
   Changes changes;
   alignas(inotify_event) std::array<char, 4096> events;
   ssize_t length = 0;
@@ -78,7 +76,7 @@ FuzzFolders::Changes FuzzFolders::TakeChanges() {
   return changes;
 }
 
-int FuzzFolders::FilesOpenInWork() const {
+int WatchedFolders::FilesOpenInWork() const {
   const std::string prefix = work_.string() + "/";
   int count = 0;
   for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class PeerLine;
+
+// The bytes every sent file is made of: byte i of a file is FileByte(i), so a receiver's copy is
+// checked without holding the file.
+std::uint8_t FileByte(std::uint64_t index);
+
+// Sends a file of `size` bytes to the program through upload slot 1, as a conforming peer does: size
+// header, name, end of text, data packets of 3 bytes (the last one shorter), close notice. Every
+// packet waits for the program's answer. After each answered data packet `goOn(bytesAnswered)` may
+// stop the sending, before the close notice; returns whether the whole file went out.
+bool SendFile(PeerLine& line, const std::string& name, std::uint64_t size,
+              const std::function<bool(std::uint64_t)>& goOn = {});
