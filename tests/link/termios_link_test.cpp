@@ -19,18 +19,21 @@ constexpr std::int64_t kPatientFramingWait = 300'000'000;
 
 class TermiosLinkTest : public ::testing::Test {
  protected:
-  TermiosLinkTest() {
-    lockDir_ = std::filesystem::temp_directory_path() / ("seriaktar-lock-" + std::to_string(getpid()));
-    std::filesystem::create_directories(lockDir_);
-  }
   ~TermiosLinkTest() override { std::filesystem::remove_all(lockDir_); }
+
+  // Made before the link is, which takes its lock folder from it.
+  static std::filesystem::path MakeLockDir() {
+    auto dir = std::filesystem::temp_directory_path() / ("seriaktar-lock-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+  }
 
   TermiosLink::Options OptionsFor(const std::string& device) const {
     return {.device = device, .lockDirectory = lockDir_.string(), .framingWaitNanos = kPatientFramingWait};
   }
 
   PtyPair pty_;
-  std::filesystem::path lockDir_;
+  std::filesystem::path lockDir_ = MakeLockDir();
   TermiosLink link_{OptionsFor(pty_.slavePath())};
   NoticeLog log_{link_};
 };
