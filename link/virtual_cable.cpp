@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 VirtualCable::VirtualCable(Options options)
     : rendezvous_(std::move(options.directory), std::move(options.name)), pacer_(options.baud) {
@@ -35,25 +36,27 @@ void VirtualCable::TakePlace(CableRendezvous::Place place) {
   }
 }
 
+// Each write leaves at once, stamped with the moment its last character reaches the other end, and
+// the reading end holds it until then. So only the reader wakes at that moment, as on a real line,
+// where the UART times the bytes and the writing program sleeps.
 void VirtualCable::Write(std::string_view packet) {
   if (!peer_.valid() || packet.empty()) return;  // nobody joined: the bytes are lost
   const std::int64_t arrival = pacer_.ArrivalOf(MonotonicNow(), packet.size());
-  if (pacer_.characterNanos() == 0) {
-    Send(std::string(packet));
-    return;
-  }
-  if (inFlight_.empty()) lineClock_.ArmAt(arrival);
-  inFlight_.push_back({arrival, std::string(packet)});
+  std::string message(sizeof arrival, '\0');
+  std::memcpy(message.data(), &arrival, sizeof arrival);
+  message += packet;
+  Send(std::move(message));
 }
 
 void VirtualCable::HandleReady(int fd, std::uint32_t events) {
   if (fd == lineClock_.descriptor()) {
-    if (lineClock_.Acknowledge()) SendDue();
+    if (lineClock_.Acknowledge()) DeliverDue();
   } else if (listener_.valid() && fd == listener_.get()) {
     AcceptPeer();
   } else if (peer_.valid() && fd == peer_.get()) {
     if (events & EPOLLIN) ReadPeer();
     if (peer_.valid() && (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP))) LosePeer();
+    if (peer_.valid() && (events & EPOLLOUT)) SendWaiting();
   }
 }
 
@@ -67,20 +70,27 @@ void VirtualCable::AcceptPeer() {
 }
 
 void VirtualCable::ReadPeer() {
-  std::array<char, 256> buffer{};
-  std::string received;
+  std::array<char, 1024> buffer{};  // one message at a time: a stamp and one write
   for (;;) {
     const ssize_t count = recv(peer_.get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (count > 0) {
-      received.append(buffer.data(), static_cast<std::size_t>(count));
+      Hold(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
       continue;
     }
     if (count < 0 && errno == EINTR) continue;
     const bool ended = count == 0 || errno != EAGAIN;  // the other end is gone
-    Receive(received);
+    DeliverDue();
     if (ended) LosePeer();
     return;
   }
+}
+
+// One message of the other end: its arrival stamp, then the bytes written.
+void VirtualCable::Hold(std::string_view message) {
+  std::int64_t arrival = 0;
+  if (message.size() <= sizeof arrival) return;  // not from a cable end
+  std::memcpy(&arrival, message.data(), sizeof arrival);
+  inFlight_.push_back({arrival, std::string(message.substr(sizeof arrival))});
 }
 
 // The other end went away. A guest whose host is gone becomes the host, so that a later instance
@@ -102,22 +112,39 @@ void VirtualCable::ClosePeer() {
   if (peer_.valid()) poller().Forget(peer_.get());
   peer_.Reset();
   inFlight_.clear();
+  waiting_.clear();
   lineClock_.Disarm();
 }
 
-void VirtualCable::SendDue() {
+void VirtualCable::DeliverDue() {
   const std::int64_t now = MonotonicNow();
+  std::string arrived;
   while (!inFlight_.empty() && inFlight_.front().arrival <= now) {
-    Send(inFlight_.front().bytes);
+    arrived += inFlight_.front().bytes;
     inFlight_.pop_front();
   }
+  if (!arrived.empty()) Receive(arrived);
   if (!inFlight_.empty()) lineClock_.ArmAt(inFlight_.front().arrival);
 }
 
-void VirtualCable::Send(const std::string& bytes) {
-  // A full receiver or a peer that is just leaving loses the bytes, as an overrun line would; the
-  // leaving itself is seen on the connection.
-  [[maybe_unused]] const ssize_t sent = send(peer_.get(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+// Messages wait, in order, while the connection is full: bytes written faster than the line carries
+// them are ahead of their arrival, and the reading end takes them as it holds them.
+void VirtualCable::Send(std::string message) {
+  waiting_.push_back(std::move(message));
+  if (waiting_.size() == 1) SendWaiting();
+}
+
+void VirtualCable::SendWaiting() {
+  while (!waiting_.empty()) {
+    const std::string& message = waiting_.front();
+    if (send(peer_.get(), message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {
+      if (errno == EAGAIN) break;
+      waiting_.clear();  // a peer that is just leaving: its leaving is seen on the connection
+      break;
+    }
+    waiting_.pop_front();
+  }
+  poller().Change(peer_.get(), waiting_.empty() ? EPOLLIN : EPOLLIN | EPOLLOUT);
 }
 
 void VirtualCable::LeavePlace() {

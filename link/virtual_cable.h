@@ -35,6 +35,7 @@ class VirtualCable final : public PolledLink {
   void HandleReady(int fd, std::uint32_t events) override;
 
  private:
+  // Bytes of the other end still on the line.
   struct InFlight {
     std::int64_t arrival;
     std::string bytes;
@@ -45,8 +46,10 @@ class VirtualCable final : public PolledLink {
   void ReadPeer();
   void LosePeer();
   void ClosePeer();
-  void SendDue();
-  void Send(const std::string& bytes);
+  void Hold(std::string_view message);
+  void DeliverDue();
+  void Send(std::string message);
+  void SendWaiting();
   void LeavePlace();
 
   CableRendezvous rendezvous_;
@@ -57,4 +60,5 @@ class VirtualCable final : public PolledLink {
   UniqueFd listener_;
   UniqueFd peer_;
   std::deque<InFlight> inFlight_;
+  std::deque<std::string> waiting_;  // stamped messages the full connection has not taken yet
 };

@@ -103,6 +103,20 @@ TEST_F(VirtualCableTest, AnEndThatClosesDropsTheOthersCtsAndANewEndCanJoin) {
   }
 }
 
+TEST_F(VirtualCableTest, ABurstLargerThanTheConnectionHoldsArrivesWholeAndInOrder) {
+  a_.cable.Open();
+  b_.cable.Open();
+  ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return a_.cable.CtsHigh(); }));
+  std::string sent;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string packet = "2" + std::to_string(1000000 + i);
+    sent += packet;
+    a_.cable.Write(packet);  // far more than the connection takes before the other end reads
+  }
+  ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return b_.log.AllBytes().size() >= sent.size(); }));
+  EXPECT_TRUE(b_.log.AllBytes() == sent);
+}
+
 TEST_F(VirtualCableTest, AGuestWhoseHostIsStillEndingDoesNotSeeItComeBack) {
   const CableRendezvous ending(dir_.string(), "deneme");
   const CableRendezvous::Place host = ending.Join();
