@@ -3,12 +3,9 @@
 // file as fast as it answers. The floor is measured in the same run, so the ratio compares like with
 // like. The received file is checked byte for byte before any figure is printed.
 // Usage: program_turn_bench [FILE_BYTES] [FLOOR_SECONDS]   (default 196608, 3)
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 
 #include "bench/pty_floor.h"
@@ -16,21 +13,11 @@
 #include "bench/raw_pty.h"
 #include "tests/faults/file_sender.h"
 #include "tests/faults/program_process.h"
-
-namespace fs = std::filesystem;
+#include "tests/faults/temporary_folder.h"
 
 namespace {
 
 constexpr char kFileName[] = "tur.bin";
-
-bool ReceivedWhole(const fs::path& file, std::uint64_t size) {
-  std::ifstream in(file, std::ios::binary);
-  std::uint64_t index = 0;
-  for (char byte = 0; in.get(byte); ++index) {
-    if (static_cast<std::uint8_t>(byte) != FileByte(index)) return false;
-  }
-  return index == size;
-}
 
 }  // namespace
 
@@ -40,10 +27,9 @@ int main(int argc, char** argv) {
 
   const RoundTrips floor = MeasurePtyFloor(floorSeconds);
 
-  std::string work = (fs::temp_directory_path() / "seriaktar-turn-XXXXXX").string();
-  if (mkdtemp(work.data()) == nullptr) return 1;
+  const TemporaryFolder work("seriaktar-turn");
   RawPty pty = OpenRawPty();
-  ProgramProcess program(SERIAKTAR_PROGRAM, {"--port", pty.slavePath}, work);
+  ProgramProcess program(SERIAKTAR_PROGRAM, {"--port", pty.slavePath}, work.path().string());
   PtyPeerLine line(pty.master.get());
   line.Answer();      // the start token
   pty.slave.Reset();  // from now on the program holds the only slave descriptor
@@ -51,9 +37,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   SendFile(line, kFileName, size);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const bool whole = ReceivedWhole(fs::path(work) / kFileName, size);
+  const bool whole = HoldsSentBytes(work.path() / kFileName, size);
   program.Terminate();
-  fs::remove_all(work);
   if (!whole) {
     std::fprintf(stderr, "program_turn_bench: the received file differs from the one sent\n");
     return 1;

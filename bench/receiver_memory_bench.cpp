@@ -2,29 +2,27 @@
 // unpaced virtual cable: a real headless instance, and a wire peer in this process that sends it each
 // file as fast as it answers. Prints the resident memory at each eighth of a file, then the peak.
 // Usage: receiver_memory_bench [FILE_BYTES...]   (default 1048576 268435456)
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/faults/cable_peer_line.h"
 #include "tests/faults/file_sender.h"
 #include "tests/faults/program_process.h"
-
-namespace fs = std::filesystem;
+#include "tests/faults/temporary_folder.h"
 
 namespace {
 
 void MeasureReceiving(std::uint64_t size) {
-  std::string work = (fs::temp_directory_path() / "seriaktar-memory-XXXXXX").string();
-  if (mkdtemp(work.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  const TemporaryFolder work("seriaktar-memory");
   const std::string cable = "bellek-" + std::to_string(getpid()) + "-" + std::to_string(size);
   CablePeerLine line(cable, 0);
-  ProgramProcess program(SERIAKTAR_PROGRAM, {"--virtual-cable", cable, "--cable-baud", "0"}, work);
+  ProgramProcess program(SERIAKTAR_PROGRAM, {"--virtual-cable", cable, "--cable-baud", "0"}, work.path().string());
   if (!line.AwaitProgram()) throw std::runtime_error("the program did not join the cable");
 
   const auto start = std::chrono::steady_clock::now();
@@ -38,13 +36,11 @@ void MeasureReceiving(std::uint64_t size) {
     return true;
   });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::uintmax_t stored = fs::file_size(fs::path(work) / "bellek.bin");
   const long peak = program.PeakResidentKiB();
   program.Terminate();
-  fs::remove_all(work);
-  std::printf("%llu bytes (%ju stored) in %.1f s, %.0f bytes/s: peak resident %ld KiB\n",
-              static_cast<unsigned long long>(size), stored, seconds, static_cast<double>(size) / seconds,
-              peak);
+  if (!HoldsSentBytes(work.path() / "bellek.bin", size)) throw std::runtime_error("the stored file differs");
+  std::printf("%llu bytes in %.1f s, %.0f bytes/s, stored whole: peak resident %ld KiB\n",
+              static_cast<unsigned long long>(size), seconds, static_cast<double>(size) / seconds, peak);
 }
 
 }  // namespace

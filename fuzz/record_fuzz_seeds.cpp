@@ -2,17 +2,15 @@
 // nicknames, a message each and a small file each way, with real files in temporary folders. Each
 // end's received packets become one seed.
 // Usage: record_fuzz_seeds SEED_FOLDER
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "fuzz/packet_records.h"
+#include "tests/faults/temporary_folder.h"
 #include "tests/support/session_pair.h"
 #include "transfer/posix_file_access.h"
 #include "ui/form_handlers.h"
@@ -22,12 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kTurns = 600;
-
-fs::path MakeTemporaryFolder() {
-  std::string pattern = (fs::temp_directory_path() / "seriaktar-seeds-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), pattern);
-  return pattern;
-}
 
 void EnterNick(SessionEnd& end, const std::string& nick) {
   end.window.nickBox = nick;
@@ -66,7 +58,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path seeds = argv[1];
-  const fs::path root = MakeTemporaryFolder();
+  const TemporaryFolder folder("seriaktar-seeds");
+  const fs::path& root = folder.path();
   fs::create_directories(root / "a");
   fs::create_directories(root / "b");
   std::ofstream(root / "a" / "rapor.txt") << "Aylık rapor: 42 satır, hepsi tamam.\n";
@@ -87,6 +80,5 @@ int main(int argc, char** argv) {
     WriteSeed(seeds / "session-a-receives", pair.b.link.written());
     WriteSeed(seeds / "session-b-receives", pair.a.link.written());
   }
-  fs::remove_all(root);
   return 0;
 }

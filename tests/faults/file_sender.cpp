@@ -1,12 +1,22 @@
 #include "tests/faults/file_sender.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "link/packet.h"
 #include "tests/faults/peer_line.h"
 
 std::uint8_t FileByte(std::uint64_t index) {
   return static_cast<std::uint8_t>((index * 2654435761u) >> 11);
+}
+
+bool HoldsSentBytes(const std::filesystem::path& file, std::uint64_t count) {
+  std::ifstream in(file, std::ios::binary);
+  std::uint64_t index = 0;
+  for (char byte = 0; in.get(byte); ++index) {
+    if (index >= count || static_cast<std::uint8_t>(byte) != FileByte(index)) return false;
+  }
+  return index == count;
 }
 
 namespace {

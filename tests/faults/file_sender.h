@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,8 @@ class PeerLine;
 // The bytes every sent file is made of: byte i of a file is FileByte(i), so a receiver's copy is
 // checked without holding the file.
 std::uint8_t FileByte(std::uint64_t index);
+// True when `file` holds exactly the first `count` bytes of a sent file, and nothing more.
+bool HoldsSentBytes(const std::filesystem::path& file, std::uint64_t count);
 
 // Sends a file of `size` bytes to the program through upload slot 1, as a conforming peer does: size
 // header, name, end of text, data packets of 3 bytes (the last one shorter), close notice. Every

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "link/unique_fd.h"
@@ -28,17 +27,6 @@ constexpr std::uint64_t kBeforeKill = 1'500;
 constexpr char kFileName[] = "yarim.bin";
 // The box's caption is the application's title; the main window has a caption of its own.
 constexpr char kFindPeerGoneBox[] = "timeout 20 xdotool search --sync --onlyvisible --name '^SeriAktar$' >/dev/null";
-
-std::string ReadWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string SentPrefix(std::uint64_t count) {
-  std::string bytes;
-  for (std::uint64_t i = 0; i < count; ++i) bytes += static_cast<char>(FileByte(i));
-  return bytes;
-}
 
 // The peer, a process of its own: it joins the cable, says so, sends the file until `kBeforeKill`
 // bytes have been answered, says so again and waits to be killed, at the latest when the test ends.
@@ -102,9 +90,9 @@ TEST(PeerKilledTest, TheReceiverShowsItsMessageEndsAndKeepsExactlyTheBytesReceiv
   ASSERT_TRUE(EndsWithin(program, std::chrono::seconds(10)));
   EXPECT_EQ(program.Wait().exitStatus, 0);
 
-  const std::string stored = ReadWhole(folders.work() / kFileName);
-  EXPECT_EQ(stored.size(), kBeforeKill);
-  EXPECT_TRUE(stored == SentPrefix(kBeforeKill)) << "the partial file is not the start of the file sent";
+  const fs::path stored = folders.work() / kFileName;
+  EXPECT_EQ(fs::file_size(stored), kBeforeKill);
+  EXPECT_TRUE(HoldsSentBytes(stored, kBeforeKill)) << "the partial file is not the start of the file sent";
   EXPECT_EQ(folders.TakeChanges().outsideWork, "");
 }
 

@@ -1,6 +1,5 @@
 #include "tests/faults/watched_folders.h"
 
-#include <stdlib.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -22,13 +21,10 @@ constexpr std::uint32_t kChanges = IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_D
 
 }  // namespace
 
-WatchedFolders::WatchedFolders() {
-  std::string pattern = (fs::temp_directory_path() / "seriaktar-watched-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) Fail(pattern);
-  root_ = pattern;
-  work_ = root_ / "work";
-  beside_ = root_ / "beside";
-  outside_ = root_ / "outside";
+WatchedFolders::WatchedFolders() : root_("seriaktar-watched") {
+  work_ = root_.path() / "work";
+  beside_ = root_.path() / "beside";
+  outside_ = root_.path() / "outside";
   sentinel_ = outside_ / "sentinel";
   fs::create_directories(work_);
   fs::create_directories(beside_);
@@ -36,13 +32,8 @@ WatchedFolders::WatchedFolders() {
   std::ofstream(sentinel_) << kSentinelText;
   changes_.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (!changes_.valid()) Fail("inotify_init1");
-  for (const fs::path& watched : {root_, beside_, outside_}) Watch(watched, kChanges);
+  for (const fs::path& watched : {root_.path(), beside_, outside_}) Watch(watched, kChanges);
   workWatch_ = Watch(work_, IN_OPEN);
-}
-
-WatchedFolders::~WatchedFolders() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
 }
 
 int WatchedFolders::Watch(const fs::path& folder, std::uint32_t events) {

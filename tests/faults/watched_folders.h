@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/unique_fd.h"
+#include "tests/faults/temporary_folder.h"
 
 // Folders for a program under attack, under one fresh temporary root: `work` is its working directory
 // and receives the downloads, `beside` is an empty folder next to it (the fuzz target's current
@@ -16,7 +17,6 @@
 class WatchedFolders {
  public:
   WatchedFolders();
-  ~WatchedFolders();
   WatchedFolders(const WatchedFolders&) = delete;
   WatchedFolders& operator=(const WatchedFolders&) = delete;
 
@@ -37,7 +37,8 @@ class WatchedFolders {
  private:
   int Watch(const std::filesystem::path& folder, std::uint32_t events);
 
-  std::filesystem::path root_, work_, beside_, outside_, sentinel_;
+  TemporaryFolder root_;
+  std::filesystem::path work_, beside_, outside_, sentinel_;
   UniqueFd changes_;
   std::map<int, std::filesystem::path> watched_;  // by inotify watch descriptor
   int workWatch_ = -1;
