@@ -72,8 +72,8 @@ bool Alarm::Acknowledge() {
 }
 
 void Alarm::Set(std::int64_t nanoseconds, int flags) {
-  itimerspec spec{};
-  spec.it_value.tv_sec = nanoseconds / kNanosPerSecond;
-  spec.it_value.tv_nsec = nanoseconds % kNanosPerSecond;
-  timerfd_settime(timer_.get(), flags, &spec, nullptr);
+  itimerspec expiry{};
+  expiry.it_value.tv_sec = nanoseconds / kNanosPerSecond;
+  expiry.it_value.tv_nsec = nanoseconds % kNanosPerSecond;
+  timerfd_settime(timer_.get(), flags, &expiry, nullptr);
 }
