@@ -45,8 +45,6 @@ std::string CableRendezvous::DefaultDirectory() {
   return (std::filesystem::temp_directory_path() / ("seriaktar-" + std::to_string(geteuid()))).string();
 }
 
-std::string CableRendezvous::Description() const { return "sanal kablo \"" + name_ + "\""; }
-
 CableRendezvous::Place CableRendezvous::Join(bool mayBeGuest) const {
   if (!IsValidName(name_)) {
     throw LinkError("Sanal kablo adı geçersiz: \"" + name_ + "\" (boş olmamalı, \"/\" içermemeli, \".\" ile " +

@@ -33,8 +33,6 @@ class CableRendezvous {
   static UniqueFd AcceptSameUser(int listener);
 
   const std::string& name() const { return name_; }
-  // How the cable is named in messages to the user.
-  std::string Description() const;
 
  private:
   void MakePrivateDirectory() const;

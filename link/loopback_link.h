@@ -21,7 +21,6 @@ class LoopbackEnd final : public SerialLink {
 
   // Closing drops the other end's CTS, as a program that ends does.
   void Close();
-  bool IsOpen() const { return open_; }
   // Every packet this end wrote, in order, while recording is on.
   void Record(bool on) { recording_ = on; }
   const std::vector<std::string>& written() const { return written_; }
