@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temporary_folder.h"
 #include "transfer/posix_file_access.h"
 
 namespace {
@@ -14,22 +15,9 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t kFileSize = 64 << 20;
 
-// A temporary working directory, removed with everything in it.
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "seriaktar-bench-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~Folder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void BM_ReadByteByByte(benchmark::State& state) {
-  const Folder folder;
+  const TemporaryFolder folder("seriaktar-bench");
   const fs::path file = folder.path() / "source";
   std::ofstream(file, std::ios::binary) << std::string(kFileSize, 'x');
   PosixFileAccess files(folder.path().string());
@@ -45,7 +33,7 @@ BENCHMARK(BM_ReadByteByByte)->Unit(benchmark::kMillisecond);
 
 // The close, with its flush to the disk, is part of the cost.
 void BM_WriteByteByByteAndClose(benchmark::State& state) {
-  const Folder folder;
+  const TemporaryFolder folder("seriaktar-bench");
   PosixFileAccess files(folder.path().string());
   for (auto _ : state) {
     auto created = files.CreateForWriting("received");

@@ -13,7 +13,7 @@
 #include "bench/raw_pty.h"
 #include "tests/faults/file_sender.h"
 #include "tests/faults/program_process.h"
-#include "tests/faults/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 

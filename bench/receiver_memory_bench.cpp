@@ -14,7 +14,7 @@
 #include "tests/faults/cable_peer_line.h"
 #include "tests/faults/file_sender.h"
 #include "tests/faults/program_process.h"
-#include "tests/faults/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 

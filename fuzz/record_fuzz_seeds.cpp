@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/packet_records.h"
-#include "tests/faults/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/session_pair.h"
 #include "transfer/posix_file_access.h"
 #include "ui/form_handlers.h"

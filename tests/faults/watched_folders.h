@@ -6,7 +6,7 @@
 #include <string>
 
 #include "link/unique_fd.h"
-#include "tests/faults/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 // Folders for a program under attack, under one fresh temporary root: `work` is its working directory
 // and receives the downloads, `beside` is an empty folder next to it (the fuzz target's current

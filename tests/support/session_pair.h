@@ -5,6 +5,7 @@
 #include "link/loopback_link.h"
 #include "link/session.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/first_packets.h"
 #include "transfer/file_access.h"
 
 // Two sessions on a loopback cable with fake windows, loaded and past the nickname prompt's start.
@@ -23,15 +24,11 @@ struct SessionPair {
   explicit SessionPair(FileAccess& filesA, FileAccess& filesB)
       : a(cable.a(), filesA), b(cable.b(), filesB) {}
 
-  // Both windows load, a first; returns once each end has received its first packet, so that a
-  // nickname entry finds the token circulating and adds none.
+  // Both windows load, a first, and pump until each has received its first packet.
   void Load() {
     a.session.OnLoad();
     b.session.OnLoad();
-    for (int i = 0; i < 8 && !(a.session.state().exchangeStarted && b.session.state().exchangeStarted);
-         ++i) {
-      cable.Pump();
-    }
+    PumpUntilBothStarted(cable, a.session, b.session);
   }
   // Runs `count` notifications (turns, mostly).
   void Turns(std::size_t count) { cable.PumpAll(count); }

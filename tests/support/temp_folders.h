@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,17 +7,14 @@
 #include <random>
 #include <string>
 
+#include "tests/support/temporary_folder.h"
+
 // A temporary folder for one test: each end's working directory "a" and "b", the files to send in
 // "send", and "outside", which nothing the program does may touch. Removed with everything in it.
 struct TempFolders {
   TempFolders() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "seriaktar-transfer-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
     for (const auto& folder : {a(), b(), send(), outside()}) std::filesystem::create_directory(folder);
   }
-  ~TempFolders() { std::filesystem::remove_all(root); }
-  TempFolders(const TempFolders&) = delete;
-  TempFolders& operator=(const TempFolders&) = delete;
 
   std::filesystem::path a() const { return root / "a"; }
   std::filesystem::path b() const { return root / "b"; }
@@ -32,7 +28,8 @@ struct TempFolders {
     return path.string();
   }
 
-  std::filesystem::path root;
+  TemporaryFolder temporary{"seriaktar-transfer"};
+  const std::filesystem::path& root = temporary.path();
 };
 
 inline std::string Content(const std::filesystem::path& path) {

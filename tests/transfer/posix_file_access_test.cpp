@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folders.h"
 #include "transfer/posix_files.h"
 
 namespace fs = std::filesystem;
@@ -24,22 +25,15 @@ namespace {
 class FileAccessTest : public testing::Test {
  protected:
   FileAccessTest() {
-    std::string pattern = (fs::temp_directory_path() / "seriaktar-files-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
     fs::create_directory(work());
     fs::create_directory(outside());
   }
-  ~FileAccessTest() override { fs::remove_all(root_); }
 
   fs::path work() const { return root_ / "work"; }
   fs::path outside() const { return root_ / "outside"; }
 
   static void Put(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
-  }
-  static std::string Content(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   static std::string ReadAll(ReadableFile& file) {
     std::string bytes;
@@ -59,24 +53,8 @@ class FileAccessTest : public testing::Test {
     EXPECT_TRUE(WriteAll(*created.file, bytes));
     EXPECT_TRUE(created.file->Close());
   }
-  // Every entry below `dir` with its content, links shown by their target.
-  static std::vector<std::string> Listing(const fs::path& dir) {
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-      const std::string name = fs::relative(entry.path(), dir).string();
-      if (entry.is_symlink()) {
-        entries.push_back(name + " -> " + fs::read_symlink(entry.path()).string());
-      } else if (entry.is_regular_file()) {
-        entries.push_back(name + " = " + Content(entry.path()));
-      } else {
-        entries.push_back(name + " (other)");
-      }
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
-  }
-
-  fs::path root_;
+  TemporaryFolder folder_{"seriaktar-files"};
+  const fs::path& root_ = folder_.path();
 };
 
 TEST_F(FileAccessTest, ExistsOnlyForVisibleRegularFiles) {
@@ -202,8 +180,8 @@ TEST_F(FileAccessTest, RefusesNamesAndEntriesThatCouldReachOutsideOrBlock) {
   fs::create_directory_symlink(outside(), work() / "linked-folder");
   fs::create_directory(work() / "folder");
   ::mkfifo((work() / "pipe").c_str(), 0600);  // no reader: a blocking open would never return
-  const std::vector<std::string> workBefore = Listing(work());
-  const std::vector<std::string> outsideBefore = Listing(outside());
+  const auto workBefore = Snapshot(work());
+  const auto outsideBefore = Snapshot(outside());
   const std::string refused[] = {
       "",          ".",       "..",       "../escape", "/tmp/escape", "folder/inner",
       "linked-folder/x", std::string("nul\0name", 8), "link", "dangling", "folder", "pipe",
@@ -214,8 +192,8 @@ TEST_F(FileAccessTest, RefusesNamesAndEntriesThatCouldReachOutsideOrBlock) {
     EXPECT_FALSE(created.file) << name;
     EXPECT_NE(created.error.find("oluşturulamadı"), std::string::npos) << created.error;
   }
-  EXPECT_EQ(Listing(work()), workBefore);
-  EXPECT_EQ(Listing(outside()), outsideBefore);
+  EXPECT_EQ(Snapshot(work()), workBefore);
+  EXPECT_EQ(Snapshot(outside()), outsideBefore);
   EXPECT_FALSE(fs::exists(root_ / "escape"));
   EXPECT_FALSE(fs::exists(work() / "nul"));
 }

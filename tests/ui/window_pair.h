@@ -7,6 +7,7 @@
 
 #include "link/loopback_link.h"
 #include "link/session.h"
+#include "tests/support/first_packets.h"
 #include "tests/ui/form_probe.h"
 #include "transfer/posix_file_access.h"
 #include "ui/form1.h"
@@ -51,10 +52,7 @@ struct WindowPair {
   void Load() {
     a.form.Load();
     b.form.Load();
-    for (int i = 0; i < 8 && !(a.session.state().exchangeStarted && b.session.state().exchangeStarted);
-         ++i) {
-      cable.Pump();
-    }
+    PumpUntilBothStarted(cable, a.session, b.session);
   }
   void EnterNicknames(const QString& nickA, const QString& nickB) {
     a.TypeLine("txtRumuz", nickA);

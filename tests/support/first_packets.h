@@ -1,0 +1,12 @@
+#pragma once
+
+#include "link/loopback_link.h"
+#include "link/session.h"
+
+// Pumps until each end has received its first packet, so that a nickname entry finds the token
+// circulating and adds none.
+inline void PumpUntilBothStarted(LoopbackCable& cable, const Session& a, const Session& b) {
+  for (int i = 0; i < 8 && !(a.state().exchangeStarted && b.state().exchangeStarted); ++i) {
+    cable.Pump();
+  }
+}
