@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "link/line_pacer.h"
+#include "tests/line_simulator/line_damage.h"
+#include "tests/line_simulator/line_settings.h"
+
+// What one direction has done so far.
+struct DirectionCounts {
+  std::uint64_t characters = 0;  // taken onto the line
+  std::uint64_t bitsFlipped = 0;
+  std::uint64_t stalls = 0;  // pauses drawn, also those the line would have been idle through
+};
+
+// One direction of the line on the caller's clock (nanoseconds): characters taken from the writer
+// cross one after the other, each in its character time, and are handed on to the reader as they
+// arrive or, with bursts, at the next tick of the burst clock. It holds what it has taken until the
+// reader has it, and takes no more than its buffer allows.
+class LineDirection {
+ public:
+  LineDirection(const LineSettings& settings, std::uint64_t seed);
+
+  // How many more characters it can take now.
+  std::size_t Room() const { return buffer_ - Held(); }
+  // Characters taken and not yet handed on.
+  std::size_t Held() const { return onLine_.size() + due_.size(); }
+
+  // Takes characters the writer wrote, read at `now`; no more than Room().
+  void Take(std::int64_t now, std::string_view bytes);
+  // When the next character still on the line may be handed on; none when the line is empty.
+  std::optional<std::int64_t> NextHandOver() const;
+  // Moves the characters whose time has come by `now` to Due().
+  void Release(std::int64_t now);
+  // Released characters waiting for the reader, oldest first.
+  const std::string& Due() const { return due_; }
+  // The reader took the first `count` characters of Due().
+  void HandedOn(std::size_t count) { due_.erase(0, count); }
+
+  const DirectionCounts& counts() const { return counts_; }
+
+ private:
+  struct Crossing {
+    char byte;
+    std::int64_t handOverAt;
+  };
+
+  std::int64_t HandOverTime(std::int64_t arrival) const;
+
+  LinePacer pacer_;
+  LineDamage damage_;
+  std::int64_t stallNanos_;
+  std::int64_t burstNanos_;
+  std::size_t buffer_;
+  std::deque<Crossing> onLine_;
+  std::string due_;
+  DirectionCounts counts_;
+};

@@ -1,0 +1,179 @@
+#include "tests/line_simulator/line_direction.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kCharacter57600 = 173'611;  // 10 bits at 57600 baud, in nanoseconds
+
+struct Batch {
+  std::int64_t at;
+  std::string bytes;
+  bool operator==(const Batch&) const = default;
+};
+
+// Everything still on the line, in the batches the reader would get, each at its moment.
+std::vector<Batch> Drain(LineDirection& line) {
+  std::vector<Batch> batches;
+  while (const auto at = line.NextHandOver()) {
+    line.Release(*at);
+    batches.push_back({*at, line.Due()});
+    line.HandedOn(line.Due().size());
+  }
+  return batches;
+}
+
+LineSettings At(int baud) {
+  LineSettings settings;
+  settings.baud = baud;
+  return settings;
+}
+
+TEST(LineDirectionTest, CharactersOfOneWriteArriveOneAtATimeEachACharacterTimeLater) {
+  LineDirection line(At(57600), 1);
+  line.Take(5 * kMs, "8AB");
+  EXPECT_EQ(Drain(line), (std::vector<Batch>{{5 * kMs + kCharacter57600, "8"},
+                                             {5 * kMs + 2 * kCharacter57600, "A"},
+                                             {5 * kMs + 3 * kCharacter57600, "B"}}));
+}
+
+TEST(LineDirectionTest, AWriteWhileTheLineIsBusyLeavesAfterTheCharactersBeforeIt) {
+  LineDirection line(At(57600), 1);
+  line.Take(0, "ab");
+  line.Take(kCharacter57600 / 2, "c");
+  EXPECT_EQ(Drain(line).back(), (Batch{3 * kCharacter57600, "c"}));
+}
+
+TEST(LineDirectionTest, NothingIsHandedOnBeforeItsTime) {
+  LineDirection line(At(57600), 1);
+  line.Take(0, "xy");
+  line.Release(kCharacter57600 - 1);
+  EXPECT_EQ(line.Due(), "");
+  line.Release(2 * kCharacter57600 - 1);
+  EXPECT_EQ(line.Due(), "x");
+}
+
+TEST(LineDirectionTest, UnpacedEverythingIsDueAtOnce) {
+  LineDirection line(At(0), 1);
+  line.Take(7, "whole write");
+  EXPECT_EQ(Drain(line), (std::vector<Batch>{{7, "whole write"}}));
+}
+
+// A full buffer takes nothing more until the reader has taken a character: crossing alone does
+// not free it, the reader's end may still be full.
+TEST(LineDirectionTest, HoldsFourKibibytesUntilTheReaderTakesThem) {
+  LineDirection line(At(57600), 1);
+  line.Take(0, std::string(4095, 'x'));
+  EXPECT_EQ(line.Room(), 1u);
+  line.Take(0, "y");
+  EXPECT_EQ(line.Room(), 0u);
+  EXPECT_THROW(line.Take(0, "z"), std::logic_error);
+  line.Release(kCharacter57600);
+  EXPECT_EQ(line.Room(), 0u);
+  line.HandedOn(1);
+  EXPECT_EQ(line.Room(), 1u);
+}
+
+TEST(LineDirectionTest, BurstsHandOnWhatHasCrossedAtEachTickOfTheTimer) {
+  LineSettings settings = At(57600);
+  settings.burstNanos = 16 * kMs;
+  LineDirection line(settings, 1);
+  line.Take(15 * kMs, "abcdefghij");  // the line is busy until 15 ms + 10 characters, past 16 ms
+  const std::int64_t crossedBy16 = (16 * kMs - 15 * kMs) / kCharacter57600;
+  EXPECT_EQ(Drain(line), (std::vector<Batch>{{16 * kMs, std::string("abcdefghij", crossedBy16)},
+                                             {32 * kMs, std::string("abcdefghij").substr(crossedBy16)}}));
+}
+
+TEST(LineDirectionTest, ACharacterThatArrivesOnATickGoesWithIt) {
+  LineSettings settings = At(0);
+  settings.burstNanos = 16 * kMs;
+  LineDirection line(settings, 1);
+  line.Take(32 * kMs, "t");
+  EXPECT_EQ(Drain(line), (std::vector<Batch>{{32 * kMs, "t"}}));
+}
+
+TEST(LineDirectionTest, AStallPausesTheLineBeforeTheNextCharacter) {
+  LineSettings settings = At(57600);
+  settings.stallNanos = 50 * kMs;
+  settings.stallShare = 1;
+  LineDirection line(settings, 1);
+  line.Take(0, "ab");
+  EXPECT_EQ(Drain(line), (std::vector<Batch>{{kCharacter57600, "a"}, {2 * kCharacter57600 + 50 * kMs, "b"}}));
+  EXPECT_EQ(line.counts().stalls, 2u);
+}
+
+struct DamageRun {
+  std::string sent;
+  std::string received;
+  std::vector<std::int64_t> times;
+  DirectionCounts counts;
+};
+
+DamageRun CrossDamaged(std::uint64_t seed, std::size_t characters) {
+  LineSettings settings = At(57600);
+  settings.noise = 0.01;
+  settings.stallNanos = 2 * kMs;
+  settings.stallShare = 0.02;
+  settings.buffer = characters;
+  LineDirection line(settings, seed);
+  DamageRun run;
+  for (std::size_t i = 0; i < characters; ++i) run.sent += static_cast<char>(i * 37);
+  line.Take(0, run.sent);
+  for (const Batch& batch : Drain(line)) {
+    run.received += batch.bytes;
+    run.times.push_back(batch.at);
+  }
+  run.counts = line.counts();
+  return run;
+}
+
+constexpr std::size_t kMany = 200'000;
+
+TEST(LineDirectionTest, NoiseFlipsOneBitInRoughlyTheGivenShareOfCharacters) {
+  const DamageRun run = CrossDamaged(7, kMany);
+  ASSERT_EQ(run.received.size(), kMany);
+  std::uint64_t damaged = 0;
+  for (std::size_t i = 0; i < kMany; ++i) {
+    const auto difference = static_cast<unsigned char>(run.sent[i] ^ run.received[i]);
+    ASSERT_LE(std::popcount(difference), 1) << "character " << i;
+    damaged += difference != 0 ? 1 : 0;
+  }
+  EXPECT_EQ(damaged, run.counts.bitsFlipped);
+  EXPECT_NEAR(static_cast<double>(damaged), kMany * 0.01, kMany * 0.01 * 0.1);
+}
+
+TEST(LineDirectionTest, StallsFollowRoughlyTheGivenShareOfCharacters) {
+  const DamageRun run = CrossDamaged(7, kMany);
+  std::uint64_t pauses = 0;
+  for (std::size_t i = 1; i < run.times.size(); ++i) pauses += run.times[i] - run.times[i - 1] > kCharacter57600;
+  // A pause drawn after the last character delays nothing.
+  EXPECT_TRUE(pauses == run.counts.stalls || pauses + 1 == run.counts.stalls) << pauses;
+  EXPECT_NEAR(static_cast<double>(run.counts.stalls), kMany * 0.02, kMany * 0.02 * 0.1);
+}
+
+TEST(LineDirectionTest, TheSameSeedDamagesTheSameCharactersAndAnotherSeedOthers) {
+  const DamageRun first = CrossDamaged(42, 20'000);
+  const DamageRun again = CrossDamaged(42, 20'000);
+  const DamageRun other = CrossDamaged(43, 20'000);
+  EXPECT_EQ(first.received, again.received);
+  EXPECT_EQ(first.times, again.times);
+  EXPECT_NE(first.received, other.received);
+  EXPECT_NE(first.times, other.times);
+}
+
+TEST(LineDirectionTest, WithoutNoiseEveryCharacterCrossesUnchanged) {
+  LineDirection line(At(57600), 3);
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+  line.Take(0, all);
+  std::string received;
+  for (const Batch& batch : Drain(line)) received += batch.bytes;
+  EXPECT_EQ(received, all);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The built simulator with two devices opened as programs open them: what is written on one end's
+// device comes out of the other's paced and unchanged, and the line's ends behave as a cable's.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "link/unique_fd.h"
+#include "tests/faults/program_process.h"
+#include "tests/support/temporary_folder.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string FileText(const fs::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The simulator between the links "a" and "b" in a folder of its own, its stdout and stderr kept
+// there in files.
+class Simulator {
+ public:
+  explicit Simulator(const std::string& options)
+      : folder_("line-simulator"),
+        process_("/bin/sh",
+                 {"-c", std::string("exec '") + LINE_SIMULATOR_PROGRAM + "' --link-a a --link-b b " + options +
+                            " >out 2>err"},
+                 folder_.path().string()) {}
+
+  fs::path Link(char end) const { return folder_.path() / std::string(1, end); }
+  bool AwaitReady() {
+    for (const auto until = Clock::now() + 10s; Clock::now() < until; std::this_thread::sleep_for(10ms)) {
+      if (FileText(folder_.path() / "out") == "ready\n") return true;
+    }
+    return false;
+  }
+  // Waits up to `patience` for it to end by itself; its exit status, or -1.
+  int AwaitEnd(std::chrono::milliseconds patience) {
+    for (const auto until = Clock::now() + patience; Clock::now() < until; std::this_thread::sleep_for(10ms)) {
+      if (!process_.Running()) return process_.Wait().exitStatus;
+    }
+    return -1;
+  }
+  int Terminate() { return process_.Terminate().exitStatus; }
+  std::string Errors() const { return FileText(folder_.path() / "err"); }
+
+ private:
+  TemporaryFolder folder_;
+  ProgramProcess process_;
+};
+
+UniqueFd OpenDevice(const fs::path& link) { return UniqueFd(open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)); }
+
+void Write(const UniqueFd& device, const std::string& bytes) {
+  ASSERT_EQ(write(device.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+struct Received {
+  std::string bytes;
+  std::vector<Clock::time_point> at;  // when each byte was read
+};
+
+// Reads until `count` bytes have come, or nothing has come for `quiet`.
+Received Read(const UniqueFd& device, std::size_t count, std::chrono::milliseconds quiet) {
+  Received received;
+  pollfd watched{.fd = device.get(), .events = POLLIN, .revents = 0};
+  char buffer[256];
+  while (received.bytes.size() < count && poll(&watched, 1, static_cast<int>(quiet.count())) > 0) {
+    const ssize_t got = read(device.get(), buffer, sizeof buffer);
+    if (got <= 0) break;
+    received.bytes.append(buffer, static_cast<std::size_t>(got));
+    received.at.insert(received.at.end(), static_cast<std::size_t>(got), Clock::now());
+  }
+  return received;
+}
+
+// The line starts when the simulator has seen both devices open; until then characters are lost,
+// so a marker is sent until one gets through, and whatever else of it comes is read away.
+bool AwaitTheLine(const UniqueFd& from, const UniqueFd& to) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    Write(from, "~");
+    if (!Read(to, 1, 200ms).bytes.empty()) {
+      Read(to, 1000, 300ms);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A count from the simulator's closing statistics, e.g. Count(errors, "a->b", "lost"); -1 if absent.
+long Count(const std::string& errors, const std::string& direction, const std::string& what) {
+  std::smatch found;
+  const std::regex line(direction + ": .*?([0-9]+) " + what + "(,|\n)");
+  return std::regex_search(errors, found, line) ? std::stol(found[1]) : -1;
+}
+
+constexpr auto kCharacterAt1200 = std::chrono::nanoseconds(10'000'000'000 / 1200);
+
+TEST(LineSimulatorProgramTest, BytesCrossOneByOneInTheirCharacterTimesUnchanged) {
+  Simulator simulator("--baud 1200");
+  ASSERT_TRUE(simulator.AwaitReady()) << simulator.Errors();
+  const UniqueFd a = OpenDevice(simulator.Link('a'));
+  const UniqueFd b = OpenDevice(simulator.Link('b'));
+  ASSERT_TRUE(a.valid() && b.valid());
+  ASSERT_TRUE(AwaitTheLine(a, b));
+
+  // Bytes a terminal would act on, if the devices were not raw, among them.
+  const std::string sent("8\x00\xff\r\n\x11\x13\x03\x7f" "AB", 11);
+  const auto written = Clock::now();
+  Write(a, sent);
+  const Received received = Read(b, sent.size(), 2s);
+  ASSERT_EQ(received.bytes, sent);
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_GE(received.at[i] - written, static_cast<long>(i + 1) * kCharacterAt1200) << "byte " << i << " came early";
+  }
+  EXPECT_LT(received.at.back() - written, static_cast<long>(sent.size()) * kCharacterAt1200 + 1s);
+
+  EXPECT_EQ(simulator.Terminate(), 0);
+  const std::string errors = simulator.Errors();
+  EXPECT_GT(Count(errors, "a->b", "characters"), static_cast<long>(sent.size())) << errors;  // the markers too
+  EXPECT_EQ(Count(errors, "a->b", "bits flipped"), 0) << errors;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(simulator.Link('a'))));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(simulator.Link('b'))));
+}
+
+TEST(LineSimulatorProgramTest, WhatComesBeforeThePeerIsThereIsLostAndALeavingEndHangsUpTheOther) {
+  Simulator simulator("--baud 0");
+  ASSERT_TRUE(simulator.AwaitReady()) << simulator.Errors();
+  UniqueFd a = OpenDevice(simulator.Link('a'));
+  ASSERT_TRUE(a.valid());
+  Write(a, "early");
+  std::this_thread::sleep_for(300ms);  // the simulator looks at a closed end every few milliseconds
+  const UniqueFd b = OpenDevice(simulator.Link('b'));
+  ASSERT_TRUE(b.valid());
+  ASSERT_TRUE(AwaitTheLine(a, b));
+
+  Write(b, "answer");
+  EXPECT_EQ(Read(a, 6, 2s).bytes, "answer");
+  a.Reset();  // a's program ends; b's sees its line hang up
+  pollfd watched{.fd = b.get(), .events = POLLIN, .revents = 0};
+  ASSERT_EQ(poll(&watched, 1, 5000), 1);
+  EXPECT_NE(watched.revents & POLLHUP, 0);
+  EXPECT_EQ(simulator.AwaitEnd(5s), 0);
+  const std::string errors = simulator.Errors();
+  EXPECT_NE(errors.find("b->a: 6 characters, 0 bits flipped, 0 stalls, 1 runs, 0 overlaps, 0 lost\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_GE(Count(errors, "a->b", "lost"), 5) << errors;
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "tests/line_simulator/pty_end.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const std::string& where) {
+  throw std::runtime_error(what + " " + where + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+PtyEnd::PtyEnd(std::string linkPath)
+    : master_(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)), linkPath_(std::move(linkPath)) {
+  if (!master_.valid()) Fail("cannot open a pseudo-terminal for", linkPath_);
+  if (grantpt(master_.get()) != 0 || unlockpt(master_.get()) != 0) Fail("cannot unlock the pseudo-terminal for", linkPath_);
+  const char* device = ptsname(master_.get());
+  if (device == nullptr) Fail("cannot name the pseudo-terminal for", linkPath_);
+  MakeSlaveRaw(device);
+  MakeLink(device);
+}
+
+PtyEnd::~PtyEnd() { unlink(linkPath_.c_str()); }
+
+// A program that opens the device sets it raw itself, but characters that come before it does
+// would be echoed back and edited as lines. Opening and closing it once also leaves the master in
+// its "slave closed" state from the start, so the first open by a program can be seen.
+void PtyEnd::MakeSlaveRaw(const std::string& device) const {
+  const UniqueFd slave(open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!slave.valid()) Fail("cannot open", device);
+  termios settings{};
+  if (tcgetattr(slave.get(), &settings) != 0) Fail("cannot read the settings of", device);
+  cfmakeraw(&settings);
+  if (tcsetattr(slave.get(), TCSANOW, &settings) != 0) Fail("cannot make raw", device);
+}
+
+// As socat's link= does, an old symbolic link of that name is replaced; anything else is kept.
+void PtyEnd::MakeLink(const std::string& device) const {
+  struct stat existing {};
+  if (lstat(linkPath_.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) unlink(linkPath_.c_str());
+  if (symlink(device.c_str(), linkPath_.c_str()) != 0) Fail("cannot make the link", linkPath_ + " -> " + device);
+}
+
+bool PtyEnd::SlaveOpen() const {
+  if (!master_.valid()) return false;
+  pollfd watched{.fd = master_.get(), .events = 0, .revents = 0};
+  return poll(&watched, 1, 0) == 0;
+}
