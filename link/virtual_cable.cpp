@@ -50,12 +50,13 @@ void VirtualCable::Write(std::string_view packet) {
 
 void VirtualCable::HandleReady(int fd, std::uint32_t events) {
   if (fd == lineClock_.descriptor()) {
-    if (lineClock_.Acknowledge()) DeliverDue();
+    if (lineClock_.Acknowledge()) Receive(TakeDue());
   } else if (listener_.valid() && fd == listener_.get()) {
     AcceptPeer();
   } else if (peer_.valid() && fd == peer_.get()) {
-    if (events & EPOLLIN) ReadPeer();
-    if (peer_.valid() && (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP))) LosePeer();
+    const bool ended = (events & EPOLLIN) && !ReadPeer();
+    Receive(TakeDue());
+    if (ended || (peer_.valid() && (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)))) LosePeer();
     if (peer_.valid() && (events & EPOLLOUT)) SendWaiting();
   }
 }
@@ -69,7 +70,13 @@ void VirtualCable::AcceptPeer() {
   SetPresence(true);
 }
 
-void VirtualCable::ReadPeer() {
+void VirtualCable::TakeArrived() {
+  const bool ended = peer_.valid() && !ReadPeer();
+  Keep(TakeDue());
+  if (ended) LosePeer();
+}
+
+bool VirtualCable::ReadPeer() {
   std::array<char, 1024> buffer{};  // one message at a time: a stamp and one write
   for (;;) {
     const ssize_t count = recv(peer_.get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
@@ -78,10 +85,7 @@ void VirtualCable::ReadPeer() {
       continue;
     }
     if (count < 0 && errno == EINTR) continue;
-    const bool ended = count == 0 || errno != EAGAIN;  // the other end is gone
-    DeliverDue();
-    if (ended) LosePeer();
-    return;
+    return count < 0 && errno == EAGAIN;  // else the other end is gone
   }
 }
 
@@ -116,15 +120,15 @@ void VirtualCable::ClosePeer() {
   lineClock_.Disarm();
 }
 
-void VirtualCable::DeliverDue() {
+std::string VirtualCable::TakeDue() {
   const std::int64_t now = MonotonicNow();
   std::string arrived;
   while (!inFlight_.empty() && inFlight_.front().arrival <= now) {
     arrived += inFlight_.front().bytes;
     inFlight_.pop_front();
   }
-  if (!arrived.empty()) Receive(arrived);
   if (!inFlight_.empty()) lineClock_.ArmAt(inFlight_.front().arrival);
+  return arrived;
 }
 
 // Messages wait, in order, while the connection is full: bytes written faster than the line carries

@@ -44,7 +44,7 @@ class ExchangeTest : public ::testing::Test {
   LoopbackCable cable;
   ExchangeState state;
   RecordingHooks hooks{state};
-  Exchange exchange{state, cable.a(), hooks, hooks};
+  Exchange exchange{state, cable.a(), hooks, hooks, cable.timers()};
   Events events{exchange};
 };
 
@@ -57,7 +57,8 @@ TEST_F(ExchangeTest, DispatchesEachKindToItsEntryAndAnswersEveryPacket) {
       {"1", {"LogTypingNotice()"}},
       {"1xyz", {"LogTypingNotice()"}},
       {"51", {"CloseDownload(1)"}},
-      {"512", {"CloseDownload(12)"}},
+      {"5x", {"CloseDownload(x)"}},
+      {"512", {"CloseDownload(1)"}},  // a close notice is two characters: the "2" is a chunk of its own
       {"6AB", {"WriteDownloadData(1,AB)"}},
       {"7ABCD", {"WriteDownloadData(2,ABCD)"}},
       {"8", {"WriteDownloadData(3,)"}},
@@ -65,7 +66,7 @@ TEST_F(ExchangeTest, DispatchesEachKindToItsEntryAndAnswersEveryPacket) {
       {"a", {}},
       {"B", {}},
       {"\xFF", {}},
-      {"41", {}},  // one TextEnd with nothing to complete: the typing notice in it is lost
+      {"41", {"LogTypingNotice()"}},  // a TextEnd with nothing to complete, then a typing notice
   };
   for (const Case& c : cases) {
     hooks.calls.clear();
@@ -140,7 +141,7 @@ TEST(ExchangePair, TwoIdleEndsBounceOneTokenForever) {
   LoopbackCable cable;
   ExchangeState stateA, stateB;
   RecordingHooks hooksA{stateA}, hooksB{stateB};
-  Exchange a{stateA, cable.a(), hooksA, hooksA}, b{stateB, cable.b(), hooksB, hooksB};
+  Exchange a{stateA, cable.a(), hooksA, hooksA, cable.timers()}, b{stateB, cable.b(), hooksB, hooksB, cable.timers()};
   struct Turn final : SerialLinkEvents {
     explicit Turn(Exchange& e) : exchange(e) {}
     void OnDataReceived() override { exchange.HandleReceive(); }
