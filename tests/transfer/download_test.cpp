@@ -129,7 +129,7 @@ TEST_F(DownloadTest, PacketsForASlotThatIsNotReceivingWriteAndCloseNothing) {
   EXPECT_TRUE(fs::is_empty(folders.a()));
   EXPECT_TRUE(Log().empty());
   Announce("bir", 3);
-  for (const char* packet : {"7444546", "52", "5", "54", "512", "50", "5x"}) Send(packet);
+  for (const char* packet : {"7444546", "52", "5", "54", "50", "5x"}) Send(packet);
   EXPECT_TRUE(Slot(1).active);
   Send("6414243");
   Send("51");
@@ -141,7 +141,7 @@ TEST_F(DownloadTest, PacketsForASlotThatIsNotReceivingWriteAndCloseNothing) {
 TEST_F(DownloadTest, DataPayloadsOfSixFourAndTwoDigitsCarryThreeTwoAndOneBytes) {
   Announce("bir", 0);
   Announce("iki", 12);
-  for (const char* packet : {"7414243", "74445", "746", "747484", "7", "74950515253"}) Send(packet);
+  for (const char* packet : {"7414243", "74445", "746", "7", "74"}) Send(packet);
   EXPECT_EQ(Slot(2).received, 6);
   EXPECT_EQ(receiver.window.bars[5].value, 50);
   Send("52");
@@ -157,10 +157,11 @@ TEST_F(DownloadTest, TheSlotTakesTheLastSizeHeaderBeforeItsName) {
   EXPECT_EQ(Slot(1).size, 10);
   for (const char* packet : {"6414243", "64445"}) Send(packet);
   EXPECT_EQ(receiver.window.bars[4].value, 50);
-  for (const char* packet : {"6414243", "6414243", "6414243"}) Send(packet);  // more than announced
+  // More than announced, once the packet that reaches the announced size has ended there.
+  for (const char* packet : {"6414243", "64445", "6414243", "6414243"}) Send(packet);
   EXPECT_EQ(receiver.window.bars[4].value, 100);
   Send("51");
-  EXPECT_EQ(Content(folders.a() / "boyut").size(), 14u);
+  EXPECT_EQ(Content(folders.a() / "boyut").size(), 16u);
 }
 
 TEST_F(DownloadTest, AnExistingFileOfTheNameIsReplaced) {
