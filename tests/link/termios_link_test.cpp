@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -155,6 +156,9 @@ TEST_F(TermiosLinkTest, APseudoTerminalCountsAsPresentUntilItHangsUp) {
 
 TEST_F(TermiosLinkTest, ASecondOpenOfTheSamePortIsRefusedWhileTheFirstHoldsIt) {
   link_.Open();
+  link_.Write("bekleyen");  // the holder's output, not read yet by the other side
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty_.master(), &before), 0);
   TermiosLink second(OptionsFor(pty_.slavePath()));
   try {
     second.Open();
@@ -163,6 +167,11 @@ TEST_F(TermiosLinkTest, ASecondOpenOfTheSamePortIsRefusedWhileTheFirstHoldsIt) {
     EXPECT_NE(std::string(error.what()).find(pty_.slavePath()), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find("kullanılıyor"), std::string::npos) << error.what();
   }
+  // The port is left as the holder had it: its output still there, its settings unchanged.
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty_.master(), &after), 0);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(pty_.Receive(8), "bekleyen");
   link_.Close();
   EXPECT_NO_THROW(second.Open());
 }
