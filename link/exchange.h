@@ -30,7 +30,7 @@ class Exchange {
   // delays; it delays only the last chunk of a text and a file's last packet.
   static constexpr std::chrono::milliseconds kQuietWait{100};
   static constexpr std::chrono::milliseconds kIdleAfter{1000};
-  static constexpr std::chrono::milliseconds kIdlePause{15};
+  static constexpr std::chrono::milliseconds kIdlePause{20};
 
   Exchange(ExchangeState& state, SerialLink& link, ChatHooks& chat, TransferHooks& transfer,
            Timers& timers);

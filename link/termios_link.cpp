@@ -104,14 +104,18 @@ void TermiosLink::StartPresence() {
   poller().Watch(watcher_->descriptor(), EPOLLIN);
 }
 
+// The port is watched for room to write only while bytes wait, so a write that goes at once costs
+// no change of the watch.
 void TermiosLink::Write(std::string_view packet) {
   if (!port_.valid() || hungUp_) return;  // nobody on the line: the bytes are lost, as on a wire
+  const bool nothingWaited = outbox_.empty();
   outbox_ += packet;
+  if (!nothingWaited) return;  // the port's room to write sends it after what waits
   Flush();
+  if (!outbox_.empty()) poller().Change(port_.get(), EPOLLIN | EPOLLOUT);
 }
 
 void TermiosLink::Flush() {
-  const bool wasWaiting = !outbox_.empty();
   while (!outbox_.empty()) {
     const ssize_t written = write(port_.get(), outbox_.data(), outbox_.size());
     if (written < 0 && errno == EINTR) continue;
@@ -122,9 +126,6 @@ void TermiosLink::Flush() {
     }
     outbox_.erase(0, static_cast<std::size_t>(written));
   }
-  if (wasWaiting || !outbox_.empty()) {
-    poller().Change(port_.get(), outbox_.empty() ? EPOLLIN : EPOLLIN | EPOLLOUT);
-  }
 }
 
 void TermiosLink::HandleReady(int fd, std::uint32_t events) {
@@ -133,7 +134,10 @@ void TermiosLink::HandleReady(int fd, std::uint32_t events) {
   } else if (fd == port_.get()) {
     if (events & EPOLLIN) Receive(ReadPort());
     if (!hungUp_ && (events & (EPOLLHUP | EPOLLERR))) HangUp();
-    if (!hungUp_ && (events & EPOLLOUT)) Flush();
+    if (!hungUp_ && (events & EPOLLOUT)) {
+      Flush();
+      if (outbox_.empty()) poller().Change(port_.get(), EPOLLIN);
+    }
   }
 }
 

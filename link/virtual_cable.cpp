@@ -57,7 +57,10 @@ void VirtualCable::HandleReady(int fd, std::uint32_t events) {
     const bool ended = (events & EPOLLIN) && !ReadPeer();
     Receive(TakeDue());
     if (ended || (peer_.valid() && (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)))) LosePeer();
-    if (peer_.valid() && (events & EPOLLOUT)) SendWaiting();
+    if (peer_.valid() && (events & EPOLLOUT)) {
+      SendWaiting();
+      if (waiting_.empty()) poller().Change(peer_.get(), EPOLLIN);
+    }
   }
 }
 
@@ -133,9 +136,13 @@ std::string VirtualCable::TakeDue() {
 
 // Messages wait, in order, while the connection is full: bytes written faster than the line carries
 // them are ahead of their arrival, and the reading end takes them as it holds them.
+// The connection is watched for room only while messages wait, so a send that goes at once costs no
+// change of the watch.
 void VirtualCable::Send(std::string message) {
   waiting_.push_back(std::move(message));
-  if (waiting_.size() == 1) SendWaiting();
+  if (waiting_.size() > 1) return;  // room on the connection sends it after what waits
+  SendWaiting();
+  if (!waiting_.empty()) poller().Change(peer_.get(), EPOLLIN | EPOLLOUT);
 }
 
 void VirtualCable::SendWaiting() {
@@ -148,7 +155,6 @@ void VirtualCable::SendWaiting() {
     }
     waiting_.pop_front();
   }
-  poller().Change(peer_.get(), waiting_.empty() ? EPOLLIN : EPOLLIN | EPOLLOUT);
 }
 
 void VirtualCable::LeavePlace() {
