@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         TogetherCase{"WholePacketThenTheStartOfTheNext", {"A90", "0F4240"}, {}},
         TogetherCase{"DataInThreePieces", {"6", "4142", "43"}, {"WriteDownloadData(1,414243)"}},
         TogetherCase{"TypingNoticeThenTextEnd", {"14"}, {"LogTypingNotice()"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ExchangeTest, AnAnswerWaitsWhileAPacketIsIncompleteAndGoesWhenItIsWhole) {
   cable.b().Write("A90");

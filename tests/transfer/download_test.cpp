@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"FewerAndDamaged", 9, {"6414243", "6x"}, "ABC",
                     "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 9 bayt "
                     "bildirilmişti, 3 bayt geldi (6 bayt eksik); 1 veri paketi bozuk geldi."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 // A numbered variant never replaces a file on disk: "rapor (2).txt" exists, so "rapor (3).txt" it is.
 TEST_F(DownloadTest, ANumberedVariantSkipsAFileOfThatNameOnDisk) {

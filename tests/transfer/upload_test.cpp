@@ -227,6 +227,6 @@ INSTANTIATE_TEST_SUITE_P(
                    " isimli dosya açıldığındaki boyutuyla (200000 bayt) yollandı; yollanırken eklenen baytlar "
                    "yollanmadı.",
                    "[DOSYA ALIMI TAMAM] degisen isimli dosya başarıyla kaydedildi."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 }  // namespace
