@@ -5,54 +5,25 @@
 # protocol's limit: 3 file bytes per exchange of a 7-character data packet and a 1-character answer,
 # 10 bits a character, so 57600 / 10 / 8 * 3 = 2160 bytes per second.
 # Usage: bench/transfer_throughput.sh [SIZE_IN_BYTES] [BAUD]   (default 65536, 57600)
-# Needs xvfb-run and xdotool (scripts/setup) and a build in $BUILD (default build/).
+# Needs Xvfb and xdotool (scripts/setup) and a build in $BUILD (default build/).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$root" && realpath -m "${BUILD:-build}")
-program="$build/app/seriaktar"
-[ -x "$program" ] || { echo "transfer_throughput: $program yok; önce 'make build' çalıştırın" >&2; exit 1; }
+source "$(dirname "$0")/driven_windows.sh"
+require_built transfer_throughput "$program"
 size=${1:-65536}
 baud=${2:-57600}
-
-if [ -z "${SERIAKTAR_BENCH_X:-}" ]; then
-  exec env SERIAKTAR_BENCH_X=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-
 work=$(mktemp -d)
-pids=()
-cleanup() {
-  kill "${pids[@]}" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'end_windows; end_private_x; rm -rf "$work"' EXIT
+start_private_x
 mkdir -p "$work/gonderen" "$work/alan"
 head -c "$size" /dev/urandom >"$work/dosya.bin"
 
 cable="bench-$$"
-start_end() {  # folder, x position
-  (cd "$work/$1" && exec "$program" --virtual-cable "$cable" --cable-baud "$baud" -- -qwindowgeometry "+$2+0") &
-  pids+=($!)
-}
-start_end gonderen 0
-start_end alan 640
-
-window_of() { xdotool search --sync --all --onlyvisible --pid "$1" --name . | head -1; }
-sender=$(window_of "${pids[0]}")
-receiver=$(window_of "${pids[1]}")
-for w in "$sender" "$receiver"; do  # the nickname prompt: a name, then Enter
-  sleep 1
-  xdotool windowfocus --sync "$w" type --delay 20 "olcum"
-  xdotool key Return
-done
-sleep 1
-
-# btnGozat stands at 6840, 5160 twips, 1095 x 375: its centre at 15 twips a pixel.
-xdotool windowfocus --sync "$sender" mousemove --window "$sender" 492 356 click 1
-dialog=$(xdotool search --sync --onlyvisible --name "Yollamak İstediğiniz Dosyayı Seçiniz" | head -1)
-xdotool windowfocus --sync "$dialog" type --delay 5 "$work/dosya.bin"
-started=$(date +%s.%N)
-xdotool key Return
+start_window "$work/gonderen" 0 --virtual-cable "$cable" --cable-baud "$baud"
+start_window "$work/alan" 640 --virtual-cable "$cable" --cable-baud "$baud"
+sender=$(window_of "${window_pids[0]}")
+receiver=$(window_of "${window_pids[1]}")
+enter_nicknames "$sender" "$receiver"
+send_file "$sender" "$work/dosya.bin"
 
 received="$work/alan/dosya.bin"
 # The receiver's file reaches its full size when its close notice flushes the last buffer.
@@ -60,7 +31,7 @@ until [ -f "$received" ] && [ "$(stat -c %s "$received")" -eq "$size" ]; do slee
 ended=$(date +%s.%N)
 cmp -s "$work/dosya.bin" "$received" || { echo "transfer_throughput: alınan dosya farklı" >&2; exit 1; }
 
-awk -v size="$size" -v baud="$baud" -v t0="$started" -v t1="$ended" 'BEGIN {
+awk -v size="$size" -v baud="$baud" -v t0="$file_sent_at" -v t1="$ended" 'BEGIN {
   seconds = t1 - t0; limit = baud / 10 / 8 * 3;
   printf "%d bytes at %d baud in %.2f s: %.0f bytes/s, %.1f%% of the protocol limit of %.0f bytes/s\n",
          size, baud, seconds, size / seconds, 100 * size / seconds / limit, limit
