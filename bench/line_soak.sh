@@ -205,11 +205,11 @@ queue_runs() {
 }
 
 # take_run: prints the next queued run as "SETTING NUMBER" and takes it off the queue; false when
-# none is left. A rename succeeds for one taker only.
+# none is left. A rename succeeds for one taker only: a run another worker took since the listing,
+# or the pattern itself when the queue is empty, fails to move and is passed over.
 take_run() {
   local queued name
   for queued in "$work/queue"/*; do
-    [ -e "$queued" ] || return 1
     mv "$queued" "$work/taken/" 2>/dev/null || continue
     name=${queued##*/}
     name=${name#*_}
