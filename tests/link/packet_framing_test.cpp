@@ -18,7 +18,9 @@ class PacketFramingTest : public ::testing::TestWithParam<FramingCase> {};
 TEST_P(PacketFramingTest, CutsWhereTheKindsLengthIsCertainAndTakesTheRestWhenQuiet) {
   const FramingCase& c = GetParam();
   EXPECT_EQ(CertainPacketLength(c.pending, c.expected), c.certain) << c.pending;
-  if (*c.pending != '\0') EXPECT_EQ(QuietPacketLength(c.pending, c.expected), c.quiet) << c.pending;
+  if (*c.pending != '\0') {
+    EXPECT_EQ(QuietPacketLength(c.pending, c.expected), c.quiet) << c.pending;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
