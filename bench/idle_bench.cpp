@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/link_driver.h"
-#include "link/session.h"
-#include "link/virtual_cable.h"
+#include "serial/virtual_cable.h"
+#include "session/session.h"
 #include "tests/faults/program_process.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/no_files.h"

@@ -2,15 +2,15 @@
 
 #include <cerrno>
 
-#include "link/exchange_state.h"
-#include "link/packet.h"
-#include "link/timers.h"
-#include "link/wire_text.h"
+#include "exchange/exchange_state.h"
+#include "exchange/packet.h"
+#include "exchange/wire_text.h"
+#include "ports/timers.h"
+#include "ports/toolkit.h"
+#include "ports/window_ops.h"
 #include "transfer/download_names.h"
-#include "transfer/slot_bar.h"
+#include "transfer/progress_bar.h"
 #include "transfer/transfer_texts.h"
-#include "ui/toolkit.h"
-#include "ui/window_ops.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ void DownloadSlots::WriteDownloadData(int slot, std::string_view payload) {
   if (bytes == 0 || !IsHexText(payload)) ++download.damagedPackets;
   for (std::size_t at = 0; at < bytes; ++at) Write(index, HexToByte(payload.substr(2 * at, 2)));
   download.received += static_cast<std::int64_t>(bytes);
-  window_.ShowProgress(kDownloadBar[index], download.received, download.size);
+  ShowProgress(toolkit_, kDownloadBar[index], download.received, download.size);
   if (bytes != 0 && !flush_->Running()) flush_->Start(kFlushAfter);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "transfer/file_access.h"
+#include "ports/file_access.h"
 
 class Timer;
 class Timers;

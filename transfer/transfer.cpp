@@ -1,6 +1,6 @@
 #include "transfer/transfer.h"
 
-#include "link/exchange_state.h"
+#include "exchange/exchange_state.h"
 
 Transfer::Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files,
                    Timers& timers)

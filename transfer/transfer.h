@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/exchange_hooks.h"
+#include "exchange/exchange_hooks.h"
 #include "transfer/download_slots.h"
 #include "transfer/upload_pump.h"
 #include "transfer/upload_start.h"

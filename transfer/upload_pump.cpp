@@ -1,10 +1,11 @@
 #include "transfer/upload_pump.h"
 
-#include "link/exchange_state.h"
-#include "link/packet.h"
+#include "exchange/exchange_state.h"
+#include "exchange/packet.h"
+#include "ports/toolkit.h"
+#include "ports/window_ops.h"
+#include "transfer/progress_bar.h"
 #include "transfer/transfer_texts.h"
-#include "ui/toolkit.h"
-#include "ui/window_ops.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void UploadPump::PumpUploads() {
   if (!state_.uploads[slot].active) slot = NextTurn(slot);
   if (ReadChunk(slot)) Complete(slot);
   const UploadSlot& upload = state_.uploads[slot];
-  window_.ShowProgress(kUploadBar[slot], upload.sent, upload.size);
+  ShowProgress(toolkit_, kUploadBar[slot], upload.sent, upload.size);
   state_.uploadTurn = NextTurn(slot);
 }
 

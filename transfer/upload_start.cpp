@@ -1,14 +1,14 @@
 #include "transfer/upload_start.h"
 
-#include "link/exchange_state.h"
-#include "link/packet.h"
-#include "link/text_stream.h"
-#include "link/wire_text.h"
-#include "transfer/file_access.h"
-#include "transfer/slot_bar.h"
+#include "exchange/exchange_state.h"
+#include "exchange/packet.h"
+#include "exchange/text_stream.h"
+#include "exchange/wire_text.h"
+#include "ports/file_access.h"
+#include "ports/toolkit.h"
+#include "ports/window_ops.h"
+#include "transfer/progress_bar.h"
 #include "transfer/transfer_texts.h"
-#include "ui/toolkit.h"
-#include "ui/window_ops.h"
 
 UploadStart::UploadStart(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files)
     : state_(state), window_(window), toolkit_(toolkit), files_(files) {}

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <array>
 
-#include "ui/window_ops.h"
+#include "ports/window_ops.h"
 
 class FormHandlers;
 class LogView;
@@ -30,7 +30,6 @@ class Form1 final : public QWidget, public WindowOps {
   void ShowChatScreen() override;
   void LogAppend(std::string_view line) override;
   // An empty file (size 0) shows a full bar: all of nothing has arrived.
-  void ShowProgress(int bar, std::int64_t count, std::int64_t size) override;
   std::string NickBoxText() const override;
   void ClearNickBox() override;
   std::string MessageBoxText() const override;

@@ -6,9 +6,9 @@
 #include <QStatusBar>
 #include <limits>
 
+#include "ports/form_handlers.h"
 #include "ui/control_looks.h"
 #include "ui/form1.h"
-#include "ui/form_handlers.h"
 #include "ui/log_view.h"
 #include "ui/twips.h"
 

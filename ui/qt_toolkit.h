@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "ui/toolkit.h"
+#include "ports/toolkit.h"
 
 class Form1;
 class QDialog;

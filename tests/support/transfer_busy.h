@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/exchange_state.h"
+#include "exchange/exchange_state.h"
 
 // True while an end has anything of a file transfer left to do: a request, an announcement or a
 // close notice to send, or a busy slot.

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ports/form_handlers.h"
 #include "tests/ui/form_probe.h"
 #include "ui/form1.h"
-#include "ui/form_handlers.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "ports/form_handlers.h"
 #include "tests/ui/form_probe.h"
 #include "ui/form1.h"
-#include "ui/form_handlers.h"
 #include "ui/twips.h"
 
 namespace {

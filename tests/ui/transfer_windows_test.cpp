@@ -10,12 +10,12 @@
 #include <QTest>
 #include <deque>
 
-#include "link/loopback_link.h"
-#include "link/session.h"
+#include "files/posix_file_access.h"
+#include "session/session.h"
+#include "tests/support/loopback_link.h"
 #include "tests/support/temp_folders.h"
 #include "tests/support/transfer_busy.h"
 #include "tests/ui/form_probe.h"
-#include "transfer/posix_file_access.h"
 #include "ui/form1.h"
 #include "ui/qt_toolkit.h"
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exchange/exchange_hooks.h"
+#include "exchange/exchange_state.h"
+
+// Hooks that record what the exchange hands them, as "Name(argument)" lines, and whose send rows
+// hold when a test says so.
+struct RecordingHooks final : ChatHooks, TransferHooks {
+  explicit RecordingHooks(ExchangeState& s) : state(s) {}
+
+  void LogTypingNotice() override { calls.push_back("LogTypingNotice()"); }
+  void AcceptPeerNick(const std::string& nick) override { calls.push_back("AcceptPeerNick(" + nick + ")"); }
+  void LogPeerMessage(const std::string& m) override { calls.push_back("LogPeerMessage(" + m + ")"); }
+  void AcceptDownload(const std::string& name) override { calls.push_back("AcceptDownload(" + name + ")"); }
+  void WriteDownloadData(int slot, std::string_view payload) override {
+    calls.push_back("WriteDownloadData(" + std::to_string(slot) + "," + std::string(payload) + ")");
+  }
+  void CloseDownload(std::string_view payload) override {
+    calls.push_back("CloseDownload(" + std::string(payload) + ")");
+  }
+
+  bool BrowseDue() const override { return state.browseRequested; }
+  void ServeBrowseRequest() override { calls.push_back("ServeBrowseRequest()"); }
+  void LogNameSent() override { calls.push_back("LogNameSent()"); }
+  bool UploadsActive() const override { return !pumpPackets.empty(); }
+  void PumpUploads() override {
+    state.txPacket = pumpPackets.front();
+    pumpPackets.erase(pumpPackets.begin());
+  }
+
+  ExchangeState& state;
+  std::vector<std::string> calls;
+  std::vector<std::string> pumpPackets;  // what the next pump turns leave in txPacket
+};
