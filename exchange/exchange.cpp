@@ -1,6 +1,7 @@
 #include "exchange/exchange.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "exchange/exchange_hooks.h"
 #include "exchange/exchange_state.h"
@@ -10,6 +11,14 @@
 #include "ports/serial_link.h"
 
 namespace {
+
+// Hands `buffer` to `consume` and empties it, unless it is empty.
+template <typename Consume>
+bool Complete(std::string& buffer, Consume consume) {
+  if (buffer.empty()) return false;
+  consume(std::exchange(buffer, {}));
+  return true;
+}
 
 ExpectedDataBytes ExpectedData(const ExchangeState& state) {
   ExpectedDataBytes expected{};
@@ -89,14 +98,27 @@ void Exchange::Dispatch() {
     case PacketKind::TypingNotice: chat_.LogTypingNotice(); break;
     case PacketKind::MsgChunk: state_.msgIn += payload; break;
     case PacketKind::NameChunk: state_.nameIn += payload; break;
-    case PacketKind::TextEnd: HandleTextEnd(state_, chat_, transfer_); break;
+    case PacketKind::TextEnd: HandleTextEnd(); break;
     case PacketKind::CloseNotice: transfer_.CloseDownload(payload); break;
-    case PacketKind::Data1: transfer_.WriteDownloadData(1, payload); break;
-    case PacketKind::Data2: transfer_.WriteDownloadData(2, payload); break;
-    case PacketKind::Data3: transfer_.WriteDownloadData(3, payload); break;
+    case PacketKind::Data1:
+    case PacketKind::Data2:
+    case PacketKind::Data3: ReceiveData(state_.rxType[0] - PacketKind::Data1 + 1, payload); break;
     case PacketKind::SizeHeader: state_.announcedSize = DecodeSizeHeader(payload); break;
     default: break;  // the idle packet, and anything that is not a kind
   }
+}
+
+// The first non-empty receive buffer (nickname, message, file name) goes to its consumer and is
+// emptied; the others wait for their own TextEnd.
+void Exchange::HandleTextEnd() {
+  Complete(state_.nickIn, [&](const std::string& nick) { chat_.AcceptPeerNick(nick); }) ||
+      Complete(state_.msgIn, [&](const std::string& message) { chat_.LogPeerMessage(message); }) ||
+      Complete(state_.nameIn, [&](const std::string& name) { transfer_.AcceptDownload(name); });
+}
+
+void Exchange::ReceiveData(int slot, std::string_view payload) {
+  const DataPayload data = DecodeDataPayload(payload);
+  transfer_.WriteDownloadData(slot, data.bytes, data.wellFormed);
 }
 
 void Exchange::Answer() {
@@ -169,16 +191,22 @@ void Exchange::Serve(Row row) {
       link_.Write(s.closeText);
       break;
     case Row::Upload:
-      s.txPacket.clear();
-      transfer_.PumpUploads();
-      if (s.txPacket.empty()) {
-        WriteIdle(link_);
-      } else {
-        link_.Write(s.txPacket);
-      }
+      SendUploadBytes();
       break;
     case Row::Idle:
       WriteIdle(link_);
       break;
   }
+}
+
+// A turn whose file has just ended carries no bytes: an idle packet goes instead.
+void Exchange::SendUploadBytes() {
+  const UploadBytes upload = transfer_.PumpUploads();
+  if (upload.bytes.empty()) {
+    state_.txPacket.clear();
+    WriteIdle(link_);
+    return;
+  }
+  state_.txPacket = EncodeDataPacket(upload.slot, upload.bytes);
+  link_.Write(state_.txPacket);
 }

@@ -53,11 +53,14 @@ class Exchange {
   void Take(std::string_view bytes, bool lineQuiet);
   void HandlePacket(std::string_view packet);
   void Dispatch();
+  void ReceiveData(int slot, std::string_view payload);
+  void HandleTextEnd();
   void Answer();
   bool IdlePauseDue() const;
   void WriteAnswer();
   Row DueRow() const;
   void Serve(Row row);
+  void SendUploadBytes();
 
   ExchangeState& state_;
   SerialLink& link_;

@@ -52,3 +52,17 @@ bool MatchesAnnouncedSize(std::int64_t count, std::int64_t announced) {
 bool IsHexText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
+
+std::string EncodeDataPacket(int slot, std::string_view bytes) {
+  std::string packet(1, static_cast<char>(PacketKind::Data1 + slot));
+  for (const char byte : bytes) packet += ByteToHex(static_cast<std::uint8_t>(byte));
+  return packet;
+}
+
+DataPayload DecodeDataPayload(std::string_view payload) {
+  const std::size_t length = payload.size();
+  if (length != 2 && length != 4 && length != 6) return {};
+  DataPayload data{{}, IsHexText(payload)};
+  for (std::size_t at = 0; at < length; at += 2) data.bytes += static_cast<char>(HexToByte(payload.substr(at, 2)));
+  return data;
+}

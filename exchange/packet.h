@@ -46,3 +46,15 @@ bool MatchesAnnouncedSize(std::int64_t count, std::int64_t announced);
 // True when every character is one of "0"-"9" and "A"-"F".
 bool IsHexText(std::string_view text);
 
+// A data packet of upload slot 0..2: its kind ("6", "7" or "8"), then each byte as two hex digits.
+std::string EncodeDataPacket(int slot, std::string_view bytes);
+
+// What a data packet's payload carries. A payload of 2, 4 or 6 characters gives a byte for each two
+// (read as HexToByte reads them); any other length gives none. It is well formed when it has 2, 4 or
+// 6 characters, all hex digits.
+struct DataPayload {
+  std::string bytes;
+  bool wellFormed = false;
+};
+DataPayload DecodeDataPayload(std::string_view payload);
+

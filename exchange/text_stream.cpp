@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "exchange/exchange_hooks.h"
-#include "exchange/exchange_state.h"
 #include "exchange/packet.h"
 #include "ports/serial_link.h"
 
@@ -31,22 +29,4 @@ bool SendNextChunk(TextStream& stream, char kind, std::string& txPacket, SerialL
   stream.pos += count;
   link.Write(txPacket);
   return false;
-}
-
-namespace {
-
-// Hands `buffer` to `consume` and empties it, unless it is empty.
-template <typename Consume>
-bool Complete(std::string& buffer, Consume consume) {
-  if (buffer.empty()) return false;
-  consume(std::exchange(buffer, {}));
-  return true;
-}
-
-}  // namespace
-
-void HandleTextEnd(ExchangeState& state, ChatHooks& chat, TransferHooks& transfer) {
-  Complete(state.nickIn, [&](const std::string& nick) { chat.AcceptPeerNick(nick); }) ||
-      Complete(state.msgIn, [&](const std::string& message) { chat.LogPeerMessage(message); }) ||
-      Complete(state.nameIn, [&](const std::string& name) { transfer.AcceptDownload(name); });
 }

@@ -4,9 +4,6 @@
 #include <string>
 
 class SerialLink;
-struct ExchangeState;
-class ChatHooks;
-class TransferHooks;
 
 // An outgoing text sent in chunks of up to seven characters, one per turn, closed by a TextEnd.
 // Positions are 1-based; the stream is complete when pos equals end. `end` is a size_t, so a stream
@@ -27,7 +24,3 @@ void StartStream(TextStream& stream, std::string text);
 // Writes the stream's next packet: a chunk of kind `kind` (left in txPacket), or "4" when nothing is
 // left, which ends the stream. Returns true when it wrote the "4".
 bool SendNextChunk(TextStream& stream, char kind, std::string& txPacket, SerialLink& link);
-
-// On a received TextEnd, hands the first non-empty receive buffer (nickname, message, file name) to its
-// consumer and empties it; the others wait for their own TextEnd.
-void HandleTextEnd(ExchangeState& state, ChatHooks& chat, TransferHooks& transfer);

@@ -24,11 +24,11 @@ class Transfer final : public TransferHooks {
   void ServeBrowseRequest() override { start_.ServeBrowseRequest(); }
   void LogNameSent() override { start_.LogNameSent(); }
   bool UploadsActive() const override { return pump_.AnyActive(); }
-  void PumpUploads() override { pump_.PumpUploads(); }
+  UploadBytes PumpUploads() override { return pump_.PumpUploads(); }
 
   void AcceptDownload(const std::string& name) override { downloads_.AcceptDownload(name); }
-  void WriteDownloadData(int slot, std::string_view payload) override {
-    downloads_.WriteDownloadData(slot, payload);
+  void WriteDownloadData(int slot, std::string_view bytes, bool wellFormed) override {
+    downloads_.WriteDownloadData(slot, bytes, wellFormed);
   }
   void CloseDownload(std::string_view payload) override { downloads_.CloseDownload(payload); }
 

@@ -61,7 +61,8 @@ TEST_F(ExchangeTest, DispatchesEachKindToItsEntryAndAnswersEveryPacket) {
       {"512", {"CloseDownload(1)"}},  // a close notice is two characters: the "2" is a chunk of its own
       {"6AB", {"WriteDownloadData(1,AB)"}},
       {"7ABCD", {"WriteDownloadData(2,ABCD)"}},
-      {"8", {"WriteDownloadData(3,)"}},
+      {"8", {"WriteDownloadData(3,!)"}},      // damaged: no byte
+      {"6G1", {"WriteDownloadData(1,01!)"}},  // damaged: a non-hex digit counts as 0
       {"A", {}},
       {"a", {}},
       {"B", {}},
@@ -120,12 +121,12 @@ TEST_F(ExchangeTest, ServesTheFirstRowThatHoldsEachTurn) {
   StartStream(state.nameStream, "a.txt");
   state.closePending = true;
   state.closeText = "52";
-  hooks.pumpPackets = {"6414243", "644"};
+  hooks.pumpTurns = {{0, "ABC"}, {2, "D"}};
 
   std::vector<std::string> sent;
   for (int turn = 0; turn < 12; ++turn) sent.push_back(Answer("A"));
   EXPECT_EQ(sent, (std::vector<std::string>{"A", "0Nick", "4", "1", "2Mesaj", "4", "90000004",
-                                            "3a.txt", "4", "52", "6414243", "644"}));
+                                            "3a.txt", "4", "52", "6414243", "844"}));
   EXPECT_EQ(hooks.calls, (std::vector<std::string>{"ServeBrowseRequest()", "LogNameSent()"}));
   EXPECT_FALSE(state.browseRequested || state.typingPending || state.headerPending ||
                state.closePending);
@@ -133,7 +134,7 @@ TEST_F(ExchangeTest, ServesTheFirstRowThatHoldsEachTurn) {
 }
 
 TEST_F(ExchangeTest, PumpTurnThatBuildsNothingWritesIdle) {
-  hooks.pumpPackets = {""};
+  hooks.pumpTurns = {{0, ""}};
   EXPECT_EQ(Answer("A"), "A");
 }
 
