@@ -1,3 +1,21 @@
+// The legacy protocol core of SeriAktar: the token exchange between two ends of a serial line.
+//
+// How it works, in brief:
+//  - One token. Each end writes one idle packet "A" when it starts; after that it writes only in
+//    answer to what it reads, so one packet at a time crosses the line, and whoever holds it may
+//    send. Two ends that each kept their start token would send at once: packets read together get
+//    one answer between them, which takes the second token off the line.
+//  - One reply for each packet. The answer is the first row of the send list that holds: browse,
+//    nickname, typing notice, message, size header, file name, close notice, upload data, idle.
+//    So a key or a chat line never waits behind a file, and three uploads take turns.
+//  - No re-entry. Everything runs on the event loop's thread, and a turn runs to its end before the
+//    next begins: the session holds whatever arrives during a turn (a modal dialog runs a nested
+//    loop) and hands it on afterwards.
+//  - Pure. The core reaches the line, the window, the files and the clock only through the ports
+//    (ports/), so it runs the same on a serial port, on the virtual cable and in tests.
+//  - Texts on the wire are Windows-1254 strings, converted once at the edge (wire_text.h); chat and
+//    transfer hand over texts and file bytes, and the exchange alone knows how packets encode them.
+
 #pragma once
 
 #include <chrono>

@@ -73,8 +73,11 @@ OpenResult<ReadableFile> PosixFileAccess::OpenForReading(const std::string& path
 OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& name, Existing existing) {
   if (!IsPlainName(name)) return Failed<WritableFile>(kCreateFailure, name, "geçersiz dosya adı");
   if (!directoryFd_.valid()) {
-    const std::string reason = FileError("çalışma klasörü açılamadı", directory_, ErrnoReason(directoryError_, ReasonSubject::File));
-    return Failed<WritableFile>(kCreateFailure, name, reason);
+    const std::string reason =
+        FileError("çalışma klasörü açılamadı", directory_, ErrnoReason(directoryError_, ReasonSubject::File));
+    OpenResult<WritableFile> failed = Failed<WritableFile>(kCreateFailure, name, reason);
+    failed.errorNumber = directoryError_;
+    return failed;
   }
   struct stat info {};
   if (::fstatat(directoryFd_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {

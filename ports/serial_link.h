@@ -14,10 +14,17 @@ class SerialLinkEvents {
   ~SerialLinkEvents() = default;
 };
 
-// A link could not be opened or used; the message names the device and the reason.
+// A link could not be opened or used. The message names the device and the reason, for the user;
+// `errorNumber` is the errno behind it, for the program: EBUSY when another program holds the port,
+// EINVAL for a name the program refuses, EACCES for a place another user could enter.
 class LinkError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  LinkError(int errorNumber, const std::string& message)
+      : std::runtime_error(message), errorNumber_(errorNumber) {}
+  int errorNumber() const { return errorNumber_; }
+
+ private:
+  int errorNumber_;
 };
 
 // The program's view of its serial port. Strings are wire strings: one byte per character.

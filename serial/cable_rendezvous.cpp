@@ -48,12 +48,12 @@ std::string CableRendezvous::DefaultDirectory() {
 
 CableRendezvous::Place CableRendezvous::Join(bool mayBeGuest) const {
   if (!IsValidName(name_)) {
-    throw LinkError("Sanal kablo adı geçersiz: \"" + name_ + "\" (boş olmamalı, \"/\" içermemeli, \".\" ile " +
+    throw LinkError(EINVAL, "Sanal kablo adı geçersiz: \"" + name_ + "\" (boş olmamalı, \"/\" içermemeli, \".\" ile " +
                     "başlamamalı, en çok " + std::to_string(kLongestName) + " karakter olmalı).");
   }
   MakePrivateDirectory();
   const UniqueFd meeting = Lock(".lock", true);  // one end at a time takes its place
-  if (!meeting.valid()) Fail(directory_, ErrnoReason(errno, ReasonSubject::Device));
+  if (!meeting.valid()) Fail(directory_, errno);
   Place place;
   if (UniqueFd host = TakePlace(".host"); host.valid()) {
     place.role = Role::Host;
@@ -81,11 +81,11 @@ UniqueFd CableRendezvous::AcceptSameUser(int listener) {
 // Only this user may meet here: a folder owned by someone else, or open to others, is refused
 // rather than repaired, since someone may have planted it.
 void CableRendezvous::MakePrivateDirectory() const {
-  if (mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST) Fail(directory_, ErrnoReason(errno, ReasonSubject::Device));
+  if (mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST) Fail(directory_, errno);
   struct stat info {};
-  if (lstat(directory_.c_str(), &info) != 0) Fail(directory_, ErrnoReason(errno, ReasonSubject::Device));
+  if (lstat(directory_.c_str(), &info) != 0) Fail(directory_, errno);
   if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
-    Fail(directory_, "klasör yalnızca bu kullanıcıya açık olmalı (sahibi siz, izinleri 0700)");
+    Fail(directory_, EACCES, "klasör yalnızca bu kullanıcıya açık olmalı (sahibi siz, izinleri 0700)");
   }
 }
 
@@ -103,33 +103,38 @@ UniqueFd CableRendezvous::Lock(const std::string& suffix, bool wait) const {
 // Another end holding the lock leaves the place to it; any other failure ends the join.
 UniqueFd CableRendezvous::TakePlace(const std::string& suffix) const {
   UniqueFd place = Lock(suffix, false);
-  if (!place.valid() && errno != EWOULDBLOCK) Fail(directory_ + "/" + name_ + suffix, ErrnoReason(errno, ReasonSubject::Device));
+  const int error = errno;  // before the path is put together, which may allocate
+  if (!place.valid() && error != EWOULDBLOCK) Fail(directory_ + "/" + name_ + suffix, error);
   return place;
 }
 
 UniqueFd CableRendezvous::Listen() const {
   UniqueFd listener(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!listener.valid()) Fail(socketPath_, ErrnoReason(errno, ReasonSubject::Device));
+  if (!listener.valid()) Fail(socketPath_, errno);
   unlink(socketPath_.c_str());  // left by a host that is gone: its place was free
   const sockaddr_un address = AddressOf(socketPath_);
   if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener.get(), 4) != 0) {
-    Fail(socketPath_, ErrnoReason(errno, ReasonSubject::Device));
+    Fail(socketPath_, errno);
   }
   return listener;
 }
 
 UniqueFd CableRendezvous::Connect() const {
   UniqueFd connection(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!connection.valid()) Fail(socketPath_, ErrnoReason(errno, ReasonSubject::Device));
+  if (!connection.valid()) Fail(socketPath_, errno);
   const sockaddr_un address = AddressOf(socketPath_);
   if (connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    Fail(socketPath_, ErrnoReason(errno, ReasonSubject::Device));
+    Fail(socketPath_, errno);
   }
-  if (!FromSameUser(connection.get())) Fail(socketPath_, "karşı uç başka bir kullanıcının programı");
+  if (!FromSameUser(connection.get())) Fail(socketPath_, EACCES, "karşı uç başka bir kullanıcının programı");
   return connection;
 }
 
-void CableRendezvous::Fail(const std::string& where, const std::string& reason) const {
-  throw LinkError("Sanal kablo \"" + name_ + "\" açılamadı: " + where + ": " + reason + ".");
+void CableRendezvous::Fail(const std::string& where, int error) const {
+  Fail(where, error, ErrnoReason(error, ReasonSubject::Device));
+}
+
+void CableRendezvous::Fail(const std::string& where, int error, const std::string& reason) const {
+  throw LinkError(error, "Sanal kablo \"" + name_ + "\" açılamadı: " + where + ": " + reason + ".");
 }

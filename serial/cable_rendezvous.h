@@ -40,7 +40,9 @@ class CableRendezvous {
   UniqueFd TakePlace(const std::string& suffix) const;
   UniqueFd Listen() const;
   UniqueFd Connect() const;
-  [[noreturn]] void Fail(const std::string& where, const std::string& reason) const;
+  // Refuses the cable: `where` failed with `error`, explained by ErrnoReason or by `reason`.
+  [[noreturn]] void Fail(const std::string& where, int error) const;
+  [[noreturn]] void Fail(const std::string& where, int error, const std::string& reason) const;
 
   std::string directory_;
   std::string name_;

@@ -25,3 +25,9 @@ std::string BusyFailure(std::string_view device, std::string_view holder) {
   if (!holder.empty()) text += " (" + std::string(holder) + ")";
   return text + ".";
 }
+
+LinkError OpenError(std::string_view device, int error) { return {error, OpenFailure(device, error)}; }
+
+LinkError BusyError(std::string_view device, std::string_view holder) {
+  return {EBUSY, BusyFailure(device, holder)};
+}

@@ -21,8 +21,11 @@ class PolledLink : public SerialLink {
   virtual void Close() = 0;
 
   int readyDescriptor() const { return poller_.descriptor(); }
-  // Handles whatever is ready and delivers the notifications that follow; never waits. A handler
-  // that runs a nested event loop may call it again: held notifications stay in order.
+  // Handles whatever is ready, then delivers the notifications that follow, in the order their
+  // causes were seen; never waits. A notification is never delivered from inside the link's own
+  // handlers, whose state may be half changed. A nested call (a handler's nested event loop) goes on
+  // with the same list, so the order holds; holding notifications until a turn has ended is the
+  // session's business.
   void Dispatch();
   // For loops without a toolkit (tests, tools): waits up to `timeoutMs` for work, then dispatches.
   void DispatchWithin(int timeoutMs);

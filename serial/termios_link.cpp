@@ -32,7 +32,7 @@ TermiosLink::~TermiosLink() { Close(); }
 void TermiosLink::Open() {
   const std::string& device = options_.device;
   port_.Reset(open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!port_.valid()) throw LinkError(OpenFailure(device, errno));
+  if (!port_.valid()) throw OpenError(device, errno);
   try {
     TakeExclusiveUse();
   } catch (...) {
@@ -56,14 +56,14 @@ void TermiosLink::Open() {
 // flock is what picocom and other modern tools test, TIOCEXCL stops any other open except root's,
 // and the UUCP lock file is what minicom looks for.
 void TermiosLink::TakeExclusiveUse() {
-  if (flock(port_.get(), LOCK_EX | LOCK_NB) != 0) throw LinkError(BusyFailure(options_.device, ""));
+  if (flock(port_.get(), LOCK_EX | LOCK_NB) != 0) throw BusyError(options_.device, "");
   lock_.Acquire(options_.device);
-  if (ioctl(port_.get(), TIOCEXCL) != 0) throw LinkError(OpenFailure(options_.device, errno));
+  if (ioctl(port_.get(), TIOCEXCL) != 0) throw OpenError(options_.device, errno);
 }
 
 void TermiosLink::ApplySettings() {
   termios settings{};
-  if (tcgetattr(port_.get(), &settings) != 0) throw LinkError(OpenFailure(options_.device, errno));
+  if (tcgetattr(port_.get(), &settings) != 0) throw OpenError(options_.device, errno);
   cfmakeraw(&settings);
   settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
   // Without CLOCAL the modem-status lines count: a carrier that drops hangs the port up.
@@ -75,7 +75,7 @@ void TermiosLink::ApplySettings() {
   settings.c_cc[VTIME] = 0;
   cfsetispeed(&settings, B57600);
   cfsetospeed(&settings, B57600);
-  if (tcsetattr(port_.get(), TCSANOW, &settings) != 0) throw LinkError(OpenFailure(options_.device, errno));
+  if (tcsetattr(port_.get(), TCSANOW, &settings) != 0) throw OpenError(options_.device, errno);
 }
 
 // FTDI and similar adapters hold received bytes for 16 ms unless asked not to. A port that knows no

@@ -54,7 +54,7 @@ void UucpLock::Acquire(std::string_view device) {
     if (errno != EEXIST) return;  // no writable lock directory: flock and TIOCEXCL still hold
     const pid_t holder = HolderOf(path);
     if (IsAlive(holder)) {
-      throw LinkError(BusyFailure(device, "süreç " + std::to_string(holder) + ", kilit dosyası " + path));
+      throw BusyError(device, "süreç " + std::to_string(holder) + ", kilit dosyası " + path);
     }
     unlink(path.c_str());  // left by a process that is gone
   }

@@ -17,7 +17,7 @@ VirtualCable::~VirtualCable() { Close(); }
 void VirtualCable::Open() {
   CableRendezvous::Place place = rendezvous_.Join();
   if (place.role == CableRendezvous::Role::Refused) {
-    throw LinkError("Sanal kablo \"" + rendezvous_.name() +
+    throw LinkError(EBUSY, "Sanal kablo \"" + rendezvous_.name() +
                     "\" açılamadı: iki ucu da başka programlara bağlı.");
   }
   TakePlace(std::move(place));

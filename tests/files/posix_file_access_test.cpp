@@ -114,10 +114,15 @@ TEST_F(FileAccessTest, OpeningForReadingRefusesWhatIsNotAFileWithoutBlocking) {
   fs::create_directory(work() / "folder");
   ::mkfifo((work() / "pipe").c_str(), 0600);  // no writer: a blocking open would never return
   PosixFileAccess files(work().string());
-  for (const char* name : {"folder", "pipe", "missing"}) {
-    const std::string path = (work() / name).string();
+  struct Refusal {
+    const char* name;
+    int error;  // 0: refused by the program itself, before the system could
+  };
+  for (const Refusal& refusal : {Refusal{"folder", 0}, Refusal{"pipe", 0}, Refusal{"missing", ENOENT}}) {
+    const std::string path = (work() / refusal.name).string();
     auto opened = files.OpenForReading(path);
-    EXPECT_FALSE(opened.file) << name;
+    EXPECT_FALSE(opened.file) << refusal.name;
+    EXPECT_EQ(opened.errorNumber, refusal.error) << refusal.name << ": " << opened.error;
     EXPECT_NE(opened.error.find(path), std::string::npos) << opened.error;
   }
 }
@@ -203,6 +208,7 @@ TEST_F(FileAccessTest, MissingWorkingDirectoryIsReportedWithItsPath) {
   PosixFileAccess files(gone);
   auto created = files.CreateForWriting("file", Existing::Replace);
   EXPECT_FALSE(created.file);
+  EXPECT_EQ(created.errorNumber, ENOENT) << created.error;
   EXPECT_NE(created.error.find(gone), std::string::npos) << created.error;
 }
 

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -164,6 +165,7 @@ TEST_F(TermiosLinkTest, ASecondOpenOfTheSamePortIsRefusedWhileTheFirstHoldsIt) {
     second.Open();
     FAIL() << "the second open succeeded";
   } catch (const LinkError& error) {
+    EXPECT_EQ(error.errorNumber(), EBUSY);
     EXPECT_NE(std::string(error.what()).find(pty_.slavePath()), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find("kullanılıyor"), std::string::npos) << error.what();
   }
@@ -178,6 +180,7 @@ TEST_F(TermiosLinkTest, ASecondOpenOfTheSamePortIsRefusedWhileTheFirstHoldsIt) {
 
 struct BadDevice {
   const char* device;
+  int error;
   const char* reason;
 };
 
@@ -190,13 +193,14 @@ TEST_P(TermiosOpenFailureTest, NamesTheDeviceAndTheReason) {
     FAIL() << "opened " << GetParam().device;
   } catch (const LinkError& error) {
     const std::string text = error.what();
+    EXPECT_EQ(error.errorNumber(), GetParam().error) << text;
     EXPECT_NE(text.find(GetParam().device), std::string::npos) << text;
     EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TermiosOpenFailureTest,
-                         ::testing::Values(BadDevice{"/dev/ttySeriAktarYok", "böyle bir aygıt yok"},
-                                           BadDevice{"/dev/null", "seri port değil"}));
+                         ::testing::Values(BadDevice{"/dev/ttySeriAktarYok", ENOENT, "böyle bir aygıt yok"},
+                                           BadDevice{"/dev/null", ENOTTY, "seri port değil"}));
 
 }  // namespace

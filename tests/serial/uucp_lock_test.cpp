@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -51,6 +52,7 @@ TEST_F(UucpLockTest, ALockOfALivingProcessRefusesNamingThePortAndTheHolder) {
     lock_.Acquire("/dev/ttyS7");
     FAIL() << "took a lock held by a living process";
   } catch (const LinkError& error) {
+    EXPECT_EQ(error.errorNumber(), EBUSY);
     EXPECT_NE(std::string(error.what()).find("/dev/ttyS7"), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find(std::to_string(getppid())), std::string::npos) << error.what();
   }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -165,6 +166,7 @@ TEST_F(VirtualCableTest, AThirdEndIsRefusedAndThePairGoesOnUndisturbed) {
     third.cable.Open();
     FAIL() << "a third end joined";
   } catch (const LinkError& error) {
+    EXPECT_EQ(error.errorNumber(), EBUSY);
     EXPECT_NE(std::string(error.what()).find("deneme"), std::string::npos) << error.what();
   }
   a_.cable.Write("A");
@@ -191,6 +193,7 @@ TEST_F(VirtualCableTest, ARendezvousFolderOpenToOthersIsRefused) {
     a_.cable.Open();
     FAIL() << "met in a folder others can enter";
   } catch (const LinkError& error) {
+    EXPECT_EQ(error.errorNumber(), EACCES);
     EXPECT_NE(std::string(error.what()).find(dir_.string()), std::string::npos) << error.what();
   }
 }
@@ -198,7 +201,12 @@ TEST_F(VirtualCableTest, ARendezvousFolderOpenToOthersIsRefused) {
 TEST_F(VirtualCableTest, NamesThatCouldLeaveTheFolderAreRefused) {
   for (const char* name : {"", "../x", ".gizli", "a/b"}) {
     VirtualCable cable(Cable(name));
-    EXPECT_THROW(cable.Open(), LinkError) << name;
+    try {
+      cable.Open();
+      ADD_FAILURE() << "opened a cable named \"" << name << "\"";
+    } catch (const LinkError& error) {
+      EXPECT_EQ(error.errorNumber(), EINVAL) << name;
+    }
   }
 }
 
