@@ -27,6 +27,8 @@ void Session::OnMessageKeyDown(int keyCode) { chat_.OnMessageKeyDown(keyCode); }
 
 void Session::OnBrowseClicked() { transfer_.OnBrowseClicked(); }
 
+void Session::OnFilesDropped(const std::vector<std::string>& paths) { transfer_.OnFilesDropped(paths); }
+
 void Session::OnDataReceived() { Handle(Notification::DataReceived); }
 
 void Session::OnCtsChanged() { Handle(Notification::CtsChanged); }

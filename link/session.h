@@ -25,6 +25,7 @@ class Session final : public SerialLinkEvents, public FormHandlers {
   void OnNickKeyDown(int keyCode) override;
   void OnMessageKeyDown(int keyCode) override;
   void OnBrowseClicked() override;
+  void OnFilesDropped(const std::vector<std::string>& paths) override;
 
   // A modal dialog inside a turn runs a nested event loop; notifications that arrive meanwhile are
   // held and handled, in order, once the turn has ended, so nothing re-enters a turn.

@@ -79,6 +79,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   lblRumuz_->raise();
   txtRumuz_->raise();
   SetFocusOrder();
+  setAcceptDrops(true);
 }
 
 void Form1::BuildWaitingScreen() {
@@ -91,6 +92,7 @@ void Form1::BuildNicknamePrompt() {
   txtRumuz_ = Place<QLineEdit>(this, "txtRumuz", TwipsRect(2880, 6480, 2535, 375));
   txtRumuz_->setAlignment(Qt::AlignCenter);
   txtRumuz_->installEventFilter(this);
+  txtRumuz_->setAcceptDrops(false);
 }
 
 void Form1::BuildChatScreen() {
@@ -99,6 +101,9 @@ void Form1::BuildChatScreen() {
   lblMesaj_->setFont(MsSansSerif(9.75, true));
   txtMesaj_ = Place<QLineEdit>(this, "txtMesaj", TwipsRect(1080, 5160, 5655, 285));
   txtMesaj_->installEventFilter(this);
+  // The boxes change only through keys, which their handlers see first; a file dropped on the
+  // message box goes to the window and is sent, not pasted in as its path.
+  txtMesaj_->setAcceptDrops(false);
   btnGozat_ = PlaceButton(this, "btnGozat", TwipsRect(6840, 5160, 1095, 375),
                           QStringLiteral("Gözat..."));
   connect(btnGozat_, &QPushButton::clicked, this, [this] {

@@ -21,6 +21,9 @@ struct RecordingHandlers final : FormHandlers {
     events.push_back("message " + std::to_string(code) + " [" + form.MessageBoxText() + "]");
   }
   void OnBrowseClicked() override { events.push_back("browse"); }
+  void OnFilesDropped(const std::vector<std::string>& paths) override {
+    for (const std::string& path : paths) events.push_back("drop " + path);
+  }
   const Form1& form;
   std::vector<std::string> events;
 };

@@ -72,6 +72,7 @@ TEST(Form1Screens, LoadSetsTheCaptionsThenStartsTheProgram) {
     void OnNickKeyDown(int) override {}
     void OnMessageKeyDown(int) override {}
     void OnBrowseClicked() override {}
+    void OnFilesDropped(const std::vector<std::string>&) override {}
     const Form1& form;
     QString giris, rumuz;
   };
