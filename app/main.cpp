@@ -1,5 +1,6 @@
 // seriaktar: the window, the link the command line names, and the event loop that drives both.
 #include <QApplication>
+#include <QTranslator>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/link_driver.h"
 #include "app/load_or_report.h"
 #include "app/options.h"
+#include "app/qt_turkish.h"
 #include "app/termination_signals.h"
 #include "link/session.h"
 #include "transfer/posix_file_access.h"
@@ -33,6 +35,8 @@ int RunWindow(char* program, Options& options) {
   int qtCount = static_cast<int>(qtArguments.size()) - 1;
   QApplication app(qtCount, qtArguments.data());
   QApplication::setApplicationName(QStringLiteral("SeriAktar"));
+  QTranslator qtTurkish;
+  InstallQtTurkish(qtTurkish);
 
   const std::unique_ptr<PolledLink> link = MakeLink(options);
   Form1 form;
