@@ -1,5 +1,6 @@
 // seriaktar: the window, the link the command line names, and the event loop that drives both.
 #include <QApplication>
+#include <QIcon>
 #include <QTranslator>
 #include <cstdlib>
 #include <iostream>
@@ -35,6 +36,9 @@ int RunWindow(char* program, Options& options) {
   int qtCount = static_cast<int>(qtArguments.size()) - 1;
   QApplication app(qtCount, qtArguments.data());
   QApplication::setApplicationName(QStringLiteral("SeriAktar"));
+  // Ties the window to its installed menu entry and icon, so the desktop shows them for it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.seriaktar.SeriAktar"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("seriaktar")));
   QTranslator qtTurkish;
   InstallQtTurkish(qtTurkish);
 
