@@ -15,6 +15,7 @@
 #include "link/session.h"
 #include "transfer/posix_file_access.h"
 #include "ui/form1.h"
+#include "ui/qt_timers.h"
 #include "ui/qt_toolkit.h"
 
 namespace {
@@ -50,7 +51,8 @@ int RunWindow(char* program, Options& options) {
     QtToolkit::EndNow();
   });
   PosixFileAccess files;
-  Session session(*link, form, toolkit, files);
+  QtTimers timers;
+  Session session(*link, form, toolkit, files, timers);
   form.SetHandlers(&session);
   link->SetEvents(&session);
   const LinkDriver driver(*link);

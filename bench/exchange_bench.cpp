@@ -16,7 +16,7 @@ struct End final : SerialLinkEvents, ChatHooks, TransferHooks {
   void LogPeerMessage(const std::string& message) override { received += message.size(); }
   LoopbackEnd& link;
   ExchangeState state;
-  Exchange exchange{state, link, *this, *this};
+  Exchange exchange{state, link, *this, *this, link.timers()};
   std::size_t received = 0;
 };
 

@@ -36,7 +36,7 @@ void BM_WriteByteByByteAndClose(benchmark::State& state) {
   const TemporaryFolder folder("seriaktar-bench");
   PosixFileAccess files(folder.path().string());
   for (auto _ : state) {
-    auto created = files.CreateForWriting("received");
+    auto created = files.CreateForWriting("received", Existing::Replace);
     for (std::int64_t i = 0; i < kFileSize; ++i) created.file->WriteByte(static_cast<std::uint8_t>(i));
     benchmark::DoNotOptimize(created.file->Close());
   }

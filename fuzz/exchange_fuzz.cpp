@@ -35,7 +35,7 @@ struct Run {
 
 // The program's end is cable end a; the fuzzer plays the peer on end b.
 struct ProgramEnd {
-  explicit ProgramEnd(PosixFileAccess& files) : session(cable.a(), window, window, files) {
+  explicit ProgramEnd(PosixFileAccess& files) : session(cable.a(), window, window, files, cable.timers()) {
     cable.a().SetEvents(&session);
     cable.b().Open();
     session.OnLoad();

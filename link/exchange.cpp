@@ -1,27 +1,85 @@
 #include "link/exchange.h"
 
+#include <algorithm>
+
 #include "link/exchange_hooks.h"
 #include "link/exchange_state.h"
 #include "link/packet.h"
+#include "link/packet_framing.h"
 #include "link/serial_link.h"
 #include "link/text_stream.h"
 
+namespace {
+
+ExpectedDataBytes ExpectedData(const ExchangeState& state) {
+  ExpectedDataBytes expected{};
+  for (std::size_t slot = 0; slot < expected.size(); ++slot) {
+    const DownloadSlot& download = state.downloads[slot];
+    if (download.active && download.received < download.size) {
+      expected[slot] = static_cast<std::size_t>(std::min<std::int64_t>(download.size - download.received, 3));
+    }
+  }
+  return expected;
+}
+
+}  // namespace
+
 void WriteIdle(SerialLink& link) { link.Write(std::string_view(&PacketKind::Idle, 1)); }
 
-Exchange::Exchange(ExchangeState& state, SerialLink& link, ChatHooks& chat, TransferHooks& transfer)
-    : state_(state), link_(link), chat_(chat), transfer_(transfer) {}
+Exchange::Exchange(ExchangeState& state, SerialLink& link, ChatHooks& chat, TransferHooks& transfer,
+                   Timers& timers)
+    : state_(state),
+      link_(link),
+      chat_(chat),
+      transfer_(transfer),
+      timers_(timers),
+      quiet_(timers.Make([this] {
+        const std::string more = link_.ReadAll();  // a last look at the port before giving up
+        Take(more, more.empty());
+      })),
+      idlePause_(timers.Make([this] { WriteAnswer(); })),
+      lastTraffic_(timers.Now()) {}
 
-void Exchange::HandleReceive() {
-  std::string packet = link_.ReadAll();
-  if (packet.empty()) return;
-  ++turns_;
-  state_.exchangeStarted = true;
-  state_.rxPacket = std::move(packet);
-  state_.rxLen = state_.rxPacket.size() - 1;
-  state_.rxType = state_.rxPacket.substr(0, 1);
-  state_.rxPayload = state_.rxPacket.substr(1);
+Exchange::~Exchange() = default;
+
+void Exchange::HandleReceive() { Take(link_.ReadAll(), false); }
+
+void Exchange::Take(std::string_view bytes, bool lineQuiet) {
+  if (bytes.empty() && !lineQuiet) return;
+  state_.exchangeStarted = true;  // the peer is sending: a token is on the line, ours to answer
+  quiet_->Stop();
+  idlePause_->Stop();  // a packet has come: the answer is chosen again once it is handled
+  std::string& pending = state_.rxPending;
+  pending += bytes;
+  while (!pending.empty()) {
+    const ExpectedDataBytes expected = ExpectedData(state_);
+    const std::size_t length =
+        lineQuiet ? QuietPacketLength(pending, expected) : CertainPacketLength(pending, expected);
+    if (length == 0) break;
+    const std::string packet = pending.substr(0, length);
+    pending.erase(0, length);
+    HandlePacket(packet);
+  }
+  if (!pending.empty()) {
+    quiet_->Start(kQuietWait);
+  } else if (answerOwed_) {
+    Answer();
+  }
+}
+
+void Exchange::HandlePacket(std::string_view packet) {
+  if (!answerOwed_) ++turns_;
+  ++packets_;
+  answerOwed_ = true;
+  state_.rxPacket = packet;
+  state_.rxLen = packet.size() - 1;
+  state_.rxType = packet.substr(0, 1);
+  state_.rxPayload = packet.substr(1);
+  if (packet.front() != PacketKind::Idle) {
+    onlyIdleReceived_ = false;
+    lastTraffic_ = timers_.Now();
+  }
   Dispatch();
-  SelectOutgoing();
 }
 
 void Exchange::Dispatch() {
@@ -41,39 +99,86 @@ void Exchange::Dispatch() {
   }
 }
 
+void Exchange::Answer() {
+  if (IdlePauseDue()) {
+    idlePause_->Start(kIdlePause);
+    return;
+  }
+  WriteAnswer();
+}
+
+bool Exchange::IdlePauseDue() const {
+  return onlyIdleReceived_ && timers_.Now() - lastTraffic_ >= kIdleAfter && DueRow() == Row::Idle;
+}
+
+void Exchange::AnswerNow() {
+  if (!idlePause_->Running()) return;
+  idlePause_->Stop();
+  WriteAnswer();
+}
+
+void Exchange::WriteAnswer() {
+  answerOwed_ = false;
+  onlyIdleReceived_ = true;
+  const Row row = DueRow();
+  if (row != Row::Idle) lastTraffic_ = timers_.Now();
+  Serve(row);
+}
+
 // The send priority list: the first row that holds writes the turn's one packet.
-void Exchange::SelectOutgoing() {
+Exchange::Row Exchange::DueRow() const {
+  const ExchangeState& s = state_;
+  if (transfer_.BrowseDue()) return Row::Browse;
+  if (s.nickStream.sending) return Row::Nick;
+  if (s.typingPending) return Row::Typing;
+  if (s.msgStream.sending) return Row::Message;
+  if (s.headerPending) return Row::Header;
+  if (s.nameStream.sending) return Row::Name;
+  if (s.closePending) return Row::Close;
+  if (transfer_.UploadsActive()) return Row::Upload;
+  return Row::Idle;
+}
+
+void Exchange::Serve(Row row) {
   ExchangeState& s = state_;
-  if (transfer_.BrowseDue()) {
-    transfer_.ServeBrowseRequest();
-    s.browseRequested = false;
-    WriteIdle(link_);
-  } else if (s.nickStream.sending) {
-    SendNextChunk(s.nickStream, PacketKind::NickChunk, s.txPacket, link_);
-  } else if (s.typingPending) {
-    s.typingPending = false;
-    link_.Write(std::string_view(&PacketKind::TypingNotice, 1));
-  } else if (s.msgStream.sending) {
-    SendNextChunk(s.msgStream, PacketKind::MsgChunk, s.txPacket, link_);
-  } else if (s.headerPending) {
-    s.headerPending = false;
-    link_.Write(s.headerText);
-  } else if (s.nameStream.sending) {
-    if (SendNextChunk(s.nameStream, PacketKind::NameChunk, s.txPacket, link_)) {
-      transfer_.LogNameSent();
-    }
-  } else if (s.closePending) {
-    s.closePending = false;
-    link_.Write(s.closeText);
-  } else if (transfer_.UploadsActive()) {
-    s.txPacket.clear();
-    transfer_.PumpUploads();
-    if (s.txPacket.empty()) {
+  switch (row) {
+    case Row::Browse:
+      transfer_.ServeBrowseRequest();
+      s.browseRequested = false;
       WriteIdle(link_);
-    } else {
-      link_.Write(s.txPacket);
-    }
-  } else {
-    WriteIdle(link_);
+      break;
+    case Row::Nick:
+      SendNextChunk(s.nickStream, PacketKind::NickChunk, s.txPacket, link_);
+      break;
+    case Row::Typing:
+      s.typingPending = false;
+      link_.Write(std::string_view(&PacketKind::TypingNotice, 1));
+      break;
+    case Row::Message:
+      SendNextChunk(s.msgStream, PacketKind::MsgChunk, s.txPacket, link_);
+      break;
+    case Row::Header:
+      s.headerPending = false;
+      link_.Write(s.headerText);
+      break;
+    case Row::Name:
+      if (SendNextChunk(s.nameStream, PacketKind::NameChunk, s.txPacket, link_)) transfer_.LogNameSent();
+      break;
+    case Row::Close:
+      s.closePending = false;
+      link_.Write(s.closeText);
+      break;
+    case Row::Upload:
+      s.txPacket.clear();
+      transfer_.PumpUploads();
+      if (s.txPacket.empty()) {
+        WriteIdle(link_);
+      } else {
+        link_.Write(s.txPacket);
+      }
+      break;
+    case Row::Idle:
+      WriteIdle(link_);
+      break;
   }
 }

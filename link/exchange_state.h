@@ -13,7 +13,8 @@ struct ExchangeState {
   // Token exchange.
   bool exchangeStarted = false;
   std::int32_t announcedSize = 0;  // from the most recent size header
-  std::string rxPacket;
+  std::string rxPending;  // bytes read that do not make a whole packet yet
+  std::string rxPacket;   // the packet being handled
   std::string rxType;  // at most one character
   std::string rxPayload;
   std::size_t rxLen = 0;

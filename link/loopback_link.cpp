@@ -4,6 +4,8 @@
 
 LoopbackCable::LoopbackCable() : a_(*this), b_(*this) {}
 
+SteppedTimers& LoopbackEnd::timers() const { return cable_.timers_; }
+
 LoopbackEnd& LoopbackEnd::peer() const { return this == &cable_.a_ ? cable_.b_ : cable_.a_; }
 
 void LoopbackEnd::Open() {
@@ -39,7 +41,7 @@ void LoopbackEnd::Deliver(bool data) {
 }
 
 bool LoopbackCable::Pump() {
-  if (queue_.empty()) return false;
+  if (queue_.empty()) return timers_.FireNext();
   const Notification next = queue_.front();
   queue_.pop_front();
   next.to->Deliver(next.data);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/serial_link.h"
+#include "link/stepped_timers.h"
 
 class LoopbackCable;
 
@@ -24,6 +25,8 @@ class LoopbackEnd final : public SerialLink {
   // Every packet this end wrote, in order, while recording is on.
   void Record(bool on) { recording_ = on; }
   const std::vector<std::string>& written() const { return written_; }
+  // The cable's timers, for whatever runs on this end.
+  SteppedTimers& timers() const;
   std::size_t writeCount() const { return writeCount_; }
 
  private:
@@ -42,7 +45,8 @@ class LoopbackEnd final : public SerialLink {
 
 // Two ends joined in memory. A write queues one data notification for the other end; a change of
 // presence queues a CTS notification. Pump delivers them one at a time, oldest first, so a test
-// decides the order of turns.
+// decides the order of turns. The cable's timers run on a clock of their own, which moves only when
+// nothing else waits: then Pump moves it to the next timer's deadline, as idle time would pass.
 class LoopbackCable {
  public:
   LoopbackCable();
@@ -52,11 +56,12 @@ class LoopbackCable {
   LoopbackEnd& a() { return a_; }
   LoopbackEnd& b() { return b_; }
 
-  // Delivers the oldest waiting notification; false when none waits.
+  // Delivers the oldest waiting notification, or else runs the next timer; false when neither waits.
   bool Pump();
   // Pumps until nothing waits or `limit` notifications were delivered; returns how many were.
   std::size_t PumpAll(std::size_t limit);
   std::size_t waiting() const { return queue_.size(); }
+  SteppedTimers& timers() { return timers_; }
 
  private:
   friend class LoopbackEnd;
@@ -69,4 +74,5 @@ class LoopbackCable {
   LoopbackEnd a_;
   LoopbackEnd b_;
   std::deque<Notification> queue_;
+  SteppedTimers timers_;
 };

@@ -1,5 +1,6 @@
 #include "link/packet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,4 +50,13 @@ double ClampPercent(double ratio) {
   if (whole < 0) return 0;
   if (whole > 100) return 100;
   return whole;
+}
+
+bool MatchesAnnouncedSize(std::int64_t count, std::int64_t announced) {
+  constexpr auto kModulus = static_cast<std::int64_t>(kSizeHeaderModulus);
+  return count >= 0 && announced >= 0 && count % kModulus == announced % kModulus;
+}
+
+bool IsHexText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }

@@ -40,5 +40,11 @@ std::string EncodeSizeHeader(std::uint64_t size);
 // non-hex digits count as 0, as in HexToByte; the result is always below 2^28.
 std::int32_t DecodeSizeHeader(std::string_view payload);
 
+// True when `count` bytes are what a size header announced as `announced`: equal modulo 2^28.
+bool MatchesAnnouncedSize(std::int64_t count, std::int64_t announced);
+
+// True when every character is one of "0"-"9" and "A"-"F".
+bool IsHexText(std::string_view text);
+
 // The floor of a percentage held within 0 to 100, as a whole number; NaN gives 0.
 double ClampPercent(double ratio);

@@ -2,7 +2,10 @@
 
 #include <utility>
 
-std::string PolledLink::ReadAll() { return std::exchange(inbox_, {}); }
+std::string PolledLink::ReadAll() {
+  TakeArrived();
+  return std::exchange(inbox_, {});
+}
 
 void PolledLink::Dispatch() {
   for (const EventPoller::Ready& ready : poller_.TakeReady()) HandleReady(ready.fd, ready.events);
@@ -24,7 +27,7 @@ void PolledLink::DispatchWithin(int timeoutMs) {
 
 void PolledLink::Receive(std::string_view bytes) {
   if (bytes.empty()) return;
-  inbox_ += bytes;
+  Keep(bytes);
   // One notification covers everything that waits: ReadAll takes it all as one packet.
   if (pending_.empty() || pending_.back() != Notice::Data) Queue(Notice::Data);
 }

@@ -12,6 +12,8 @@
 // Dispatch, so they arrive on the loop's thread, in the order their causes were seen.
 class PolledLink : public SerialLink {
  public:
+  // Takes what the device holds now as well, so a reader that was told to wait gets every byte that
+  // has arrived by the time it reads.
   std::string ReadAll() override;
   bool CtsHigh() const override { return cts_; }
 
@@ -27,10 +29,14 @@ class PolledLink : public SerialLink {
 
  protected:
   virtual void HandleReady(int fd, std::uint32_t events) = 0;
+  // Moves whatever has arrived on the device into the bytes ReadAll takes, without a notification.
+  virtual void TakeArrived() = 0;
 
   EventPoller& poller() { return poller_; }
   // Bytes that are ready for the exchange: one data notification, unless one already waits.
   void Receive(std::string_view bytes);
+  // Bytes that ReadAll takes, with no notification of their own.
+  void Keep(std::string_view bytes) { inbox_ += bytes; }
   // The peer's presence found when the link opens: the opener reads it itself, so no notice.
   void SetInitialPresence(bool high) { cts_ = high; }
   // The peer's presence as now seen; a change is notified.

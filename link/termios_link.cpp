@@ -10,23 +10,15 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 
 #include "link/link_error_text.h"
-#include "link/packet_framing.h"
 
 namespace {
 
 void SetRts(int fd, bool raised) {
   int bits = TIOCM_RTS;
   ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &bits);  // fails harmlessly where there are no modem lines
-}
-
-// FTDI and similar adapters hold received bytes for 16 ms unless asked not to.
-void RequestLowLatency(int fd) {
-  serial_struct serial{};
-  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
-  serial.flags |= ASYNC_LOW_LATENCY;
-  ioctl(fd, TIOCSSERIAL, &serial);
 }
 
 }  // namespace
@@ -41,18 +33,23 @@ void TermiosLink::Open() {
   port_.Reset(open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!port_.valid()) throw LinkError(OpenFailure(device, errno));
   try {
-    SetRts(port_.get(), true);
     TakeExclusiveUse();
+  } catch (...) {
+    // Another program holds the port: it is left exactly as it was, its lines and its output.
+    lock_.Release();
+    port_.Reset();
+    throw;
+  }
+  try {
     ApplySettings();
-    SetRts(port_.get(), true);  // some drivers reset the modem lines when the settings change
-    RequestLowLatency(port_.get());
+    SetRts(port_.get(), true);
+    RequestLowLatency();
     StartPresence();
   } catch (...) {
     Close();
     throw;
   }
   poller().Watch(port_.get(), EPOLLIN);
-  poller().Watch(framingWait_.descriptor(), EPOLLIN);
 }
 
 // flock is what picocom and other modern tools test, TIOCEXCL stops any other open except root's,
@@ -80,6 +77,20 @@ void TermiosLink::ApplySettings() {
   if (tcsetattr(port_.get(), TCSANOW, &settings) != 0) throw LinkError(OpenFailure(options_.device, errno));
 }
 
+// FTDI and similar adapters hold received bytes for 16 ms unless asked not to. A port that knows no
+// such setting (an on-board UART, a pseudo-terminal) is not asked; one that refuses is named, since
+// the line then arrives in bursts.
+void TermiosLink::RequestLowLatency() {
+  serial_struct serial{};
+  if (ioctl(port_.get(), TIOCGSERIAL, &serial) != 0) return;
+  if ((serial.flags & ASYNC_LOW_LATENCY) != 0) return;
+  serial.flags |= ASYNC_LOW_LATENCY;
+  if (ioctl(port_.get(), TIOCSSERIAL, &serial) != 0) {
+    std::fprintf(stderr, "seriaktar: %s: düşük gecikme kipi açılamadı (%s); gelen baytlar gecikmeli ve toplu gelebilir.\n",
+                 options_.device.c_str(), PortReason(errno).c_str());
+  }
+}
+
 void TermiosLink::StartPresence() {
   int lines = 0;
   const bool hasModemLines = ioctl(port_.get(), TIOCMGET, &lines) == 0;
@@ -93,14 +104,18 @@ void TermiosLink::StartPresence() {
   poller().Watch(watcher_->descriptor(), EPOLLIN);
 }
 
+// The port is watched for room to write only while bytes wait, so a write that goes at once costs
+// no change of the watch.
 void TermiosLink::Write(std::string_view packet) {
   if (!port_.valid() || hungUp_) return;  // nobody on the line: the bytes are lost, as on a wire
+  const bool nothingWaited = outbox_.empty();
   outbox_ += packet;
+  if (!nothingWaited) return;  // the port's room to write sends it after what waits
   Flush();
+  if (!outbox_.empty()) poller().Change(port_.get(), EPOLLIN | EPOLLOUT);
 }
 
 void TermiosLink::Flush() {
-  const bool wasWaiting = !outbox_.empty();
   while (!outbox_.empty()) {
     const ssize_t written = write(port_.get(), outbox_.data(), outbox_.size());
     if (written < 0 && errno == EINTR) continue;
@@ -111,52 +126,45 @@ void TermiosLink::Flush() {
     }
     outbox_.erase(0, static_cast<std::size_t>(written));
   }
-  if (wasWaiting || !outbox_.empty()) {
-    poller().Change(port_.get(), outbox_.empty() ? EPOLLIN : EPOLLIN | EPOLLOUT);
-  }
 }
 
 void TermiosLink::HandleReady(int fd, std::uint32_t events) {
-  if (fd == framingWait_.descriptor()) {
-    if (framingWait_.Acknowledge()) ReleaseAssembled();
-  } else if (watcher_ && fd == watcher_->descriptor()) {
+  if (watcher_ && fd == watcher_->descriptor()) {
     SetPresence(watcher_->TakeCts());
   } else if (fd == port_.get()) {
-    if (events & EPOLLIN) ReadPort();
+    if (events & EPOLLIN) Receive(ReadPort());
     if (!hungUp_ && (events & (EPOLLHUP | EPOLLERR))) HangUp();
-    if (!hungUp_ && (events & EPOLLOUT)) Flush();
+    if (!hungUp_ && (events & EPOLLOUT)) {
+      Flush();
+      if (outbox_.empty()) poller().Change(port_.get(), EPOLLIN);
+    }
   }
 }
 
-void TermiosLink::ReadPort() {
+void TermiosLink::TakeArrived() {
+  if (port_.valid() && !hungUp_) Keep(ReadPort());
+}
+
+std::string TermiosLink::ReadPort() {
+  std::string arrived;
   std::array<char, 512> buffer{};
   for (;;) {
     const ssize_t count = read(port_.get(), buffer.data(), buffer.size());
     if (count > 0) {
-      assembling_.append(buffer.data(), static_cast<std::size_t>(count));
+      arrived.append(buffer.data(), static_cast<std::size_t>(count));
       continue;
     }
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && errno == EAGAIN) break;
-    HangUp();  // end of file or EIO: the other side of the device is gone
-    return;
+    Receive(arrived);  // what came before the end is still read
+    HangUp();          // end of file or EIO: the other side of the device is gone
+    return {};
   }
-  if (MayAwaitRestOfPacket(assembling_)) {
-    framingWait_.ArmAfter(options_.framingWaitNanos);
-  } else {
-    ReleaseAssembled();
-  }
-}
-
-void TermiosLink::ReleaseAssembled() {
-  framingWait_.Disarm();
-  Receive(assembling_);
-  assembling_.clear();
+  return arrived;
 }
 
 void TermiosLink::HangUp() {
   hungUp_ = true;
-  ReleaseAssembled();
   outbox_.clear();
   poller().Forget(port_.get());
   watcher_.reset();
@@ -169,7 +177,6 @@ void TermiosLink::Close() {
   SetRts(port_.get(), false);
   tcflush(port_.get(), TCOFLUSH);  // a line that does not drain must not hold the close up
   poller().Forget(port_.get());
-  poller().Forget(framingWait_.descriptor());
   port_.Reset();
   lock_.Release();
 }

@@ -11,20 +11,17 @@
 
 // A serial port through POSIX termios: 57600 baud 8N1, raw, no flow control, RTS raised while open.
 // The peer's presence is the CTS line; a device without modem lines (a pseudo-terminal) counts as
-// present while it is open and as gone when it hangs up.
+// present while it is open and as gone when it hangs up. Bytes are handed on as they arrive: the
+// exchange finds the packets in them.
 class TermiosLink final : public PolledLink {
  public:
   static constexpr const char* kDefaultDevice = "/dev/ttyS0";
-  // How long a read that may be only the start of a packet waits for the rest: a few character
-  // times at the line's rate, longer than the gap between two bursts of one write.
-  static constexpr std::int64_t kFramingWaitNanos = 1'100'000;
 
   struct Options {
     std::string device = kDefaultDevice;
     // For three-wire cables: the peer counts as present until the device hangs up.
     bool ignoreCts = false;
     std::string lockDirectory = std::string(UucpLock::kDefaultDirectory);
-    std::int64_t framingWaitNanos = kFramingWaitNanos;
   };
 
   explicit TermiosLink(Options options);
@@ -36,22 +33,22 @@ class TermiosLink final : public PolledLink {
 
  protected:
   void HandleReady(int fd, std::uint32_t events) override;
+  void TakeArrived() override;
 
  private:
   void TakeExclusiveUse();
   void ApplySettings();
+  void RequestLowLatency();
   void StartPresence();
-  void ReadPort();
-  void ReleaseAssembled();
+  // Everything the port holds now; a hang-up found on the way is handled.
+  std::string ReadPort();
   void HangUp();
   void Flush();
 
   Options options_;
   UniqueFd port_;
   UucpLock lock_;
-  Alarm framingWait_;
   std::unique_ptr<CtsWatcher> watcher_;
-  std::string assembling_;
   std::string outbox_;
   bool hungUp_ = false;
 };

@@ -50,13 +50,17 @@ void VirtualCable::Write(std::string_view packet) {
 
 void VirtualCable::HandleReady(int fd, std::uint32_t events) {
   if (fd == lineClock_.descriptor()) {
-    if (lineClock_.Acknowledge()) DeliverDue();
+    if (lineClock_.Acknowledge()) Receive(TakeDue());
   } else if (listener_.valid() && fd == listener_.get()) {
     AcceptPeer();
   } else if (peer_.valid() && fd == peer_.get()) {
-    if (events & EPOLLIN) ReadPeer();
-    if (peer_.valid() && (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP))) LosePeer();
-    if (peer_.valid() && (events & EPOLLOUT)) SendWaiting();
+    const bool ended = (events & EPOLLIN) && !ReadPeer();
+    Receive(TakeDue());
+    if (ended || (peer_.valid() && (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)))) LosePeer();
+    if (peer_.valid() && (events & EPOLLOUT)) {
+      SendWaiting();
+      if (waiting_.empty()) poller().Change(peer_.get(), EPOLLIN);
+    }
   }
 }
 
@@ -69,7 +73,13 @@ void VirtualCable::AcceptPeer() {
   SetPresence(true);
 }
 
-void VirtualCable::ReadPeer() {
+void VirtualCable::TakeArrived() {
+  const bool ended = peer_.valid() && !ReadPeer();
+  Keep(TakeDue());
+  if (ended) LosePeer();
+}
+
+bool VirtualCable::ReadPeer() {
   std::array<char, 1024> buffer{};  // one message at a time: a stamp and one write
   for (;;) {
     const ssize_t count = recv(peer_.get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
@@ -78,10 +88,7 @@ void VirtualCable::ReadPeer() {
       continue;
     }
     if (count < 0 && errno == EINTR) continue;
-    const bool ended = count == 0 || errno != EAGAIN;  // the other end is gone
-    DeliverDue();
-    if (ended) LosePeer();
-    return;
+    return count < 0 && errno == EAGAIN;  // else the other end is gone
   }
 }
 
@@ -116,22 +123,26 @@ void VirtualCable::ClosePeer() {
   lineClock_.Disarm();
 }
 
-void VirtualCable::DeliverDue() {
+std::string VirtualCable::TakeDue() {
   const std::int64_t now = MonotonicNow();
   std::string arrived;
   while (!inFlight_.empty() && inFlight_.front().arrival <= now) {
     arrived += inFlight_.front().bytes;
     inFlight_.pop_front();
   }
-  if (!arrived.empty()) Receive(arrived);
   if (!inFlight_.empty()) lineClock_.ArmAt(inFlight_.front().arrival);
+  return arrived;
 }
 
 // Messages wait, in order, while the connection is full: bytes written faster than the line carries
 // them are ahead of their arrival, and the reading end takes them as it holds them.
+// The connection is watched for room only while messages wait, so a send that goes at once costs no
+// change of the watch.
 void VirtualCable::Send(std::string message) {
   waiting_.push_back(std::move(message));
-  if (waiting_.size() == 1) SendWaiting();
+  if (waiting_.size() > 1) return;  // room on the connection sends it after what waits
+  SendWaiting();
+  if (!waiting_.empty()) poller().Change(peer_.get(), EPOLLIN | EPOLLOUT);
 }
 
 void VirtualCable::SendWaiting() {
@@ -144,7 +155,6 @@ void VirtualCable::SendWaiting() {
     }
     waiting_.pop_front();
   }
-  poller().Change(peer_.get(), waiting_.empty() ? EPOLLIN : EPOLLIN | EPOLLOUT);
 }
 
 void VirtualCable::LeavePlace() {

@@ -33,6 +33,7 @@ class VirtualCable final : public PolledLink {
 
  protected:
   void HandleReady(int fd, std::uint32_t events) override;
+  void TakeArrived() override;
 
  private:
   // Bytes of the other end still on the line.
@@ -43,11 +44,13 @@ class VirtualCable final : public PolledLink {
 
   void TakePlace(CableRendezvous::Place place);
   void AcceptPeer();
-  void ReadPeer();
+  // Takes the other end's messages off the connection; false when it has ended.
+  bool ReadPeer();
   void LosePeer();
   void ClosePeer();
   void Hold(std::string_view message);
-  void DeliverDue();
+  // The bytes whose arrival time has come, in order; arms the line clock for the next ones.
+  std::string TakeDue();
   void Send(std::string message);
   void SendWaiting();
   void LeavePlace();

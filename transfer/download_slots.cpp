@@ -1,10 +1,12 @@
 #include "transfer/download_slots.h"
 
+#include <cerrno>
+
 #include "link/exchange_state.h"
 #include "link/packet.h"
+#include "link/timers.h"
 #include "link/wire_text.h"
 #include "transfer/download_names.h"
-#include "transfer/file_access.h"
 #include "transfer/slot_bar.h"
 #include "transfer/transfer_texts.h"
 #include "ui/toolkit.h"
@@ -18,10 +20,20 @@ std::size_t PayloadBytes(std::string_view payload) {
   return length == 2 || length == 4 || length == 6 ? length / 2 : 0;
 }
 
+// Five transfers at most hold a name besides this one; the rest is files already on disk.
+constexpr int kLastNumber = 9999;
+
 }  // namespace
 
-DownloadSlots::DownloadSlots(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files)
-    : state_(state), window_(window), toolkit_(toolkit), files_(files) {}
+DownloadSlots::DownloadSlots(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files,
+                             Timers& timers)
+    : state_(state),
+      window_(window),
+      toolkit_(toolkit),
+      files_(files),
+      flush_(timers.Make([this] { FlushAll(); })) {}
+
+DownloadSlots::~DownloadSlots() = default;
 
 void DownloadSlots::AcceptDownload(const std::string& name) {
   int slot = 0;
@@ -31,9 +43,9 @@ void DownloadSlots::AcceptDownload(const std::string& name) {
   DownloadSlot& download = state_.downloads[slot];
   download.size = state_.announcedSize;
   download.received = 0;
+  download.damagedPackets = 0;
   if (IsStorableName(local)) {
-    download.path = FreeName(local);
-    Create(slot);
+    Create(slot, local);
   } else {
     download.path = ShownName(local);
     download.file.reset();
@@ -44,11 +56,27 @@ void DownloadSlots::AcceptDownload(const std::string& name) {
   ShowBarAtZero(toolkit_, kDownloadBar[slot]);
 }
 
-std::string DownloadSlots::FreeName(const std::string& name) const {
-  std::string candidate = name;
-  // Five transfers at most can hold a name besides this one, so this ends by the seventh number.
-  for (int number = 2; NameInUse(candidate); ++number) candidate = NumberedName(name, number);
-  return candidate;
+void DownloadSlots::Create(int slot, const std::string& name) {
+  DownloadSlot& download = state_.downloads[slot];
+  download.path = name;
+  OpenResult<WritableFile> created =
+      NameInUse(name) ? CreateVariant(name, download.path) : files_.CreateForWriting(name, Existing::Replace);
+  download.file = std::move(created.file);
+  download.failed = !download.file;
+  window_.LogAppend(download.failed ? DownloadNotCreatedLine(slot + 1, created.error)
+                                    : DownloadAcceptedLine(slot + 1, download.path));
+}
+
+// "rapor (2).txt", "rapor (3).txt", ...: the first that no transfer uses and no file on disk has.
+OpenResult<WritableFile> DownloadSlots::CreateVariant(const std::string& name, std::string& chosen) {
+  OpenResult<WritableFile> created;
+  for (int number = 2; number <= kLastNumber; ++number) {
+    chosen = NumberedName(name, number);
+    if (NameInUse(chosen)) continue;
+    created = files_.CreateForWriting(chosen, Existing::Keep);
+    if (created.errorNumber != EEXIST) return created;
+  }
+  return created;
 }
 
 bool DownloadSlots::NameInUse(const std::string& name) const {
@@ -61,28 +89,33 @@ bool DownloadSlots::NameInUse(const std::string& name) const {
   return false;
 }
 
-void DownloadSlots::Create(int slot) {
-  DownloadSlot& download = state_.downloads[slot];
-  OpenResult<WritableFile> created = files_.CreateForWriting(download.path);
-  download.file = std::move(created.file);
-  download.failed = !download.file;
-  window_.LogAppend(download.failed ? DownloadNotCreatedLine(slot + 1, created.error)
-                                    : DownloadAcceptedLine(slot + 1, download.path));
-}
-
 void DownloadSlots::WriteDownloadData(int slot, std::string_view payload) {
   const int index = slot - 1;
   DownloadSlot& download = state_.downloads[index];
   if (!download.active) return;  // nothing of this number is being received
   const std::size_t bytes = PayloadBytes(payload);
+  if (bytes == 0 || !IsHexText(payload)) ++download.damagedPackets;
   for (std::size_t at = 0; at < bytes; ++at) Write(index, HexToByte(payload.substr(2 * at, 2)));
   download.received += static_cast<std::int64_t>(bytes);
   window_.ShowProgress(kDownloadBar[index], download.received, download.size);
+  if (bytes != 0 && !flush_->Running()) flush_->Start(kFlushAfter);
 }
 
 void DownloadSlots::Write(int slot, std::uint8_t byte) {
   DownloadSlot& download = state_.downloads[slot];
   if (download.failed || download.file->WriteByte(byte)) return;
+  WriteFailed(slot);
+}
+
+void DownloadSlots::FlushAll() {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    DownloadSlot& download = state_.downloads[slot];
+    if (download.active && !download.failed && !download.file->Flush()) WriteFailed(slot);
+  }
+}
+
+void DownloadSlots::WriteFailed(int slot) {
+  DownloadSlot& download = state_.downloads[slot];
   download.failed = true;
   window_.LogAppend(DownloadWriteFailedLine(slot + 1, download.path, download.file->FailureReason()));
 }
@@ -95,17 +128,23 @@ void DownloadSlots::CloseDownload(std::string_view payload) {
   const bool closed = download.file && download.file->Close();
   toolkit_.SetBarVisible(kDownloadBar[slot], false);
   download.active = false;
-  if (download.failed) {
-    window_.LogAppend(DownloadNotSavedLine(slot + 1, download.path, {}));
-  } else if (!closed) {
-    window_.LogAppend(DownloadNotSavedLine(slot + 1, download.path, download.file->FailureReason()));
-  } else {
-    window_.LogAppend(DownloadSavedLine(slot + 1, download.path));
-  }
+  window_.LogAppend(CloseLine(slot, closed));
   download.file.reset();
 }
 
+// "başarıyla kaydedildi" only when the file holds exactly what was announced, every packet whole.
+std::string DownloadSlots::CloseLine(int slot, bool closed) const {
+  const DownloadSlot& download = state_.downloads[slot];
+  if (download.failed) return DownloadNotSavedLine(slot + 1, download.path, {});
+  if (!closed) return DownloadNotSavedLine(slot + 1, download.path, download.file->FailureReason());
+  if (download.damagedPackets == 0 && MatchesAnnouncedSize(download.received, download.size)) {
+    return DownloadSavedLine(slot + 1, download.path);
+  }
+  return DownloadDamagedLine(slot + 1, download.path, download.size, download.received, download.damagedPackets);
+}
+
 void DownloadSlots::CloseAll() {
+  flush_->Stop();
   for (DownloadSlot& download : state_.downloads) {
     if (download.file) download.file->Close();
     download.file.reset();

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
-class FileAccess;
+#include "transfer/file_access.h"
+
+class Timer;
+class Timers;
 class Toolkit;
 class WindowOps;
 struct DownloadSlot;
@@ -14,7 +19,12 @@ struct ExchangeState;
 // written in arrival order, and its close notice closes it. Nothing here writes to the link.
 class DownloadSlots {
  public:
-  DownloadSlots(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files);
+  // Bytes received reach the system (not the disk) at the latest this long after they arrived, so
+  // a program that is killed keeps what it had answered.
+  static constexpr std::chrono::milliseconds kFlushAfter{250};
+
+  DownloadSlots(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers);
+  ~DownloadSlots();
 
   // `name` is the announced name, wire text.
   void AcceptDownload(const std::string& name);
@@ -25,15 +35,19 @@ class DownloadSlots {
   void CloseAll();
 
  private:
-  // The file's local name, made different from every name a transfer is using now.
-  std::string FreeName(const std::string& name) const;
+  // Creates the slot's file under the announced name, or a numbered variant of it when a transfer
+  // holds that name. A variant never replaces a file on disk.
+  void Create(int slot, const std::string& name);
+  OpenResult<WritableFile> CreateVariant(const std::string& name, std::string& chosen);
   bool NameInUse(const std::string& name) const;
-  // Creates the slot's file under its path.
-  void Create(int slot);
   void Write(int slot, std::uint8_t byte);
+  void FlushAll();
+  void WriteFailed(int slot);
+  std::string CloseLine(int slot, bool closed) const;
 
   ExchangeState& state_;
   WindowOps& window_;
   Toolkit& toolkit_;
   FileAccess& files_;
+  std::unique_ptr<Timer> flush_;
 };

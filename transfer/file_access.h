@@ -23,6 +23,9 @@ class WritableFile {
   virtual ~WritableFile() = default;
   // False once a write has failed; later writes are then not attempted.
   virtual bool WriteByte(std::uint8_t byte) = 0;
+  // Hands the bytes written so far to the system, so they survive the program (not a sync to the
+  // disk); false once a write has failed.
+  virtual bool Flush() = 0;
   // Flushes and closes; true only when every byte written reached the disk.
   virtual bool Close() = 0;
   // Why the first failed write or the close failed (the system's text), or "" while none did.
@@ -33,7 +36,11 @@ template <typename File>
 struct OpenResult {
   std::unique_ptr<File> file;  // null when opening failed
   std::string error;           // the reason, in Turkish, when it failed
+  int errorNumber = 0;         // the system's errno of the failure; 0 for a reason of the program's own
 };
+
+// What creating a file does with an existing regular file of that name.
+enum class Existing { Replace, Keep };
 
 // File access for uploads and downloads. Paths and names are local (UTF-8) strings.
 class FileAccess {
@@ -42,9 +49,10 @@ class FileAccess {
   // True only for an existing regular file that is not hidden (a name beginning with ".").
   virtual bool Exists(const std::string& path) = 0;
   virtual OpenResult<ReadableFile> OpenForReading(const std::string& path) = 0;
-  // Creates `name` in the working directory, replacing a regular file of that name. Refuses names
-  // that could reach outside it, symbolic links, FIFOs and devices.
-  virtual OpenResult<WritableFile> CreateForWriting(const std::string& name) = 0;
+  // Creates `name` in the working directory. A regular file of that name is replaced, or with Keep
+  // left as it is and the creation refused (EEXIST). Refuses names that could reach outside it,
+  // symbolic links, FIFOs and devices.
+  virtual OpenResult<WritableFile> CreateForWriting(const std::string& name, Existing existing) = 0;
   // True when `name` in the working directory is the very file at `path` (same device and inode),
   // under whatever name or link it is reached.
   virtual bool IsWorkingFile(const std::string& name, const std::string& path) = 0;

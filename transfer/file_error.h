@@ -7,5 +7,5 @@
 // `reason` is FileReason of an errno value, or a reason of the program's own.
 std::string FileError(std::string_view failure, std::string_view file, std::string_view reason);
 
-// Why a system call on a file failed, in Turkish; the system's own text for rarer errors.
+// Why a system call on a file failed, in Turkish; "sistem hatası N" for an errno it does not know.
 std::string FileReason(int error);

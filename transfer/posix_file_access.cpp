@@ -37,7 +37,12 @@ std::string RegularFileProblem(int fd, std::uint64_t& length) {
 
 template <typename File>
 OpenResult<File> Failed(std::string_view failure, std::string_view file, std::string_view reason) {
-  return {nullptr, FileError(failure, file, reason)};
+  return {nullptr, FileError(failure, file, reason), 0};
+}
+
+template <typename File>
+OpenResult<File> FailedWith(std::string_view failure, std::string_view file, int error) {
+  return {nullptr, FileError(failure, file, FileReason(error)), error};
 }
 
 }  // namespace
@@ -55,16 +60,16 @@ bool PosixFileAccess::Exists(const std::string& path) {
 OpenResult<ReadableFile> PosixFileAccess::OpenForReading(const std::string& path) {
   // Non-blocking, so that a FIFO or a device put in the file's place cannot hold the program.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid()) return Failed<ReadableFile>(kOpenFailure, path, FileReason(errno));
+  if (!fd.valid()) return FailedWith<ReadableFile>(kOpenFailure, path, errno);
   std::uint64_t length = 0;
   if (const std::string problem = RegularFileProblem(fd.get(), length); !problem.empty()) {
     return Failed<ReadableFile>(kOpenFailure, path, problem);
   }
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return {std::make_unique<PosixReadableFile>(std::move(fd), length), {}};
+  return {std::make_unique<PosixReadableFile>(std::move(fd), length), {}, 0};
 }
 
-OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& name) {
+OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& name, Existing existing) {
   if (!IsPlainName(name)) return Failed<WritableFile>(kCreateFailure, name, "geçersiz dosya adı");
   if (!directoryFd_.valid()) {
     const std::string reason = FileError("çalışma klasörü açılamadı", directory_, FileReason(directoryError_));
@@ -75,15 +80,16 @@ OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& na
     if (!S_ISREG(info.st_mode)) {
       return Failed<WritableFile>(kCreateFailure, name, "bu adda düzenli dosya olmayan bir öğe var");
     }
+    if (existing == Existing::Keep) return FailedWith<WritableFile>(kCreateFailure, name, EEXIST);
     if (::unlinkat(directoryFd_.get(), name.c_str(), 0) != 0) {
-      return Failed<WritableFile>(kCreateFailure, name, FileReason(errno));
+      return FailedWith<WritableFile>(kCreateFailure, name, errno);
     }
   }
   // O_EXCL: whatever appeared under the name meanwhile (a link, a FIFO) is refused, not opened.
   const int fd = ::openat(directoryFd_.get(), name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return Failed<WritableFile>(kCreateFailure, name, FileReason(errno));
-  return {std::make_unique<PosixWritableFile>(fd), {}};
+  if (fd < 0) return FailedWith<WritableFile>(kCreateFailure, name, errno);
+  return {std::make_unique<PosixWritableFile>(fd), {}, 0};
 }
 
 bool PosixFileAccess::IsWorkingFile(const std::string& name, const std::string& path) {

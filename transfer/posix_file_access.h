@@ -16,7 +16,7 @@ class PosixFileAccess final : public FileAccess {
   OpenResult<ReadableFile> OpenForReading(const std::string& path) override;
   // Never opens what is already there: an existing regular file is unlinked and a new one created
   // in its place, so a hard link to a file elsewhere leaves that file as it was.
-  OpenResult<WritableFile> CreateForWriting(const std::string& name) override;
+  OpenResult<WritableFile> CreateForWriting(const std::string& name, Existing existing) override;
   // A symbolic link of that name in the working directory is not followed, as creation never
   // follows one.
   bool IsWorkingFile(const std::string& name, const std::string& path) override;

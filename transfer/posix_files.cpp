@@ -44,6 +44,7 @@ bool PosixWritableFile::WriteByte(std::uint8_t byte) {
 }
 
 bool PosixWritableFile::Flush() {
+  if (failed_ || fd_ < 0) return false;
   std::size_t done = 0;
   while (done < filled_) {
     const ssize_t count = ::write(fd_, buffer_.data() + done, filled_ - done);
@@ -60,7 +61,7 @@ bool PosixWritableFile::Flush() {
 
 bool PosixWritableFile::Close() {
   if (fd_ < 0) return false;
-  const bool flushed = !failed_ && Flush();
+  const bool flushed = Flush();
   const bool synced = flushed && ::fsync(fd_) == 0;
   if (flushed && !synced) Fail(errno);
   const bool closed = ::close(fd_) == 0;

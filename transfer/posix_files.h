@@ -42,11 +42,11 @@ class PosixWritableFile final : public WritableFile {
   PosixWritableFile& operator=(const PosixWritableFile&) = delete;
 
   bool WriteByte(std::uint8_t byte) override;
+  bool Flush() override;
   bool Close() override;
   std::string FailureReason() const override;
 
  private:
-  bool Flush();
   // Keeps the first failure's errno; a write that took nothing counts as an I/O error.
   void Fail(int error);
 

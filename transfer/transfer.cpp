@@ -2,11 +2,12 @@
 
 #include "link/exchange_state.h"
 
-Transfer::Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files)
+Transfer::Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files,
+                   Timers& timers)
     : state_(state),
       start_(state, window, toolkit, files),
       pump_(state, window, toolkit),
-      downloads_(state, window, toolkit, files) {}
+      downloads_(state, window, toolkit, files, timers) {}
 
 void Transfer::OnBrowseClicked() { state_.browseRequested = true; }
 

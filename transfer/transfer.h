@@ -9,6 +9,7 @@
 #include "transfer/upload_start.h"
 
 class FileAccess;
+class Timers;
 class Toolkit;
 class WindowOps;
 struct ExchangeState;
@@ -17,7 +18,7 @@ struct ExchangeState;
 // three download slots fed by the peer's announcements.
 class Transfer final : public TransferHooks {
  public:
-  Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files);
+  Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers);
 
   // btnGozat: only raises the request; a later turn serves it.
   void OnBrowseClicked();

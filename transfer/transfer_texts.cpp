@@ -1,5 +1,7 @@
 #include "transfer/transfer_texts.h"
 
+#include "link/packet.h"
+
 namespace {
 
 constexpr char kDiscarded[] = ". Gelen veriler kaydedilmeyecek.";
@@ -25,6 +27,18 @@ std::string UploadSentLine(int slot, std::string_view path) {
 std::string UploadCutShortLine(int slot, std::string_view path) {
   return SlotTag(slot, "DOSYA YOLLAMA HATASI") + std::string(path) +
          " isimli dosya okunurken hata oluştu; dosyanın tamamı yollanamadı.";
+}
+
+std::string UploadShrankLine(int slot, std::string_view path, std::int64_t sent, std::int64_t size) {
+  return SlotTag(slot, "DOSYA YOLLAMA HATASI") + std::string(path) + " isimli dosya yollanırken kısaldı: " +
+         "açıldığında " + std::to_string(size) + " bayttı, yalnızca " + std::to_string(sent) +
+         " bayt yollandı.";
+}
+
+std::string UploadGrewLine(int slot, std::string_view path, std::int64_t size) {
+  return SlotTag(slot, "DOSYA YOLLAMA TAMAM") + std::string(path) +
+         " isimli dosya açıldığındaki boyutuyla (" + std::to_string(size) +
+         " bayt) yollandı; yollanırken eklenen baytlar yollanmadı.";
 }
 
 std::string UploadNoFreeSlotLine(std::string_view path) {
@@ -56,6 +70,23 @@ std::string DownloadWriteFailedLine(int slot, std::string_view name, std::string
 
 std::string DownloadSavedLine(int slot, std::string_view name) {
   return SlotTag(slot, "DOSYA ALIMI TAMAM") + std::string(name) + " isimli dosya başarıyla kaydedildi.";
+}
+
+std::string DownloadDamagedLine(int slot, std::string_view name, std::int64_t announced, std::int64_t received,
+                                int damaged) {
+  std::string differences;
+  if (!MatchesAnnouncedSize(received, announced)) {
+    const std::int64_t difference = received - announced;
+    differences = std::to_string(announced) + " bayt bildirilmişti, " + std::to_string(received) + " bayt geldi (" +
+                  std::to_string(difference < 0 ? -difference : difference) +
+                  (difference < 0 ? " bayt eksik)" : " bayt fazla)");
+  }
+  if (damaged > 0) {
+    if (!differences.empty()) differences += "; ";
+    differences += std::to_string(damaged) + " veri paketi bozuk geldi";
+  }
+  return SlotTag(slot, "DOSYA ALIMI HATALI") + std::string(name) + " isimli dosya gelen verilerle kaydedildi, ancak " +
+         differences + ".";
 }
 
 std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_view reason) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ inline constexpr char kMissingFileMessage[] = "Belirtilen dosya yok! Lütfen tek
 std::string UploadStartedLine(int slot, std::string_view path);
 std::string UploadSentLine(int slot, std::string_view path);
 std::string UploadCutShortLine(int slot, std::string_view path);
+// The file ended before the length it had when it was opened: `sent` of its `size` bytes went out.
+std::string UploadShrankLine(int slot, std::string_view path, std::int64_t sent, std::int64_t size);
+// The file grew while it was being sent; its `size` bytes at opening went out, as announced.
+std::string UploadGrewLine(int slot, std::string_view path, std::int64_t size);
 std::string UploadNoFreeSlotLine(std::string_view path);
 std::string UploadNotOpenedLine(std::string_view error);
 
@@ -22,5 +27,9 @@ std::string DownloadNotCreatedLine(int slot, std::string_view error);
 std::string DownloadNameRefusedLine(int slot, std::string_view name);
 std::string DownloadWriteFailedLine(int slot, std::string_view name, std::string_view reason);
 std::string DownloadSavedLine(int slot, std::string_view name);
+// Stored with what arrived, which is not what was announced: other than `announced` bytes, or
+// `damaged` data packets that were not well formed.
+std::string DownloadDamagedLine(int slot, std::string_view name, std::int64_t announced, std::int64_t received,
+                                int damaged);
 // `reason` is empty when an earlier line has already said why.
 std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_view reason);

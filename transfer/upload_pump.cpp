@@ -42,12 +42,27 @@ int UploadPump::NextTurn(int slot) const {
   return slot;
 }
 
+// A file of 2^28 bytes or more is announced modulo 2^28, and the receiver takes the packet that
+// reaches that size as the last of the file: so the packet that reaches it carries no byte beyond.
+std::int64_t UploadPump::BytesThisTurn(const UploadSlot& upload) {
+  constexpr auto kMax = static_cast<std::int64_t>(kMaxDataBytes);
+  const auto announced = static_cast<std::int64_t>(static_cast<std::uint64_t>(upload.size) % kSizeHeaderModulus);
+  const std::int64_t untilAnnounced = announced - upload.sent;
+  const bool wrapped = upload.size != announced;
+  return wrapped && untilAnnounced > 0 && untilAnnounced < kMax ? untilAnnounced : kMax;
+}
+
 bool UploadPump::ReadChunk(int slot) {
   UploadSlot& upload = state_.uploads[slot];
-  for (std::size_t read = 0; read < kMaxDataBytes; ++read) {
+  const std::int64_t bytes = BytesThisTurn(upload);
+  for (std::int64_t read = 0; read < bytes; ++read) {
+    // The file is sent at its length when it was opened, as announced; a byte beyond it means the
+    // file grew meanwhile.
+    const bool pastLength = upload.sent == upload.size;
     const std::optional<std::uint8_t> byte = upload.file->ReadByte();
     ++upload.sent;
-    if (!byte) return true;
+    if (pastLength) upload.grew = byte.has_value();
+    if (!byte || pastLength) return true;
     if (state_.txPacket.empty()) state_.txPacket += kDataKind[slot];
     state_.txPacket += ByteToHex(*byte);
   }
@@ -58,10 +73,18 @@ void UploadPump::Complete(int slot) {
   UploadSlot& upload = state_.uploads[slot];
   state_.closePending = true;
   state_.closeText = {PacketKind::CloseNotice, static_cast<char>('1' + slot)};
-  const bool cutShort = upload.file->ReadFailed();
+  window_.LogAppend(CompletionLine(slot));
   upload.file.reset();
   upload.active = false;
-  window_.LogAppend(cutShort ? UploadCutShortLine(slot + 1, upload.path)
-                             : UploadSentLine(slot + 1, upload.path));
   toolkit_.SetBarVisible(kUploadBar[slot], false);
+}
+
+// "başarıyla yollandı" only when exactly the announced bytes went out.
+std::string UploadPump::CompletionLine(int slot) const {
+  const UploadSlot& upload = state_.uploads[slot];
+  const std::int64_t delivered = upload.sent - 1;  // the last read met the end
+  if (upload.file->ReadFailed()) return UploadCutShortLine(slot + 1, upload.path);
+  if (delivered < upload.size) return UploadShrankLine(slot + 1, upload.path, delivered, upload.size);
+  if (upload.grew) return UploadGrewLine(slot + 1, upload.path, upload.size);
+  return UploadSentLine(slot + 1, upload.path);
 }

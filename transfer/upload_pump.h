@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 class Toolkit;
 class WindowOps;
 struct ExchangeState;
+struct UploadSlot;
 
 // The upload pump: on each of its turns one busy upload slot sends up to three bytes of its file in
 // one data packet, and the turn passes to the next busy slot, so up to three files leave side by
@@ -20,7 +24,9 @@ class UploadPump {
   int NextTurn(int slot) const;
   // Reads up to three bytes of the slot's file into txPacket; true when a read met the end.
   bool ReadChunk(int slot);
+  static std::int64_t BytesThisTurn(const UploadSlot& upload);
   void Complete(int slot);
+  std::string CompletionLine(int slot) const;
 
   ExchangeState& state_;
   WindowOps& window_;

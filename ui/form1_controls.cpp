@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <limits>
 
 #include "ui/control_looks.h"
 #include "ui/form1.h"
@@ -19,6 +20,8 @@ const QColor kPromptFill(192, 192, 255);
 const QColor kHeadingText(0, 0, 255);
 // Tops of pbar1 to pbar6; each slot's label stands 120 twips lower, beside its bar.
 constexpr int kBarTops[6] = {5880, 6360, 6840, 7560, 8040, 8520};
+// Qt's line edits stop at 32,767 characters unless told otherwise.
+constexpr int kLongestEntry = std::numeric_limits<int>::max();
 
 // A control named `name` at `place`, hidden until a screen shows it.
 template <typename Control>
@@ -90,6 +93,7 @@ void Form1::BuildWaitingScreen() {
 void Form1::BuildNicknamePrompt() {
   lblRumuz_ = PlaceBanner(this, "lblRumuz", TwipsRect(1800, 5160, 4935, 1155), 12);
   txtRumuz_ = Place<QLineEdit>(this, "txtRumuz", TwipsRect(2880, 6480, 2535, 375));
+  txtRumuz_->setMaxLength(kLongestEntry);
   txtRumuz_->setAlignment(Qt::AlignCenter);
   txtRumuz_->installEventFilter(this);
   txtRumuz_->setAcceptDrops(false);
@@ -100,6 +104,7 @@ void Form1::BuildChatScreen() {
   lblMesaj_ = PlaceLabel(this, "lblMesaj", TwipsRect(240, 5160, 855, 255), QStringLiteral("Mesaj :"));
   lblMesaj_->setFont(MsSansSerif(9.75, true));
   txtMesaj_ = Place<QLineEdit>(this, "txtMesaj", TwipsRect(1080, 5160, 5655, 285));
+  txtMesaj_->setMaxLength(kLongestEntry);  // a long paste goes whole: a message carries any length
   txtMesaj_->installEventFilter(this);
   // The boxes change only through keys, which their handlers see first; a file dropped on the
   // message box goes to the window and is sent, not pasted in as its path.

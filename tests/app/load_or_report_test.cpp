@@ -9,6 +9,7 @@
 #include "link/termios_link.h"
 #include "transfer/posix_file_access.h"
 #include "ui/form1.h"
+#include "ui/qt_timers.h"
 #include "ui/qt_toolkit.h"
 
 namespace {
@@ -26,7 +27,8 @@ TEST(LoadOrReportTest, APortThatCannotBeOpenedIsNamedOnStandardErrorAndInABox) {
       },
       [&] { ended = true; });
   PosixFileAccess files;
-  Session session(link, form, toolkit, files);
+  QtTimers timers;
+  Session session(link, form, toolkit, files, timers);
   form.SetHandlers(&session);
 
   testing::internal::CaptureStderr();

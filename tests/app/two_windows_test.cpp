@@ -17,6 +17,7 @@
 #include "tests/ui/form_probe.h"
 #include "transfer/posix_file_access.h"
 #include "ui/form1.h"
+#include "ui/qt_timers.h"
 #include "ui/qt_toolkit.h"
 
 namespace {
@@ -44,7 +45,7 @@ class Program {
       : cable_({.name = "iki-pencere", .directory = cables.string()}),
         toolkit_(form_, [this](QDialog& box) { return Answer(box); }, [this] { ended_ = true; }),
         files_((std::filesystem::create_directories(folder), folder.string())),
-        session_(cable_, form_, toolkit_, files_),
+        session_(cable_, form_, toolkit_, files_, timers_),
         driver_(cable_) {
     form_.SetHandlers(&session_);
     cable_.SetEvents(&session_);
@@ -77,6 +78,7 @@ class Program {
   Form1 form_;
   QtToolkit toolkit_;
   PosixFileAccess files_;
+  QtTimers timers_;
   Session session_;
   LinkDriver driver_;
   bool ended_ = false;

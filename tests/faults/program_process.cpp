@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 ProgramProcess::ProgramProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -44,6 +45,21 @@ long ProgramProcess::StatusKiB(const std::string& key) const {
     if (word == key && status >> value) return value;
   }
   return 0;
+}
+
+double ProgramProcess::CpuSeconds() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // Fields after the name, which is in parentheses and may hold spaces: utime and stime are the
+  // 12th and 13th of them.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int index = 1; index <= 13 && fields >> field; ++index) {
+    if (index >= 12) ticks += std::stod(field);
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void ProgramProcess::Reap(int options) {

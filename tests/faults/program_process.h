@@ -25,6 +25,8 @@ class ProgramProcess {
   // Its resident memory now, and the most it has held so far, from /proc.
   long ResidentKiB() const { return StatusKiB("VmRSS:"); }
   long PeakResidentKiB() const { return StatusKiB("VmHWM:"); }
+  // Processor time it has used so far, user and system, in seconds.
+  double CpuSeconds() const;
   // True while it runs; takes its ending once it has ended.
   bool Running();
   // Waits for it to end by itself.

@@ -44,7 +44,7 @@ class ExchangeTest : public ::testing::Test {
   LoopbackCable cable;
   ExchangeState state;
   RecordingHooks hooks{state};
-  Exchange exchange{state, cable.a(), hooks, hooks};
+  Exchange exchange{state, cable.a(), hooks, hooks, cable.timers()};
   Events events{exchange};
 };
 
@@ -57,7 +57,8 @@ TEST_F(ExchangeTest, DispatchesEachKindToItsEntryAndAnswersEveryPacket) {
       {"1", {"LogTypingNotice()"}},
       {"1xyz", {"LogTypingNotice()"}},
       {"51", {"CloseDownload(1)"}},
-      {"512", {"CloseDownload(12)"}},
+      {"5x", {"CloseDownload(x)"}},
+      {"512", {"CloseDownload(1)"}},  // a close notice is two characters: the "2" is a chunk of its own
       {"6AB", {"WriteDownloadData(1,AB)"}},
       {"7ABCD", {"WriteDownloadData(2,ABCD)"}},
       {"8", {"WriteDownloadData(3,)"}},
@@ -65,7 +66,7 @@ TEST_F(ExchangeTest, DispatchesEachKindToItsEntryAndAnswersEveryPacket) {
       {"a", {}},
       {"B", {}},
       {"\xFF", {}},
-      {"41", {}},  // one TextEnd with nothing to complete: the typing notice in it is lost
+      {"41", {"LogTypingNotice()"}},  // a TextEnd with nothing to complete, then a typing notice
   };
   for (const Case& c : cases) {
     hooks.calls.clear();
@@ -140,7 +141,7 @@ TEST(ExchangePair, TwoIdleEndsBounceOneTokenForever) {
   LoopbackCable cable;
   ExchangeState stateA, stateB;
   RecordingHooks hooksA{stateA}, hooksB{stateB};
-  Exchange a{stateA, cable.a(), hooksA, hooksA}, b{stateB, cable.b(), hooksB, hooksB};
+  Exchange a{stateA, cable.a(), hooksA, hooksA, cable.timers()}, b{stateB, cable.b(), hooksB, hooksB, cable.timers()};
   struct Turn final : SerialLinkEvents {
     explicit Turn(Exchange& e) : exchange(e) {}
     void OnDataReceived() override { exchange.HandleReceive(); }
@@ -160,6 +161,72 @@ TEST(ExchangePair, TwoIdleEndsBounceOneTokenForever) {
   EXPECT_EQ(cable.a().writeCount() + cable.b().writeCount(), kTurns + 1);
   EXPECT_EQ(cable.waiting(), 1u);  // exactly one token still in flight
   EXPECT_TRUE(hooksA.calls.empty() && hooksB.calls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Packets read together, or a packet that arrives in pieces: each gives one answer, and every
+// packet in them is handled.
+struct TogetherCase {
+  const char* name;
+  std::vector<std::string> writes;  // what the peer's line delivers, read by read
+  std::vector<std::string> calls;
+};
+
+class ExchangeTogetherTest : public ExchangeTest, public ::testing::WithParamInterface<TogetherCase> {};
+
+TEST_P(ExchangeTogetherTest, GetsOneAnswerAndLosesNoPacket) {
+  for (const std::string& piece : GetParam().writes) cable.b().Write(piece);
+  cable.PumpAll(32);
+  EXPECT_EQ(cable.a().written(), std::vector<std::string>{"A"});
+  EXPECT_EQ(hooks.calls, GetParam().calls);
+  EXPECT_TRUE(state.rxPending.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, ExchangeTogetherTest,
+    ::testing::Values(
+        TogetherCase{"TwoIdlePackets", {"AA"}, {}},
+        TogetherCase{"DataAndIdle", {"6414243A"}, {"WriteDownloadData(1,414243)"}},
+        TogetherCase{"ShortDataAndIdle", {"641A"}, {"WriteDownloadData(1,41)"}},
+        TogetherCase{"CloseNoticeAndMessageChunk", {"512Selam"}, {"CloseDownload(1)"}},
+        TogetherCase{"WholePacketThenTheStartOfTheNext", {"A90", "0F4240"}, {}},
+        TogetherCase{"DataInThreePieces", {"6", "4142", "43"}, {"WriteDownloadData(1,414243)"}},
+        TogetherCase{"TypingNoticeThenTextEnd", {"14"}, {"LogTypingNotice()"}}),
+    [](const auto& named) { return std::string(named.param.name); });
+
+TEST_F(ExchangeTest, AnAnswerWaitsWhileAPacketIsIncompleteAndGoesWhenItIsWhole) {
+  cable.b().Write("A90");
+  cable.Pump();
+  EXPECT_TRUE(cable.a().written().empty());
+  cable.b().Write("0F4240");
+  cable.Pump();
+  EXPECT_EQ(cable.a().written(), std::vector<std::string>{"A"});
+  EXPECT_EQ(state.announcedSize, 1'000'000);
+}
+
+TEST_F(ExchangeTest, AfterASecondOfIdleAnIdleAnswerWaitsAndAnythingOfItsOwnEndsTheWait) {
+  auto& timers = cable.timers();
+  Answer("A");
+  timers.FireDue(timers.Now() + Exchange::kIdleAfter);
+  cable.b().Write("A");
+  cable.Pump();
+  EXPECT_TRUE(cable.a().written().size() == 1 && timers.AnyRunning());  // the idle pause runs
+  state.typingPending = true;  // a key in the empty message box
+  exchange.AnswerNow();
+  EXPECT_EQ(cable.a().written().back(), "1");
+
+  // After that typing notice, idle packets are answered at once again for a second.
+  cable.b().ReadAll();
+  EXPECT_EQ(Answer("A"), "A");
+  timers.FireDue(timers.Now() + Exchange::kIdleAfter);
+  const SteadyTime paused = timers.Now();
+  EXPECT_EQ(Answer("A"), "A");
+  EXPECT_EQ(timers.Now() - paused, Exchange::kIdlePause);
+  EXPECT_EQ(Answer("9000000A"), "A");  // any other packet ends the idle state at once
+  EXPECT_EQ(timers.Now() - paused, Exchange::kIdlePause);
 }
 
 }  // namespace

@@ -65,3 +65,16 @@ TEST(ClampPercent, FloorsAndHoldsWithinZeroToHundred) {
     EXPECT_EQ(ClampPercent(c.ratio), c.percent) << c.ratio;
   }
 }
+
+// A file of 2^28 + 1000 bytes is announced as 1000: received whole, it matches its announcement.
+TEST(SizeHeader, ACountMatchesItsAnnouncementModuloTheHeadersRange) {
+  constexpr auto m = static_cast<std::int64_t>(kSizeHeaderModulus);
+  struct Case {
+    std::int64_t count, announced;
+    bool matches;
+  };
+  for (const Case& c : {Case{1000, 1000, true}, Case{m + 1000, 1000, true}, Case{m + 999, 1000, false},
+                        Case{999, 1000, false}, Case{1001, 1000, false}, Case{m, 0, true}, Case{0, 0, true}}) {
+    EXPECT_EQ(MatchesAnnouncedSize(c.count, c.announced), c.matches) << c.count << " " << c.announced;
+  }
+}

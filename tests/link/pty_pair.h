@@ -25,12 +25,12 @@ class PtyPair {
   void Send(const std::string& bytes) const {
     [[maybe_unused]] const auto written = write(master_.get(), bytes.data(), bytes.size());
   }
-  // Reads from the master side until `count` bytes have come or none comes for a few seconds.
-  std::string Receive(std::size_t count) const {
+  // Reads from the master side until `count` bytes have come or none comes for `patienceMs`.
+  std::string Receive(std::size_t count, int patienceMs = 5000) const {
     std::string received;
     pollfd watched{.fd = master_.get(), .events = POLLIN, .revents = 0};
     char buffer[512];
-    while (received.size() < count && poll(&watched, 1, 5000) > 0) {
+    while (received.size() < count && poll(&watched, 1, patienceMs) > 0) {
       const ssize_t got = read(master_.get(), buffer, sizeof buffer);
       if (got <= 0) break;
       received.append(buffer, static_cast<std::size_t>(got));

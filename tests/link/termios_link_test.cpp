@@ -6,16 +6,18 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "link/exchange.h"
+#include "link/exchange_state.h"
+#include "link/stepped_timers.h"
 #include "link_pump.h"
 #include "pty_pair.h"
+#include "recording_hooks.h"
 
 namespace {
-
-// Long enough that a loaded machine never lets it run out between the two pieces of a test packet.
-constexpr std::int64_t kPatientFramingWait = 300'000'000;
 
 class TermiosLinkTest : public ::testing::Test {
  protected:
@@ -29,7 +31,7 @@ class TermiosLinkTest : public ::testing::Test {
   }
 
   TermiosLink::Options OptionsFor(const std::string& device) const {
-    return {.device = device, .lockDirectory = lockDir_.string(), .framingWaitNanos = kPatientFramingWait};
+    return {.device = device, .lockDirectory = lockDir_.string()};
   }
 
   PtyPair pty_;
@@ -65,45 +67,80 @@ TEST_F(TermiosLinkTest, EveryByteValueCrossesUnchangedBothWays) {
   EXPECT_EQ(pty_.Receive(everyByte.size()), everyByte);
 }
 
-struct Pieces {
-  std::string first;
-  std::string rest;
+TEST_F(TermiosLinkTest, BytesAreHandedOnAsTheyArriveAndReadAllTakesWhatThePortHolds) {
+  link_.Open();
+  pty_.Send("6AB");
+  ASSERT_TRUE(PumpUntil({&link_}, [&] { return !log_.packets.empty(); }));
+  EXPECT_EQ(log_.packets, std::vector<std::string>{"6AB"});  // not whole, yet handed on: no waiting here
+
+  pty_.Send("CDEF");  // nobody has dispatched the port since: ReadAll reads it itself
+  std::string taken;
+  for (int tries = 0; tries < 100 && taken.empty(); ++tries) {
+    usleep(10'000);
+    taken = link_.ReadAll();
+  }
+  EXPECT_EQ(taken, "CDEF");
+}
+
+// One end on a real port, the test playing the peer on the master side: pieces of a packet that
+// arrive apart are one packet, at the program's own quiet wait, and every packet gets one answer.
+class TermiosExchangeTest : public TermiosLinkTest, private SerialLinkEvents {
+ protected:
+  TermiosExchangeTest() { link_.SetEvents(this); }
+  ~TermiosExchangeTest() override { link_.SetEvents(nullptr); }
+
+  void OnDataReceived() override { exchange_.HandleReceive(); }
+  void OnCtsChanged() override {}
+
+  // Runs the link and the timers on the real clock until the peer has its answer.
+  std::string AnswerTo(const std::vector<std::string>& pieces, std::chrono::milliseconds gap) {
+    for (const std::string& piece : pieces) {
+      pty_.Send(piece);
+      const auto until = std::chrono::steady_clock::now() + gap;
+      while (std::chrono::steady_clock::now() < until) Run(1);
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string answer;
+    while (answer.empty() && std::chrono::steady_clock::now() < limit) {
+      Run(2);
+      answer = pty_.Receive(1, 0);
+    }
+    return answer;
+  }
+  void Run(int milliseconds) {
+    link_.DispatchWithin(milliseconds);
+    timers_.FireDue(std::chrono::steady_clock::now());
+  }
+
+  SteppedTimers timers_{std::chrono::steady_clock::now()};
+  ExchangeState state_;
+  RecordingHooks hooks_{state_};
+  Exchange exchange_{state_, link_, hooks_, hooks_, timers_};
 };
 
-class TermiosFramingTest : public TermiosLinkTest, public ::testing::WithParamInterface<Pieces> {};
-
-TEST_P(TermiosFramingTest, APacketReadInTwoPiecesIsDeliveredAsOne) {
+TEST_F(TermiosExchangeTest, PiecesThatArriveApartMakeOnePacketWithOneAnswer) {
   link_.Open();
-  pty_.Send(GetParam().first);
-  ASSERT_TRUE(link_.readyDescriptor() >= 0);
-  link_.DispatchWithin(5000);  // reads the first piece, which can only be the start of a packet
-  EXPECT_TRUE(log_.packets.empty());
-
-  pty_.Send(GetParam().rest);
-  ASSERT_TRUE(PumpUntil({&link_}, [&] { return !log_.packets.empty(); }));
-  EXPECT_EQ(log_.packets, std::vector<std::string>{GetParam().first + GetParam().rest});
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, TermiosFramingTest,
-                         ::testing::Values(Pieces{"900F", "4240"}, Pieces{"2Mer", "hab"},
-                                           Pieces{"5", "2"}, Pieces{"6", "1A2B3C"},
-                                           Pieces{"71A2B", "3C"}));
-
-TEST_F(TermiosLinkTest, PacketsReadTogetherStayOnePacket) {
-  link_.Open();
-  for (const std::string together : {"AA", "41", "A2abc"}) {
-    log_.packets.clear();
-    pty_.Send(together);
-    ASSERT_TRUE(PumpUntil({&link_}, [&] { return !log_.packets.empty(); }));
-    EXPECT_EQ(log_.packets, std::vector<std::string>{together});
+  // 1.2 ms: characters held by a loaded machine; 16 ms: an FTDI adapter's latency timer; 60 ms:
+  // longer than either, still within the quiet wait.
+  for (const auto gap : {std::chrono::milliseconds(1), std::chrono::milliseconds(16), std::chrono::milliseconds(60)}) {
+    hooks_.calls.clear();
+    EXPECT_EQ(AnswerTo({"9000", "0006"}, gap), "A");
+    EXPECT_EQ(AnswerTo({"3rap", "or"}, gap), "A");
+    EXPECT_EQ(AnswerTo({"4"}, gap), "A");
+    EXPECT_EQ(AnswerTo({"6", "41", "42", "43"}, gap), "A");
+    EXPECT_EQ(AnswerTo({"5", "1"}, gap), "A");
+    EXPECT_EQ(hooks_.calls, (std::vector<std::string>{"AcceptDownload(rapor)", "WriteDownloadData(1,414243)",
+                                                      "CloseDownload(1)"}));
   }
+  EXPECT_EQ(exchange_.turns(), exchange_.packetsHandled());
 }
 
-TEST_F(TermiosLinkTest, AWholePacketIsDeliveredWithoutWaiting) {
+TEST_F(TermiosExchangeTest, APacketWithoutACertainEndIsAnsweredOnceTheLineIsQuiet) {
   link_.Open();
-  pty_.Send("90000010");
-  link_.DispatchWithin(5000);
-  EXPECT_EQ(log_.packets, std::vector<std::string>{"90000010"});
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(AnswerTo({"2Mer"}, std::chrono::milliseconds(0)), "A");
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, Exchange::kQuietWait);
+  EXPECT_EQ(state_.msgIn, "Mer");
 }
 
 TEST_F(TermiosLinkTest, APseudoTerminalCountsAsPresentUntilItHangsUp) {
@@ -119,6 +156,9 @@ TEST_F(TermiosLinkTest, APseudoTerminalCountsAsPresentUntilItHangsUp) {
 
 TEST_F(TermiosLinkTest, ASecondOpenOfTheSamePortIsRefusedWhileTheFirstHoldsIt) {
   link_.Open();
+  link_.Write("bekleyen");  // the holder's output, not read yet by the other side
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty_.master(), &before), 0);
   TermiosLink second(OptionsFor(pty_.slavePath()));
   try {
     second.Open();
@@ -127,6 +167,11 @@ TEST_F(TermiosLinkTest, ASecondOpenOfTheSamePortIsRefusedWhileTheFirstHoldsIt) {
     EXPECT_NE(std::string(error.what()).find(pty_.slavePath()), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find("kullanılıyor"), std::string::npos) << error.what();
   }
+  // The port is left as the holder had it: its output still there, its settings unchanged.
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty_.master(), &after), 0);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(pty_.Receive(8), "bekleyen");
   link_.Close();
   EXPECT_NO_THROW(second.Open());
 }

@@ -19,7 +19,7 @@ class TwoEnds : public ::testing::Test {
     LoopbackEnd& link;
     ExchangeState state;
     RecordingHooks hooks{state};
-    Exchange exchange{state, link, hooks, hooks};
+    Exchange exchange{state, link, hooks, hooks, link.timers()};
   };
 
   TwoEnds() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,7 +30,7 @@ class FailingFiles final : public FileAccess {
 
   OpenResult<ReadableFile> OpenForReading(const std::string& path) override {
     if (refuseOpen.contains(path)) {
-      return {nullptr, "Dosya okunmak üzere açılamadı {" + path + "}: erişim izni yok"};
+      return {nullptr, "Dosya okunmak üzere açılamadı {" + path + "}: erişim izni yok", EACCES};
     }
     OpenResult<ReadableFile> opened = real_.OpenForReading(path);
     const auto limit = readFailsAfter.find(path);
@@ -39,11 +40,11 @@ class FailingFiles final : public FileAccess {
     return opened;
   }
 
-  OpenResult<WritableFile> CreateForWriting(const std::string& name) override {
+  OpenResult<WritableFile> CreateForWriting(const std::string& name, Existing existing) override {
     if (refuseCreate.contains(name)) {
-      return {nullptr, "Dosya çalışma klasöründe oluşturulamadı {" + name + "}: erişim izni yok"};
+      return {nullptr, "Dosya çalışma klasöründe oluşturulamadı {" + name + "}: erişim izni yok", EACCES};
     }
-    OpenResult<WritableFile> created = real_.CreateForWriting(name);
+    OpenResult<WritableFile> created = real_.CreateForWriting(name, existing);
     if (!created.file) return created;
     const auto limit = diskFullAfter.find(name);
     const std::optional<std::uint64_t> room =
@@ -86,6 +87,7 @@ class FailingFiles final : public FileAccess {
       if (room_) --*room_;
       return file_->WriteByte(byte);
     }
+    bool Flush() override { return reason_.empty() && file_->Flush(); }
     bool Close() override {
       const bool closed = file_->Close();  // the bytes that were accepted stay on the disk
       if (closeFails_ && reason_.empty()) reason_ = "giriş/çıkış hatası";

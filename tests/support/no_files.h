@@ -8,6 +8,6 @@
 struct NoFiles final : FileAccess {
   bool Exists(const std::string&) override { return false; }
   OpenResult<ReadableFile> OpenForReading(const std::string&) override { return {}; }
-  OpenResult<WritableFile> CreateForWriting(const std::string&) override { return {}; }
+  OpenResult<WritableFile> CreateForWriting(const std::string&, Existing) override { return {}; }
   bool IsWorkingFile(const std::string&, const std::string&) override { return false; }
 };

@@ -11,7 +11,7 @@
 // Two sessions on a loopback cable with fake windows, loaded and past the nickname prompt's start.
 // Files go through the FileAccess given, so tests choose real files or a fake.
 struct SessionEnd {
-  SessionEnd(LoopbackEnd& l, FileAccess& files) : link(l), session(l, window, window, files) {
+  SessionEnd(LoopbackEnd& l, FileAccess& files) : link(l), session(l, window, window, files, l.timers()) {
     link.SetEvents(&session);
     link.Record(true);
   }

@@ -8,6 +8,7 @@
 #include "tests/support/failing_files.h"
 #include "tests/support/session_pair.h"
 #include "tests/support/temp_folders.h"
+#include "transfer/download_slots.h"
 #include "transfer/posix_file_access.h"
 
 namespace fs = std::filesystem;
@@ -129,7 +130,7 @@ TEST_F(DownloadTest, PacketsForASlotThatIsNotReceivingWriteAndCloseNothing) {
   EXPECT_TRUE(fs::is_empty(folders.a()));
   EXPECT_TRUE(Log().empty());
   Announce("bir", 3);
-  for (const char* packet : {"7444546", "52", "5", "54", "512", "50", "5x"}) Send(packet);
+  for (const char* packet : {"7444546", "52", "5", "54", "50", "5x"}) Send(packet);
   EXPECT_TRUE(Slot(1).active);
   Send("6414243");
   Send("51");
@@ -141,7 +142,7 @@ TEST_F(DownloadTest, PacketsForASlotThatIsNotReceivingWriteAndCloseNothing) {
 TEST_F(DownloadTest, DataPayloadsOfSixFourAndTwoDigitsCarryThreeTwoAndOneBytes) {
   Announce("bir", 0);
   Announce("iki", 12);
-  for (const char* packet : {"7414243", "74445", "746", "747484", "7", "74950515253"}) Send(packet);
+  for (const char* packet : {"7414243", "74445", "746", "7", "74"}) Send(packet);
   EXPECT_EQ(Slot(2).received, 6);
   EXPECT_EQ(receiver.window.bars[5].value, 50);
   Send("52");
@@ -157,10 +158,11 @@ TEST_F(DownloadTest, TheSlotTakesTheLastSizeHeaderBeforeItsName) {
   EXPECT_EQ(Slot(1).size, 10);
   for (const char* packet : {"6414243", "64445"}) Send(packet);
   EXPECT_EQ(receiver.window.bars[4].value, 50);
-  for (const char* packet : {"6414243", "6414243", "6414243"}) Send(packet);  // more than announced
+  // More than announced, once the packet that reaches the announced size has ended there.
+  for (const char* packet : {"6414243", "64445", "6414243", "6414243"}) Send(packet);
   EXPECT_EQ(receiver.window.bars[4].value, 100);
   Send("51");
-  EXPECT_EQ(Content(folders.a() / "boyut").size(), 14u);
+  EXPECT_EQ(Content(folders.a() / "boyut").size(), 16u);
 }
 
 TEST_F(DownloadTest, AnExistingFileOfTheNameIsReplaced) {
@@ -205,6 +207,69 @@ TEST_F(DownloadTest, ANameInUseIsStoredUnderAFreeVariant) {
   EXPECT_EQ(Content(folders.a() / "notlar (2).txt"), "1");
   EXPECT_EQ(Content(folders.a() / "bag (2)"), "2");
   EXPECT_EQ(Content(folders.a() / "notlar (3).txt"), "3");
+}
+
+// The closing line tells the truth about what was stored.
+struct OutcomeCase {
+  const char* name;
+  std::uint32_t announced;
+  std::vector<std::string> data;
+  std::string content;
+  std::string line;  // after "[DEBUG][SLOT1]"
+};
+
+class DownloadOutcomeTest : public DownloadTest, public testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(DownloadOutcomeTest, TheClosingLineSaysHowTheStoredFileDiffersFromTheAnnouncement) {
+  const OutcomeCase& c = GetParam();
+  Announce("sonuc.bin", c.announced);
+  for (const std::string& packet : c.data) Send(packet);
+  Send("51");
+  EXPECT_EQ(Content(folders.a() / "sonuc.bin"), c.content);
+  EXPECT_EQ(Log().back(), "[DEBUG][SLOT1]" + c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, DownloadOutcomeTest,
+    testing::Values(
+        OutcomeCase{"Exact", 4, {"6414243", "644"}, "ABCD",
+                    "[DOSYA ALIMI TAMAM] sonuc.bin isimli dosya başarıyla kaydedildi."},
+        OutcomeCase{"APacketLost", 6, {"6414243"}, "ABC",
+                    "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 6 bayt "
+                    "bildirilmişti, 3 bayt geldi (3 bayt eksik)."},
+        OutcomeCase{"ANonHexDigit", 3, {"64G4243"}, std::string("\x40\x42\x43", 3),
+                    "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 1 veri "
+                    "paketi bozuk geldi."},
+        OutcomeCase{"APayloadOfTheWrongLength", 3, {"64", "6414243"}, "ABC",
+                    "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 1 veri "
+                    "paketi bozuk geldi."},
+        OutcomeCase{"MoreThanAnnounced", 3, {"6414243", "644"}, "ABCD",
+                    "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 3 bayt "
+                    "bildirilmişti, 4 bayt geldi (1 bayt fazla)."},
+        OutcomeCase{"FewerAndDamaged", 9, {"6414243", "6x"}, "ABC",
+                    "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 9 bayt "
+                    "bildirilmişti, 3 bayt geldi (6 bayt eksik); 1 veri paketi bozuk geldi."}),
+    [](const auto& named) { return std::string(named.param.name); });
+
+// A numbered variant never replaces a file on disk: "rapor (2).txt" exists, so "rapor (3).txt" it is.
+TEST_F(DownloadTest, ANumberedVariantSkipsAFileOfThatNameOnDisk) {
+  std::ofstream(folders.a() / "rapor (2).txt") << "dokunulmaz";
+  Announce("rapor.txt", 1);
+  Announce("C:\\rapor.txt", 1);
+  EXPECT_EQ(Slot(2).path, "rapor (3).txt");
+  for (const char* packet : {"631", "732", "51", "52"}) Send(packet);
+  EXPECT_EQ(Content(folders.a() / "rapor (2).txt"), "dokunulmaz");
+  EXPECT_EQ(Content(folders.a() / "rapor (3).txt"), "2");
+}
+
+// Bytes received reach the system while the transfer goes on, not only at its close, so a receiver
+// that is killed keeps them.
+TEST_F(DownloadTest, ReceivedBytesReachTheFileWithinTheFlushTime) {
+  Announce("akan.bin", 600);
+  const SteadyTime written = cable.timers().Now();
+  Send("6414243");  // the slot stays open: the bytes would wait in its buffer for the close
+  EXPECT_EQ(Content(folders.a() / "akan.bin"), "ABC");
+  EXPECT_LE(cable.timers().Now() - written, DownloadSlots::kFlushAfter);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class FileAccessTest : public testing::Test {
   }
   // Creates `name`, writes `bytes` and closes it, each step expected to succeed.
   static void Store(FileAccess& files, const std::string& name, const std::string& bytes) {
-    auto created = files.CreateForWriting(name);
+    auto created = files.CreateForWriting(name, Existing::Replace);
     ASSERT_TRUE(created.file) << created.error;
     EXPECT_TRUE(WriteAll(*created.file, bytes));
     EXPECT_TRUE(created.file->Close());
@@ -134,7 +134,7 @@ TEST_F(FileAccessTest, DefaultWorkingDirectoryIsTheCurrentOneAtCreation) {
   fs::current_path(work());
   PosixFileAccess files;
   fs::current_path(outside());
-  auto created = files.CreateForWriting("here");
+  auto created = files.CreateForWriting("here", Existing::Replace);
   fs::current_path(before);
   ASSERT_TRUE(created.file) << created.error;
   EXPECT_TRUE(created.file->Close());
@@ -188,7 +188,7 @@ TEST_F(FileAccessTest, RefusesNamesAndEntriesThatCouldReachOutsideOrBlock) {
   };
   PosixFileAccess files(work().string());
   for (const std::string& name : refused) {
-    auto created = files.CreateForWriting(name);
+    auto created = files.CreateForWriting(name, Existing::Replace);
     EXPECT_FALSE(created.file) << name;
     EXPECT_NE(created.error.find("oluşturulamadı"), std::string::npos) << created.error;
   }
@@ -201,7 +201,7 @@ TEST_F(FileAccessTest, RefusesNamesAndEntriesThatCouldReachOutsideOrBlock) {
 TEST_F(FileAccessTest, MissingWorkingDirectoryIsReportedWithItsPath) {
   const std::string gone = (root_ / "gone").string();
   PosixFileAccess files(gone);
-  auto created = files.CreateForWriting("file");
+  auto created = files.CreateForWriting("file", Existing::Replace);
   EXPECT_FALSE(created.file);
   EXPECT_NE(created.error.find(gone), std::string::npos) << created.error;
 }
@@ -228,7 +228,7 @@ class FileSizeLimit {
 
 TEST_F(FileAccessTest, CloseReportsBytesThatDidNotReachTheDisk) {
   PosixFileAccess files(work().string());
-  auto created = files.CreateForWriting("too-big");
+  auto created = files.CreateForWriting("too-big", Existing::Replace);
   ASSERT_TRUE(created.file) << created.error;
   const FileSizeLimit limit(100);
   EXPECT_TRUE(WriteAll(*created.file, std::string(1000, 'x')));  // still in the buffer
@@ -239,7 +239,7 @@ TEST_F(FileAccessTest, CloseReportsBytesThatDidNotReachTheDisk) {
 
 TEST_F(FileAccessTest, WritesStopAtTheFirstFailure) {
   PosixFileAccess files(work().string());
-  auto created = files.CreateForWriting("too-big");
+  auto created = files.CreateForWriting("too-big", Existing::Replace);
   ASSERT_TRUE(created.file) << created.error;
   const FileSizeLimit limit(100);
   EXPECT_FALSE(WriteAll(*created.file, std::string(kFileBufferSize + 1, 'x')));
@@ -251,7 +251,7 @@ TEST_F(FileAccessTest, WritesStopAtTheFirstFailure) {
 TEST_F(FileAccessTest, AFileNotClosedKeepsWhatWasWritten) {
   {
     PosixFileAccess files(work().string());
-    auto created = files.CreateForWriting("partial");
+    auto created = files.CreateForWriting("partial", Existing::Replace);
     ASSERT_TRUE(created.file) << created.error;
     EXPECT_TRUE(WriteAll(*created.file, "first bytes"));
   }

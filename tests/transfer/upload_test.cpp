@@ -160,6 +160,7 @@ TEST_F(UploadTest, BarsShowWhileTheSlotsAreBusyAndHideAtTheirEnd) {
 struct HugeCase {
   std::uint64_t size;
   std::string header;
+  std::vector<std::string> firstData;  // the packet that reaches the announced size ends there
 };
 
 class HugeUploadTest : public UploadTest, public testing::WithParamInterface<HugeCase> {};
@@ -175,10 +176,57 @@ TEST_P(HugeUploadTest, IsAnnouncedModuloTheHeadersRangeWithoutOverflow) {
   EXPECT_EQ(pair.b.window.bars[4].value, 100);
   EXPECT_EQ(pair.a.window.bars[1].value, 0);
   EXPECT_EQ(a().state().uploads[0].size, static_cast<std::int64_t>(GetParam().size));
+  std::vector<std::string> data;
+  for (const std::string& packet : WrittenSince(pair.a, from)) {
+    if (packet[0] == '6' && data.size() < GetParam().firstData.size()) data.push_back(packet);
+  }
+  EXPECT_EQ(data, GetParam().firstData);
+  // The receiver read every packet whole: nothing damaged, no byte taken for a text.
+  const ExchangeState& receiver = b().state();
+  EXPECT_EQ(receiver.downloads[0].damagedPackets, 0);
+  EXPECT_TRUE(receiver.nickIn.empty() && receiver.msgIn.empty() && receiver.nameIn.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HugeUploadTest,
-                         testing::Values(HugeCase{(1ull << 28) + 5, "90000005"},
-                                         HugeCase{(1ull << 32) + 1, "90000001"}));
+                         testing::Values(HugeCase{(1ull << 28) + 5, "90000005", {"6000000", "60000", "6000000"}},
+                                         HugeCase{(1ull << 32) + 1, "90000001", {"600", "6000000"}}));
+
+// A file that changes while it is sent: the sender says what went out, the receiver what it stored.
+struct ChangeCase {
+  const char* name;
+  std::uintmax_t sizeAfter;  // the file's size once changed, after the first 10,000 bytes went out
+  std::string senderTag;     // the sender's line: "[DEBUG][SLOT1]", this tag, the path, this rest
+  std::string senderRest;
+  std::string receiverLine;  // after "[DEBUG][SLOT1]"
+};
+
+class ChangingUploadTest : public UploadTest, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangingUploadTest, IsReportedAsWhatWentOut) {
+  constexpr std::size_t kSize = 200'000;  // beyond the reader's buffer, so the change is seen
+  const std::string path = folders.Put("degisen", RandomBytes(kSize, 7));
+  Choose(pair.a, path);
+  RunUntil([&] { return b().state().downloads[0].received >= 10'000; });
+  std::filesystem::resize_file(path, GetParam().sizeAfter);
+  RunUntilQuiet();
+  EXPECT_EQ(pair.a.window.log.back(), "[DEBUG][SLOT1]" + GetParam().senderTag + path + GetParam().senderRest);
+  EXPECT_EQ(pair.b.window.log.back(), "[DEBUG][SLOT1]" + GetParam().receiverLine);
+  EXPECT_EQ(std::filesystem::file_size(folders.b() / "degisen"), std::min<std::uintmax_t>(kSize, GetParam().sizeAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangingUploadTest,
+    testing::Values(
+        ChangeCase{"Shrinks", 100'000,
+                   "[DOSYA YOLLAMA HATASI] ",
+                   " isimli dosya yollanırken kısaldı: açıldığında 200000 bayttı, yalnızca 100000 bayt yollandı.",
+                   "[DOSYA ALIMI HATALI] degisen isimli dosya gelen verilerle kaydedildi, ancak 200000 bayt "
+                   "bildirilmişti, 100000 bayt geldi (100000 bayt eksik)."},
+        ChangeCase{"Grows", 300'000,
+                   "[DOSYA YOLLAMA TAMAM] ",
+                   " isimli dosya açıldığındaki boyutuyla (200000 bayt) yollandı; yollanırken eklenen baytlar "
+                   "yollanmadı.",
+                   "[DOSYA ALIMI TAMAM] degisen isimli dosya başarıyla kaydedildi."}),
+    [](const auto& named) { return std::string(named.param.name); });
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The chat as two users at two windows see it, driven by key presses in the entry boxes.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+
 #include "tests/ui/window_pair.h"
 
 namespace {
@@ -110,6 +112,19 @@ TEST(ChatStart, NicknameEnteredAgainAfterThePromptCameBackIsAnnouncedAgain) {
   pair.Turns(40);
   EXPECT_TRUE(pair.b.form.LogText().endsWith(
       QStringLiteral("{Eski}\r\n[DEBUG] Yeni kullanıcı giriş yaptı {Yeni}\r\n")));
+}
+
+// A paste far longer than Qt's usual limit of 32,767 characters goes whole.
+TEST_F(ChatKeys, AHundredThousandCharacterPasteArrivesWhole) {
+  QString pasted;
+  for (int i = 0; i < 100'000; ++i) pasted += QChar(u"abcçdefgğhıijklmnoöprsştuüvyz"[i % 29]);
+  QApplication::clipboard()->setText(pasted);
+  pair.a.Key("txtMesaj", Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(pair.a.Box("txtMesaj").text().size(), pasted.size());
+  pair.a.Key("txtMesaj", Qt::Key_Return);
+  NewAtB();
+  for (int round = 0; round < 100 && !pair.b.form.LogText().endsWith(pasted + "\r\n"); ++round) pair.Turns(1000);
+  EXPECT_TRUE(pair.b.form.LogText().endsWith(QStringLiteral("Ayşe : ") + pasted + "\r\n"));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ struct AnsweredWindow {
   Form1 form;
   QtToolkit toolkit{form, [this](QDialog& dialog) { return Answer(dialog); }};
   PosixFileAccess files;
-  Session session{link, form, toolkit, files};
+  Session session{link, form, toolkit, files, link.timers()};
 };
 
 class TransferWindows : public testing::Test {

@@ -43,7 +43,7 @@ struct WindowEnd {
   Form1 form;
   QtToolkit toolkit{form};
   PosixFileAccess files;
-  Session session{link, form, toolkit, files};
+  Session session{link, form, toolkit, files, link.timers()};
 };
 
 // Two windows joined by a loopback cable; the test pumps the turns.
