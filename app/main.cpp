@@ -38,7 +38,7 @@ int RunWindow(char* program, Options& options) {
   QApplication app(qtCount, qtArguments.data());
   QApplication::setApplicationName(QStringLiteral("SeriAktar"));
   // Ties the window to its installed menu entry and icon, so the desktop shows them for it.
-  QGuiApplication::setDesktopFileName(QStringLiteral("org.seriaktar.SeriAktar"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.seriaktar.seriaktar"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("seriaktar")));
   QTranslator qtTurkish;
   InstallQtTurkish(qtTurkish);
