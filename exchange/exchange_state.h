@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "exchange/text_stream.h"
@@ -35,6 +36,9 @@ struct ExchangeState {
   // Uploads.
   bool browseRequested = false;
   std::string chosenPath;  // UTF-8, as the dialog returned it
+  // Files dropped on the window and not yet served, oldest first (UTF-8 local paths). Each waits for
+  // a browse turn of its own, as if it had been chosen in the dialog on that turn.
+  std::deque<std::string> droppedPaths;
   std::array<UploadSlot, kSlotCount> uploads;
   bool headerPending = false;
   std::string headerText;

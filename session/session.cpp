@@ -39,6 +39,11 @@ void Session::OnBrowseClicked() {
   Run([this] { exchange_.AnswerNow(); });
 }
 
+void Session::OnFilesDropped(const std::vector<std::string>& paths) {
+  transfer_.OnFilesDropped(paths);
+  Run([this] { exchange_.AnswerNow(); });
+}
+
 void Session::OnDataReceived() {
   Run([this] { exchange_.HandleReceive(); });
 }

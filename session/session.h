@@ -32,6 +32,7 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   void OnNickKeyDown(int keyCode) override;
   void OnMessageKeyDown(int keyCode) override;
   void OnBrowseClicked() override;
+  void OnFilesDropped(const std::vector<std::string>& paths) override;
 
   void OnDataReceived() override;
   void OnCtsChanged() override;

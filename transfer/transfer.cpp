@@ -11,6 +11,10 @@ Transfer::Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, Fi
 
 void Transfer::OnBrowseClicked() { state_.browseRequested = true; }
 
+void Transfer::OnFilesDropped(const std::vector<std::string>& paths) {
+  state_.droppedPaths.insert(state_.droppedPaths.end(), paths.begin(), paths.end());
+}
+
 void Transfer::CloseFiles() {
   for (UploadSlot& upload : state_.uploads) {
     upload.file.reset();

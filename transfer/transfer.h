@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "exchange/exchange_hooks.h"
 #include "transfer/download_slots.h"
 #include "transfer/upload_pump.h"
@@ -19,6 +22,8 @@ class Transfer final : public TransferHooks {
 
   // btnGozat: only raises the request; a later turn serves it.
   void OnBrowseClicked();
+  // Files dropped on the window: each is served on a browse turn of its own, in the order given.
+  void OnFilesDropped(const std::vector<std::string>& paths);
 
   bool BrowseDue() const override { return start_.BrowseDue(); }
   void ServeBrowseRequest() override { start_.ServeBrowseRequest(); }

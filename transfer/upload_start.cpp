@@ -14,12 +14,19 @@ UploadStart::UploadStart(ExchangeState& state, WindowOps& window, Toolkit& toolk
     : state_(state), window_(window), toolkit_(toolkit), files_(files) {}
 
 bool UploadStart::BrowseDue() const {
-  return state_.browseRequested && !state_.headerPending && !state_.nameStream.sending &&
-         !state_.closePending;
+  const bool requested = state_.browseRequested || !state_.droppedPaths.empty();
+  return requested && !state_.headerPending && !state_.nameStream.sending && !state_.closePending;
+}
+
+std::string UploadStart::NextPath() {
+  if (state_.browseRequested) return toolkit_.ChooseFile(kChooseFileTitle);
+  std::string dropped = std::move(state_.droppedPaths.front());
+  state_.droppedPaths.pop_front();
+  return dropped;
 }
 
 void UploadStart::ServeBrowseRequest() {
-  state_.chosenPath = toolkit_.ChooseFile(kChooseFileTitle);
+  state_.chosenPath = NextPath();
   const std::string& path = state_.chosenPath;
   if (path.empty()) return;
   if (!files_.Exists(path)) {

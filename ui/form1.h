@@ -43,6 +43,9 @@ class Form1 final : public QWidget, public WindowOps {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Files dragged from a file manager onto the chat screen are sent as if chosen with Browse.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildWaitingScreen();
@@ -52,6 +55,7 @@ class Form1 final : public QWidget, public WindowOps {
   void SetFocusOrder();
   void CentreOnScreen();
   void Clear();
+  bool TakesDrops() const;
 
   FormHandlers* handlers_ = nullptr;
   bool shownBefore_ = false;
