@@ -1,7 +1,6 @@
 // seriaktar: the window, the link the command line names, and the event loop that drives both.
 #include <QApplication>
 #include <QIcon>
-#include <QTranslator>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
@@ -40,7 +39,7 @@ int RunWindow(char* program, Options& options) {
   // Ties the window to its installed menu entry and icon, so the desktop shows them for it.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.seriaktar.seriaktar"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("seriaktar")));
-  QTranslator qtTurkish;
+  QtTurkishTranslators qtTurkish;
   InstallQtTurkish(qtTurkish);
 
   const std::unique_ptr<PolledLink> link = MakeLink(options);

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTranslator>
 
 #include "ui/form1.h"
 #include "ui/qt_toolkit.h"
@@ -28,9 +30,9 @@ QStringList TextsOf(QDialog& dialog) {
 
 class QtTurkish : public testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(InstallQtTurkish(translator())); }
-  static QTranslator& translator() {
-    static QTranslator installed;
+  static void SetUpTestSuite() { ASSERT_TRUE(InstallQtTurkish(translators())); }
+  static QtTurkishTranslators& translators() {
+    static QtTurkishTranslators installed;
     return installed;
   }
 };
@@ -45,6 +47,12 @@ TEST_F(QtTurkish, OpenFileDialogSpeaksTurkish) {
   toolkit.ChooseFile("Yollamak İstediğiniz Dosyayı Seçiniz");
   EXPECT_EQ(seen, (QStringList{QStringLiteral("Arama konumu:"), QStringLiteral("Dosya a&dı:"),
                                QStringLiteral("Dosyaların türü:"), QStringLiteral("&Aç"), QStringLiteral("İptal")}));
+}
+
+// The dialog's type column: Qt's translation has no word for a folder; the program's own fills it in.
+TEST_F(QtTurkish, TheFileTypeOfAFolderReadsKlasor) {
+  const QAbstractFileIconProvider types;
+  EXPECT_EQ(types.type(QFileInfo(QDir::tempPath())), QStringLiteral("Klasör"));
 }
 
 TEST_F(QtTurkish, MessageBoxButtonReadsTamam) {
