@@ -15,7 +15,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_aft
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: setup build test test-plain test-sanitize demo clean
+.PHONY: setup build test test-plain test-sanitize demo package package-check clean
 
 setup:
 	@scripts/setup
@@ -24,8 +24,9 @@ build: setup
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The whole suite twice, as built and under the sanitizers, then a short fuzz run.
-test: test-plain test-sanitize fuzz
+# The whole suite twice, as built and under the sanitizers, a short fuzz run, then the installed
+# program and its Debian package.
+test: test-plain test-sanitize fuzz package-check
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -38,6 +39,15 @@ test-sanitize: setup
 	  -DSERIAKTAR_WERROR=OFF -DSERIAKTAR_SANITIZE=ON -DSERIAKTAR_BENCH=OFF
 	$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# The Debian package, in the build folder: seriaktar_VERSION-1_ARCH.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs into a temporary prefix, validates what landed, builds the package, runs lintian on it,
+# installs it with dpkg, runs the installed program and removes the package.
+package-check: build
+	BUILD=$(BUILD) scripts/check-package
 
 # Two windows side by side on a virtual cable, each with a working folder of its own.
 demo: build

@@ -1,7 +1,7 @@
 #include "app/link_choice.h"
 
-#include "link/termios_link.h"
-#include "link/virtual_cable.h"
+#include "serial/termios_link.h"
+#include "serial/virtual_cable.h"
 
 std::unique_ptr<PolledLink> MakeLink(const Options& options) {
   if (!options.cableName.empty()) {

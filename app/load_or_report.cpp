@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "link/serial_link.h"
+#include "ports/serial_link.h"
+#include "ports/toolkit.h"
 #include "ui/form1.h"
-#include "ui/toolkit.h"
 
 bool LoadOrReport(Form1& form, Toolkit& toolkit) {
   try {

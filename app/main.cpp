@@ -1,5 +1,6 @@
 // seriaktar: the window, the link the command line names, and the event loop that drives both.
 #include <QApplication>
+#include <QIcon>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
@@ -8,9 +9,10 @@
 #include "app/link_driver.h"
 #include "app/load_or_report.h"
 #include "app/options.h"
+#include "app/qt_turkish.h"
 #include "app/termination_signals.h"
-#include "link/session.h"
-#include "transfer/posix_file_access.h"
+#include "files/posix_file_access.h"
+#include "session/session.h"
 #include "ui/form1.h"
 #include "ui/qt_timers.h"
 #include "ui/qt_toolkit.h"
@@ -34,6 +36,11 @@ int RunWindow(char* program, Options& options) {
   int qtCount = static_cast<int>(qtArguments.size()) - 1;
   QApplication app(qtCount, qtArguments.data());
   QApplication::setApplicationName(QStringLiteral("SeriAktar"));
+  // Ties the window to its installed menu entry and icon, so the desktop shows them for it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.seriaktar.seriaktar"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("seriaktar")));
+  QtTurkishTranslators qtTurkish;
+  InstallQtTurkish(qtTurkish);
 
   const std::unique_ptr<PolledLink> link = MakeLink(options);
   Form1 form;

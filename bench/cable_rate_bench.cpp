@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "link/virtual_cable.h"
+#include "serial/virtual_cable.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // of the exchange itself, apart from any serial line.
 #include <benchmark/benchmark.h>
 
-#include "link/exchange.h"
-#include "link/exchange_hooks.h"
-#include "link/exchange_state.h"
-#include "link/loopback_link.h"
+#include "exchange/exchange.h"
+#include "exchange/exchange_hooks.h"
+#include "exchange/exchange_state.h"
+#include "tests/support/loopback_link.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "files/posix_file_access.h"
 #include "tests/support/temporary_folder.h"
-#include "transfer/posix_file_access.h"
 
 namespace {
 

@@ -3,7 +3,10 @@
 // a message is entered at an end built here (the program's own session, on Qt's event loop) whose
 // peer is a running instance, 40 times at random moments of the idle exchange, and the time from
 // Enter to the write of the message's first packet is taken.
-// Usage: idle_bench [SECONDS]   (default 10)
+// Usage: idle_bench [SECONDS [OTHER_PROGRAM]]   (default 10)
+// With OTHER_PROGRAM (another build of seriaktar), a pair of it idles beside the pair of this build,
+// on a cable of its own, over the same seconds: the ratio of the two is what the machine's noise
+// leaves alone.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -13,14 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "app/link_driver.h"
-#include "link/session.h"
-#include "link/virtual_cable.h"
+#include "serial/virtual_cable.h"
+#include "session/session.h"
 #include "tests/faults/program_process.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/no_files.h"
@@ -31,17 +35,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void MeasureIdleProcessorTime(int seconds) {
-  const TemporaryFolder work("seriaktar-idle");
+// Two instances of one program joined by a cable of their own, in a folder of their own.
+struct IdlePair {
+  IdlePair(const std::string& program, const std::string& cable)
+      : work("seriaktar-idle"),
+        first(program, {"--virtual-cable", cable}, work.path().string()),
+        second(program, {"--virtual-cable", cable}, work.path().string()) {}
+  double CpuSeconds() const { return first.CpuSeconds() + second.CpuSeconds(); }
+
+  TemporaryFolder work;
+  ProgramProcess first, second;
+};
+
+void MeasureIdleProcessorTime(int seconds, const char* otherProgram) {
   const std::string cable = "bos-" + std::to_string(getpid());
-  ProgramProcess first(SERIAKTAR_PROGRAM, {"--virtual-cable", cable}, work.path().string());
-  ProgramProcess second(SERIAKTAR_PROGRAM, {"--virtual-cable", cable}, work.path().string());
+  std::vector<std::unique_ptr<IdlePair>> pairs;
+  pairs.push_back(std::make_unique<IdlePair>(SERIAKTAR_PROGRAM, cable));
+  if (otherProgram != nullptr) pairs.push_back(std::make_unique<IdlePair>(otherProgram, cable + "-diger"));
   std::this_thread::sleep_for(std::chrono::seconds(3));  // joined, and idle for longer than a second
-  const double before[2] = {first.CpuSeconds(), second.CpuSeconds()};
+  std::vector<double> used;
+  for (const auto& pair : pairs) used.push_back(-pair->CpuSeconds());
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const double used[2] = {first.CpuSeconds() - before[0], second.CpuSeconds() - before[1]};
-  std::printf("idle for %d s at 57600 baud: %.2f %% and %.2f %% of a core\n", seconds, 100 * used[0] / seconds,
-              100 * used[1] / seconds);
+  for (std::size_t at = 0; at < pairs.size(); ++at) used[at] += pairs[at]->CpuSeconds();
+  const auto percentPerEnd = [&](double cpu) { return 100 * cpu / 2 / seconds; };
+  std::printf("idle for %d s at 57600 baud: %.2f %% of a core for each end\n", seconds, percentPerEnd(used[0]));
+  if (otherProgram == nullptr) return;
+  std::printf("%s beside it: %.2f %% of a core for each end; this build uses %.2f of its time\n", otherProgram,
+              percentPerEnd(used[1]), used[0] / used[1]);
 }
 
 // The cable, with the moment of each write of a message chunk noted.
@@ -107,7 +127,7 @@ void MeasureEnterToFirstPacket(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  MeasureIdleProcessorTime(argc > 1 ? std::atoi(argv[1]) : 10);
+  MeasureIdleProcessorTime(argc > 1 ? std::atoi(argv[1]) : 10, argc > 2 ? argv[2] : nullptr);
   MeasureEnterToFirstPacket(argc, argv);
   return 0;
 }

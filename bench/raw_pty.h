@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/unique_fd.h"
+#include "posix/unique_fd.h"
 
 // A pseudo-terminal pair in raw mode: what one side writes reaches the other unchanged.
 struct RawPty {

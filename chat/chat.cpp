@@ -1,11 +1,11 @@
 #include "chat/chat.h"
 
-#include "link/exchange.h"
-#include "link/exchange_state.h"
-#include "link/text_stream.h"
-#include "link/wire_text.h"
-#include "ui/form_handlers.h"
-#include "ui/window_ops.h"
+#include "exchange/exchange.h"
+#include "exchange/exchange_state.h"
+#include "exchange/text_stream.h"
+#include "exchange/wire_text.h"
+#include "ports/form_handlers.h"
+#include "ports/window_ops.h"
 
 Chat::Chat(ExchangeState& state, SerialLink& link, WindowOps& window)
     : state_(state), link_(link), window_(window) {}

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "link/exchange_hooks.h"
+#include "exchange/exchange_hooks.h"
 
 class SerialLink;
 class WindowOps;

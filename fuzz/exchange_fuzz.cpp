@@ -9,12 +9,12 @@
 #include <span>
 #include <string>
 
-#include "tests/faults/watched_folders.h"
+#include "files/posix_file_access.h"
 #include "fuzz/packet_records.h"
-#include "link/loopback_link.h"
-#include "link/session.h"
+#include "session/session.h"
+#include "tests/faults/watched_folders.h"
 #include "tests/support/fake_window.h"
-#include "transfer/posix_file_access.h"
+#include "tests/support/loopback_link.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "files/posix_file_access.h"
 #include "fuzz/packet_records.h"
-#include "tests/support/temporary_folder.h"
+#include "ports/form_handlers.h"
 #include "tests/support/session_pair.h"
-#include "transfer/posix_file_access.h"
-#include "ui/form_handlers.h"
+#include "tests/support/temporary_folder.h"
 
 namespace fs = std::filesystem;
 

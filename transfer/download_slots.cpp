@@ -2,23 +2,17 @@
 
 #include <cerrno>
 
-#include "link/exchange_state.h"
-#include "link/packet.h"
-#include "link/timers.h"
-#include "link/wire_text.h"
+#include "exchange/exchange_state.h"
+#include "exchange/packet.h"
+#include "exchange/wire_text.h"
+#include "ports/timers.h"
+#include "ports/toolkit.h"
+#include "ports/window_ops.h"
 #include "transfer/download_names.h"
-#include "transfer/slot_bar.h"
+#include "transfer/progress_bar.h"
 #include "transfer/transfer_texts.h"
-#include "ui/toolkit.h"
-#include "ui/window_ops.h"
 
 namespace {
-
-// Bytes a data payload carries: two hex digits each, and nothing when its length fits no count.
-std::size_t PayloadBytes(std::string_view payload) {
-  const std::size_t length = payload.size();
-  return length == 2 || length == 4 || length == 6 ? length / 2 : 0;
-}
 
 // Five transfers at most hold a name besides this one; the rest is files already on disk.
 constexpr int kLastNumber = 9999;
@@ -89,16 +83,15 @@ bool DownloadSlots::NameInUse(const std::string& name) const {
   return false;
 }
 
-void DownloadSlots::WriteDownloadData(int slot, std::string_view payload) {
+void DownloadSlots::WriteDownloadData(int slot, std::string_view bytes, bool wellFormed) {
   const int index = slot - 1;
   DownloadSlot& download = state_.downloads[index];
   if (!download.active) return;  // nothing of this number is being received
-  const std::size_t bytes = PayloadBytes(payload);
-  if (bytes == 0 || !IsHexText(payload)) ++download.damagedPackets;
-  for (std::size_t at = 0; at < bytes; ++at) Write(index, HexToByte(payload.substr(2 * at, 2)));
-  download.received += static_cast<std::int64_t>(bytes);
-  window_.ShowProgress(kDownloadBar[index], download.received, download.size);
-  if (bytes != 0 && !flush_->Running()) flush_->Start(kFlushAfter);
+  if (!wellFormed) ++download.damagedPackets;
+  for (const char byte : bytes) Write(index, static_cast<std::uint8_t>(byte));
+  download.received += static_cast<std::int64_t>(bytes.size());
+  ShowProgress(toolkit_, kDownloadBar[index], download.received, download.size);
+  if (!bytes.empty() && !flush_->Running()) flush_->Start(kFlushAfter);
 }
 
 void DownloadSlots::Write(int slot, std::uint8_t byte) {

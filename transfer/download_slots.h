@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "transfer/file_access.h"
+#include "ports/file_access.h"
 
 class Timer;
 class Timers;
@@ -28,7 +28,7 @@ class DownloadSlots {
 
   // `name` is the announced name, wire text.
   void AcceptDownload(const std::string& name);
-  void WriteDownloadData(int slot, std::string_view payload);
+  void WriteDownloadData(int slot, std::string_view bytes, bool wellFormed);
   void CloseDownload(std::string_view payload);
 
   // Closes every file still receiving with the bytes it holds, as the program ends.

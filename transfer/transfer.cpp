@@ -1,6 +1,6 @@
 #include "transfer/transfer.h"
 
-#include "link/exchange_state.h"
+#include "exchange/exchange_state.h"
 
 Transfer::Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files,
                    Timers& timers)
@@ -10,6 +10,10 @@ Transfer::Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, Fi
       downloads_(state, window, toolkit, files, timers) {}
 
 void Transfer::OnBrowseClicked() { state_.browseRequested = true; }
+
+void Transfer::OnFilesDropped(const std::vector<std::string>& paths) {
+  state_.droppedPaths.insert(state_.droppedPaths.end(), paths.begin(), paths.end());
+}
 
 void Transfer::CloseFiles() {
   for (UploadSlot& upload : state_.uploads) {

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "link/exchange_hooks.h"
+#include <string>
+#include <vector>
+
+#include "exchange/exchange_hooks.h"
 #include "transfer/download_slots.h"
 #include "transfer/upload_pump.h"
 #include "transfer/upload_start.h"
@@ -19,16 +22,18 @@ class Transfer final : public TransferHooks {
 
   // btnGozat: only raises the request; a later turn serves it.
   void OnBrowseClicked();
+  // Files dropped on the window: each is served on a browse turn of its own, in the order given.
+  void OnFilesDropped(const std::vector<std::string>& paths);
 
   bool BrowseDue() const override { return start_.BrowseDue(); }
   void ServeBrowseRequest() override { start_.ServeBrowseRequest(); }
   void LogNameSent() override { start_.LogNameSent(); }
   bool UploadsActive() const override { return pump_.AnyActive(); }
-  void PumpUploads() override { pump_.PumpUploads(); }
+  UploadBytes PumpUploads() override { return pump_.PumpUploads(); }
 
   void AcceptDownload(const std::string& name) override { downloads_.AcceptDownload(name); }
-  void WriteDownloadData(int slot, std::string_view payload) override {
-    downloads_.WriteDownloadData(slot, payload);
+  void WriteDownloadData(int slot, std::string_view bytes, bool wellFormed) override {
+    downloads_.WriteDownloadData(slot, bytes, wellFormed);
   }
   void CloseDownload(std::string_view payload) override { downloads_.CloseDownload(payload); }
 

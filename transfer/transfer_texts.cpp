@@ -1,6 +1,6 @@
 #include "transfer/transfer_texts.h"
 
-#include "link/packet.h"
+#include "exchange/packet.h"
 
 namespace {
 

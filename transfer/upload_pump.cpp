@@ -1,16 +1,11 @@
 #include "transfer/upload_pump.h"
 
-#include "link/exchange_state.h"
-#include "link/packet.h"
+#include "exchange/exchange_state.h"
+#include "exchange/packet.h"
+#include "ports/toolkit.h"
+#include "ports/window_ops.h"
+#include "transfer/progress_bar.h"
 #include "transfer/transfer_texts.h"
-#include "ui/toolkit.h"
-#include "ui/window_ops.h"
-
-namespace {
-
-constexpr char kDataKind[kSlotCount] = {PacketKind::Data1, PacketKind::Data2, PacketKind::Data3};
-
-}  // namespace
 
 UploadPump::UploadPump(ExchangeState& state, WindowOps& window, Toolkit& toolkit)
     : state_(state), window_(window), toolkit_(toolkit) {}
@@ -22,16 +17,17 @@ bool UploadPump::AnyActive() const {
   return false;
 }
 
-void UploadPump::PumpUploads() {
-  state_.txPacket.clear();
+UploadBytes UploadPump::PumpUploads() {
   // The turn may still name the slot of a file that ended while no other was busy; a closed slot
   // is never read, the next busy one is served instead.
   int slot = state_.uploadTurn;
   if (!state_.uploads[slot].active) slot = NextTurn(slot);
-  if (ReadChunk(slot)) Complete(slot);
+  UploadBytes turn{slot, {}};
+  if (ReadChunk(slot, turn.bytes)) Complete(slot);
   const UploadSlot& upload = state_.uploads[slot];
-  window_.ShowProgress(kUploadBar[slot], upload.sent, upload.size);
+  ShowProgress(toolkit_, kUploadBar[slot], upload.sent, upload.size);
   state_.uploadTurn = NextTurn(slot);
+  return turn;
 }
 
 int UploadPump::NextTurn(int slot) const {
@@ -52,10 +48,10 @@ std::int64_t UploadPump::BytesThisTurn(const UploadSlot& upload) {
   return wrapped && untilAnnounced > 0 && untilAnnounced < kMax ? untilAnnounced : kMax;
 }
 
-bool UploadPump::ReadChunk(int slot) {
+bool UploadPump::ReadChunk(int slot, std::string& bytes) {
   UploadSlot& upload = state_.uploads[slot];
-  const std::int64_t bytes = BytesThisTurn(upload);
-  for (std::int64_t read = 0; read < bytes; ++read) {
+  const std::int64_t count = BytesThisTurn(upload);
+  for (std::int64_t read = 0; read < count; ++read) {
     // The file is sent at its length when it was opened, as announced; a byte beyond it means the
     // file grew meanwhile.
     const bool pastLength = upload.sent == upload.size;
@@ -63,8 +59,7 @@ bool UploadPump::ReadChunk(int slot) {
     ++upload.sent;
     if (pastLength) upload.grew = byte.has_value();
     if (!byte || pastLength) return true;
-    if (state_.txPacket.empty()) state_.txPacket += kDataKind[slot];
-    state_.txPacket += ByteToHex(*byte);
+    bytes += static_cast<char>(*byte);
   }
   return false;
 }

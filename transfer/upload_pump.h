@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "exchange/exchange_hooks.h"
+
 class Toolkit;
 class WindowOps;
 struct ExchangeState;
@@ -16,14 +18,14 @@ class UploadPump {
   UploadPump(ExchangeState& state, WindowOps& window, Toolkit& toolkit);
 
   bool AnyActive() const;
-  // Leaves the turn's data packet in txPacket, or leaves it empty.
-  void PumpUploads();
+  // Reads the turn's bytes, up to three, from the next busy slot's file.
+  UploadBytes PumpUploads();
 
  private:
   // The first busy slot in the cyclic order after `slot`; `slot` itself when no other is busy.
   int NextTurn(int slot) const;
-  // Reads up to three bytes of the slot's file into txPacket; true when a read met the end.
-  bool ReadChunk(int slot);
+  // Reads up to three bytes of the slot's file into `bytes`; true when a read met the end.
+  bool ReadChunk(int slot, std::string& bytes);
   static std::int64_t BytesThisTurn(const UploadSlot& upload);
   void Complete(int slot);
   std::string CompletionLine(int slot) const;

@@ -1,25 +1,32 @@
 #include "transfer/upload_start.h"
 
-#include "link/exchange_state.h"
-#include "link/packet.h"
-#include "link/text_stream.h"
-#include "link/wire_text.h"
-#include "transfer/file_access.h"
-#include "transfer/slot_bar.h"
+#include "exchange/exchange_state.h"
+#include "exchange/packet.h"
+#include "exchange/text_stream.h"
+#include "exchange/wire_text.h"
+#include "ports/file_access.h"
+#include "ports/toolkit.h"
+#include "ports/window_ops.h"
+#include "transfer/progress_bar.h"
 #include "transfer/transfer_texts.h"
-#include "ui/toolkit.h"
-#include "ui/window_ops.h"
 
 UploadStart::UploadStart(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files)
     : state_(state), window_(window), toolkit_(toolkit), files_(files) {}
 
 bool UploadStart::BrowseDue() const {
-  return state_.browseRequested && !state_.headerPending && !state_.nameStream.sending &&
-         !state_.closePending;
+  const bool requested = state_.browseRequested || !state_.droppedPaths.empty();
+  return requested && !state_.headerPending && !state_.nameStream.sending && !state_.closePending;
+}
+
+std::string UploadStart::NextPath() {
+  if (state_.browseRequested) return toolkit_.ChooseFile(kChooseFileTitle);
+  std::string dropped = std::move(state_.droppedPaths.front());
+  state_.droppedPaths.pop_front();
+  return dropped;
 }
 
 void UploadStart::ServeBrowseRequest() {
-  state_.chosenPath = toolkit_.ChooseFile(kChooseFileTitle);
+  state_.chosenPath = NextPath();
   const std::string& path = state_.chosenPath;
   if (path.empty()) return;
   if (!files_.Exists(path)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class FileAccess;
 class Toolkit;
 class WindowOps;
@@ -11,10 +13,12 @@ class UploadStart {
  public:
   UploadStart(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files);
 
-  // A raised request waits while an announcement or a close notice is still to go out: each
-  // announcement then reaches the peer whole and after the close notice of the slot it reuses, so
-  // both ends keep pairing upload slot n with download slot n.
+  // A raised request, or a dropped file, waits while an announcement or a close notice is still to go
+  // out: each announcement then reaches the peer whole and after the close notice of the slot it
+  // reuses, so both ends keep pairing upload slot n with download slot n.
   bool BrowseDue() const;
+  // A click is served first, with the dialog; otherwise the oldest dropped file takes the dialog's
+  // place. Either way the path then meets the same checks, slot rules and log lines.
   void ServeBrowseRequest();
   // The announcement's last packet has gone out.
   void LogNameSent();
@@ -22,6 +26,7 @@ class UploadStart {
  private:
   // The first free upload slot, 0..2, or -1 when all three are busy.
   int FreeSlot() const;
+  std::string NextPath();
   void Announce(int slot);
 
   ExchangeState& state_;

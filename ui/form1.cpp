@@ -8,9 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "ui/form_handlers.h"
+#include "ports/form_handlers.h"
 #include "ui/log_view.h"
-#include "ui/progress_rule.h"
 #include "ui/utf8_text.h"
 #include "ui/virtual_key.h"
 
@@ -52,12 +51,6 @@ void Form1::ShowChatScreen() {
 void Form1::LogAppend(std::string_view line) { txtMesajlar_->AppendLine(FromUtf8(line)); }
 
 void Form1::Clear() { txtMesajlar_->ReplaceWithLine(QStringLiteral("[DEBUG] Ekran temizlendi !")); }
-
-void Form1::ShowProgress(int bar, std::int64_t count, std::int64_t size) {
-  QProgressBar& target = Bar(bar);
-  const int percent = ProgressPercent(count, size);
-  if (percent != target.value()) target.setValue(percent);
-}
 
 std::string Form1::NickBoxText() const { return txtRumuz_->text().toStdString(); }
 

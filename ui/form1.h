@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <array>
 
-#include "ui/window_ops.h"
+#include "ports/window_ops.h"
 
 class FormHandlers;
 class LogView;
@@ -30,7 +30,6 @@ class Form1 final : public QWidget, public WindowOps {
   void ShowChatScreen() override;
   void LogAppend(std::string_view line) override;
   // An empty file (size 0) shows a full bar: all of nothing has arrived.
-  void ShowProgress(int bar, std::int64_t count, std::int64_t size) override;
   std::string NickBoxText() const override;
   void ClearNickBox() override;
   std::string MessageBoxText() const override;
@@ -44,6 +43,9 @@ class Form1 final : public QWidget, public WindowOps {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Files dragged from a file manager onto the chat screen are sent as if chosen with Browse.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildWaitingScreen();
@@ -53,6 +55,7 @@ class Form1 final : public QWidget, public WindowOps {
   void SetFocusOrder();
   void CentreOnScreen();
   void Clear();
+  bool TakesDrops() const;
 
   FormHandlers* handlers_ = nullptr;
   bool shownBefore_ = false;

@@ -6,9 +6,9 @@
 #include <QStatusBar>
 #include <limits>
 
+#include "ports/form_handlers.h"
 #include "ui/control_looks.h"
 #include "ui/form1.h"
-#include "ui/form_handlers.h"
 #include "ui/log_view.h"
 #include "ui/twips.h"
 
@@ -82,6 +82,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   lblRumuz_->raise();
   txtRumuz_->raise();
   SetFocusOrder();
+  setAcceptDrops(true);
 }
 
 void Form1::BuildWaitingScreen() {
@@ -95,6 +96,7 @@ void Form1::BuildNicknamePrompt() {
   txtRumuz_->setMaxLength(kLongestEntry);
   txtRumuz_->setAlignment(Qt::AlignCenter);
   txtRumuz_->installEventFilter(this);
+  txtRumuz_->setAcceptDrops(false);
 }
 
 void Form1::BuildChatScreen() {
@@ -104,6 +106,9 @@ void Form1::BuildChatScreen() {
   txtMesaj_ = Place<QLineEdit>(this, "txtMesaj", TwipsRect(1080, 5160, 5655, 285));
   txtMesaj_->setMaxLength(kLongestEntry);  // a long paste goes whole: a message carries any length
   txtMesaj_->installEventFilter(this);
+  // The boxes change only through keys, which their handlers see first; a file dropped on the
+  // message box goes to the window and is sent, not pasted in as its path.
+  txtMesaj_->setAcceptDrops(false);
   btnGozat_ = PlaceButton(this, "btnGozat", TwipsRect(6840, 5160, 1095, 375),
                           QStringLiteral("Gözat..."));
   connect(btnGozat_, &QPushButton::clicked, this, [this] {

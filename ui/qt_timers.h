@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/timers.h"
+#include "ports/timers.h"
 
 // The core's timers on Qt's event loop, with the monotonic clock.
 class QtTimers final : public Timers {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <cstdlib>
@@ -36,8 +37,11 @@ std::string QtToolkit::ChooseFile(std::string_view title) {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(kAllFilesFilter);
   dialog.setWindowModality(Qt::ApplicationModal);
+  if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
   if (runModal_(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+  const QString chosen = dialog.selectedFiles().constFirst();
+  lastFolder_ = QFileInfo(chosen).absolutePath();
+  return QFile::encodeName(chosen).toStdString();
 }
 
 void QtToolkit::ShowMessage(std::string_view text) {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
-#include "ui/toolkit.h"
+#include "ports/toolkit.h"
 
 class Form1;
 class QDialog;
@@ -22,7 +23,8 @@ class QtToolkit final : public Toolkit {
 
   explicit QtToolkit(Form1& window, ModalRunner runModal = RunModal, EndAction end = EndNow);
 
-  // Lists every file, names without a dot included, though its filter reads "All Files (*.*)".
+  // Lists every file, names without a dot included, though its filter reads "All Files (*.*)". Opens
+  // in the folder of the file chosen last, for as long as the program runs.
   std::string ChooseFile(std::string_view title) override;
   void ShowMessage(std::string_view text) override;
   int BarValue(int bar) const override;
@@ -34,4 +36,5 @@ class QtToolkit final : public Toolkit {
   Form1& window_;
   ModalRunner runModal_;
   EndAction end_;
+  QString lastFolder_;  // empty until a file has been chosen: the dialog starts in the working folder
 };

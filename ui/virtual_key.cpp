@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <unordered_map>
 
-#include "ui/form_handlers.h"
+#include "ports/form_handlers.h"
 
 namespace {
 

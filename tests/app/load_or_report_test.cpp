@@ -5,9 +5,9 @@
 #include <QDialog>
 #include <QMessageBox>
 
-#include "link/session.h"
-#include "link/termios_link.h"
-#include "transfer/posix_file_access.h"
+#include "files/posix_file_access.h"
+#include "serial/termios_link.h"
+#include "session/session.h"
 #include "ui/form1.h"
 #include "ui/qt_timers.h"
 #include "ui/qt_toolkit.h"

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,26 @@ TEST(OptionsTest, HelpAndVersionWinOverEverythingAfterThem) {
   EXPECT_EQ(Parse({"--port=/dev/x", "--version"}).action, Options::Action::ShowVersion);
   EXPECT_NE(HelpText("seriaktar").find("--virtual-cable"), std::string::npos);
   EXPECT_EQ(VersionText().rfind("seriaktar (SeriAktar) ", 0), 0u);
+}
+
+// The manual page is written by hand; an option added to the help and not to the page fails here.
+TEST(OptionsTest, TheManualPageDescribesEveryOptionOfTheHelp) {
+  std::ifstream page(SERIAKTAR_MANPAGE);
+  ASSERT_TRUE(page) << SERIAKTAR_MANPAGE;
+  const std::string roff{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+  const std::string help = HelpText("seriaktar");
+  const std::regex optionAtLineStart(R"(\n  (--[a-z-]+))");
+  std::vector<std::string> options;
+  for (std::sregex_iterator it(help.begin(), help.end(), optionAtLineStart), end; it != end; ++it) {
+    options.push_back((*it)[1].str());
+  }
+  ASSERT_FALSE(options.empty());
+  for (const std::string& option : options) {
+    const std::string escaped = std::regex_replace(option, std::regex("-"), R"(\-)");
+    const bool described = roff.find("\n.B " + escaped) != std::string::npos ||
+                           roff.find("\n.BI " + escaped) != std::string::npos;
+    EXPECT_TRUE(described) << option;
+  }
 }
 
 TEST(OptionsTest, ArgumentsAfterADoubleDashGoToTheToolkit) {

@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "link/virtual_cable.h"
-#include "tests/link/link_pump.h"
+#include "serial/virtual_cable.h"
+#include "tests/serial/link_pump.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "app/link_driver.h"
-#include "link/session.h"
-#include "link/virtual_cable.h"
+#include "files/posix_file_access.h"
+#include "serial/virtual_cable.h"
+#include "session/session.h"
 #include "tests/ui/form_probe.h"
-#include "transfer/posix_file_access.h"
 #include "ui/form1.h"
 #include "ui/qt_timers.h"
 #include "ui/qt_toolkit.h"

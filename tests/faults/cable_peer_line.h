@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "link/virtual_cable.h"
+#include "serial/virtual_cable.h"
 #include "tests/faults/peer_line.h"
 
 // A peer on a virtual cable, driven without an event loop of its own.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "link/packet.h"
+#include "exchange/packet.h"
 #include "tests/faults/peer_line.h"
 
 std::uint8_t FileByte(std::uint64_t index) {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "link/unique_fd.h"
+#include "posix/unique_fd.h"
 #include "tests/faults/cable_peer_line.h"
 #include "tests/faults/file_sender.h"
 #include "tests/faults/program_process.h"

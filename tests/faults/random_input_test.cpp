@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "link/packet.h"
+#include "exchange/packet.h"
 #include "tests/faults/cable_peer_line.h"
 #include "tests/faults/program_process.h"
 #include "tests/faults/watched_folders.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "link/unique_fd.h"
+#include "posix/unique_fd.h"
 #include "tests/support/temporary_folder.h"
 
 // Folders for a program under attack, under one fresh temporary root: `work` is its working directory

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "link/unique_fd.h"
+#include "posix/unique_fd.h"
 
 namespace {
 constexpr int kStartPatienceMs = 10'000;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "link/packet.h"
+#include "exchange/packet.h"
 
 BatchTrace::BatchTrace(const std::string& path) {
   if (path.empty()) return;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/line_pacer.h"
+#include "serial/line_pacer.h"
 #include "tests/line_simulator/line_damage.h"
 #include "tests/line_simulator/line_settings.h"
 

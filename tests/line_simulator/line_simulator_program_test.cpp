@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/unique_fd.h"
+#include "posix/unique_fd.h"
 #include "tests/faults/program_process.h"
 #include "tests/support/temporary_folder.h"
 

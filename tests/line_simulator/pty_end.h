@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "link/unique_fd.h"
+#include "posix/unique_fd.h"
 
 // One end of the line: a pseudo-terminal whose master the simulator holds, and a symbolic link to
 // its slave device for the program at that end to open. The link goes when the end does.

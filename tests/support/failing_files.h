@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "transfer/file_access.h"
+#include "ports/file_access.h"
 
 // File access that hands every call to real file access, except the failures a test asks for: a
 // file that cannot be opened or created, a read error or a full disk after some bytes, a close that

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/progress_rule.h"
-#include "ui/toolkit.h"
-#include "ui/window_ops.h"
+#include "ports/toolkit.h"
+#include "ports/window_ops.h"
 
 // A window without Qt: the log as a list of lines, the entry boxes as strings, the screen as a name.
 class FakeWindow final : public WindowOps, public Toolkit {
@@ -18,10 +17,6 @@ class FakeWindow final : public WindowOps, public Toolkit {
   void LogAppend(std::string_view line) override {
     log.emplace_back(line);
     if (duringLog) duringLog();
-  }
-  void ShowProgress(int bar, std::int64_t count, std::int64_t size) override {
-    const int percent = ProgressPercent(count, size);
-    if (percent != bars[bar].value) SetBarValue(bar, percent);
   }
   std::string NickBoxText() const override { return nickBox; }
   void ClearNickBox() override { nickBox.clear(); }

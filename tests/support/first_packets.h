@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/loopback_link.h"
-#include "link/session.h"
+#include "session/session.h"
+#include "tests/support/loopback_link.h"
 
 // Pumps until each end has received its first packet, so that a nickname entry finds the token
 // circulating and adds none.

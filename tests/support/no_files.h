@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "transfer/file_access.h"
+#include "ports/file_access.h"
 
 // File access for tests that never touch a file: nothing exists, nothing opens.
 struct NoFiles final : FileAccess {

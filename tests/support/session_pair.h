@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "link/loopback_link.h"
-#include "link/session.h"
+#include "ports/file_access.h"
+#include "session/session.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/first_packets.h"
-#include "transfer/file_access.h"
+#include "tests/support/loopback_link.h"
 
 // Two sessions on a loopback cable with fake windows, loaded and past the nickname prompt's start.
 // Files go through the FileAccess given, so tests choose real files or a fake.

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "link/packet.h"
+#include "exchange/packet.h"
+#include "files/posix_file_access.h"
 #include "tests/support/failing_files.h"
 #include "tests/support/session_pair.h"
 #include "tests/support/temp_folders.h"
 #include "transfer/download_slots.h"
-#include "transfer/posix_file_access.h"
 
 namespace fs = std::filesystem;
 

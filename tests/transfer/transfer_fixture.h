@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "files/posix_file_access.h"
 #include "tests/support/failing_files.h"
 #include "tests/support/session_pair.h"
 #include "tests/support/temp_folders.h"
 #include "tests/support/transfer_busy.h"
-#include "transfer/posix_file_access.h"
 
 // Two loaded sessions on a loopback cable, each storing what it receives in its own temporary working
 // directory through real file access. Each end's files pass through a FailingFiles, which fails

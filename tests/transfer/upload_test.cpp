@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "link/packet.h"
+#include "exchange/packet.h"
 #include "tests/transfer/transfer_fixture.h"
 
 namespace {

@@ -4,9 +4,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ports/form_handlers.h"
+#include "tests/ui/file_drop.h"
 #include "tests/ui/form_probe.h"
 #include "ui/form1.h"
-#include "ui/form_handlers.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ struct RecordingHandlers final : FormHandlers {
     events.push_back("message " + std::to_string(code) + " [" + form.MessageBoxText() + "]");
   }
   void OnBrowseClicked() override { events.push_back("browse"); }
+  void OnFilesDropped(const std::vector<std::string>& paths) override {
+    for (const std::string& path : paths) events.push_back("drop " + path);
+  }
   const Form1& form;
   std::vector<std::string> events;
 };
@@ -77,6 +81,32 @@ TEST_F(Form1Input, EntryBoxesAreReadAndEmptiedAsUtf8) {
   form.ClearMessageBox();
   EXPECT_EQ(Box("txtRumuz").text(), QString());
   EXPECT_EQ(Box("txtMesaj").text(), QString());
+}
+
+TEST_F(Form1Input, LocalFilesDroppedOnTheChatScreenReachTheHandlerInTheirOrder) {
+  QList<QUrl> urls = FileUrls({"/tmp/gelen rapor.pdf", "/tmp/çizim.png"});
+  urls.insert(1, QUrl(QStringLiteral("https://example.org/sayfa.html")));  // not a local file: left out
+  EXPECT_TRUE(DropUrls(form, urls));
+  EXPECT_EQ(handlers.events, (std::vector<std::string>{"drop /tmp/gelen rapor.pdf", "drop /tmp/çizim.png"}));
+}
+
+TEST_F(Form1Input, AFileDroppedOnTheMessageBoxIsSentNotPastedIn) {
+  EXPECT_TRUE(DropUrls(Box("txtMesaj"), FileUrls({"/tmp/not.txt"})));
+  EXPECT_EQ(handlers.events, std::vector<std::string>{"drop /tmp/not.txt"});
+  EXPECT_EQ(form.MessageBoxText(), "");
+}
+
+TEST(Form1Drops, NothingIsTakenBeforeTheChatScreenOrWithoutALocalFile) {
+  Form1 form;
+  RecordingHandlers handlers(form);
+  form.SetHandlers(&handlers);
+  form.show();
+  EXPECT_FALSE(DropUrls(form, FileUrls({"/tmp/erken.txt"})));  // waiting screen
+  form.ShowNicknamePrompt();
+  EXPECT_FALSE(DropUrls(form, FileUrls({"/tmp/erken.txt"})));
+  form.ShowChatScreen();
+  EXPECT_FALSE(DropUrls(form, {QUrl(QStringLiteral("https://example.org/dosya.zip"))}));
+  EXPECT_TRUE(handlers.events.empty());
 }
 
 TEST(Form1WithoutHandlers, EventsDoNothing) {

@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include "tests/ui/form_probe.h"
+#include "transfer/progress_bar.h"
 #include "ui/form1.h"
+#include "ui/qt_toolkit.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ struct ProgressCase {
   int shownAfter;
 };
 
-TEST(Form1Progress, BarIsWrittenOnlyWhenTheWholePercentageChanges) {
+TEST(Form1Progress, ABarIsWrittenOnlyWhenTheWholePercentageChanges) {
   const ProgressCase cases[] = {
       {"count 0", 0, 0, 1000, 0},
       {"below one percent", 0, 9, 1000, 0},
@@ -78,10 +80,11 @@ TEST(Form1Progress, BarIsWrittenOnlyWhenTheWholePercentageChanges) {
   for (const ProgressCase& c : cases) {
     SCOPED_TRACE(c.what);
     Form1 form;
+    QtToolkit toolkit(form);
     QProgressBar& bar = form.Bar(5);
     bar.setValue(c.shownBefore);
     QSignalSpy writes(&bar, &QProgressBar::valueChanged);
-    form.ShowProgress(5, c.count, c.size);
+    ShowProgress(toolkit, 5, c.count, c.size);
     EXPECT_EQ(bar.value(), c.shownAfter);
     EXPECT_EQ(writes.count(), c.shownBefore == c.shownAfter ? 0 : 1);
   }

@@ -54,6 +54,29 @@ TEST(QtToolkit, OpenFileDialogReturnsTheChosenPathAndListsNamesWithoutADot) {
   }
 }
 
+TEST(QtToolkit, OpenFileDialogOpensWhereTheLastFileWasChosen) {
+  QTemporaryDir folder;
+  QDir(folder.path()).mkdir(QStringLiteral("belgeler"));
+  const QString inner = QDir(folder.path()).filePath(QStringLiteral("belgeler"));
+  std::vector<QString> answers = {QDir(inner).filePath(QStringLiteral("ilk.txt")), QString(), QString()};
+  std::vector<QString> openedIn;
+  Form1 form;
+  QtToolkit toolkit(form, [&](QDialog& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    openedIn.push_back(files.directory().absolutePath());
+    const QString answer = answers.at(openedIn.size() - 1);
+    if (answer.isEmpty()) return int(QDialog::Rejected);
+    files.selectFile(answer);
+    return int(QDialog::Accepted);
+  });
+  toolkit.ChooseFile("Başlık");
+  toolkit.ChooseFile("Başlık");  // cancelled: the folder stays
+  toolkit.ChooseFile("Başlık");
+  ASSERT_EQ(openedIn.size(), 3u);
+  EXPECT_EQ(openedIn[1], inner);
+  EXPECT_EQ(openedIn[2], inner);
+}
+
 TEST(QtToolkit, CancelledDialogGivesAnEmptyPath) {
   Form1 form;
   QtToolkit toolkit(form, [](QDialog& dialog) {

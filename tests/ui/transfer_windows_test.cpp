@@ -10,12 +10,13 @@
 #include <QTest>
 #include <deque>
 
-#include "link/loopback_link.h"
-#include "link/session.h"
+#include "files/posix_file_access.h"
+#include "session/session.h"
+#include "tests/support/loopback_link.h"
 #include "tests/support/temp_folders.h"
 #include "tests/support/transfer_busy.h"
+#include "tests/ui/file_drop.h"
 #include "tests/ui/form_probe.h"
-#include "transfer/posix_file_access.h"
 #include "ui/form1.h"
 #include "ui/qt_toolkit.h"
 
@@ -122,6 +123,17 @@ TEST_F(TransferWindows, ThreeFilesEachWayFillAllSixBarsWhileTheUsersChat) {
   }
   for (int bar = 1; bar <= 6; ++bar) EXPECT_FALSE(a.BarShown(bar) || b.BarShown(bar)) << bar;
   EXPECT_TRUE(b.form.LogText().contains(QStringLiteral(" : yarisi geldi mi?\r\n")));
+}
+
+TEST_F(TransferWindows, AFileDroppedOnTheWindowIsSentWithoutADialog) {
+  const std::string bytes = RandomBytes(5000, 7);
+  const std::string path = folders.Put("bırakılan.bin", bytes);
+  ASSERT_TRUE(DropUrls(a.form, FileUrls({path})));
+  RunUntilQuiet();
+  EXPECT_TRUE(Content(folders.b() / "bırakılan.bin") == bytes);
+  EXPECT_TRUE(a.form.LogText().startsWith("[DEBUG][SLOT1][DOSYA YOLLAMA] " + QString::fromStdString(path) +
+                                          " isimli dosyanın yollanması başladı.\r\n"));
+  EXPECT_TRUE(a.messages.isEmpty());
 }
 
 TEST_F(TransferWindows, AMissingFileIsToldInABoxAndACancelledDialogStartsNothing) {

@@ -4,7 +4,7 @@
 
 #include <QKeyEvent>
 
-#include "ui/form_handlers.h"
+#include "ports/form_handlers.h"
 
 namespace {
 

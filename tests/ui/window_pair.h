@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "link/loopback_link.h"
-#include "link/session.h"
+#include "files/posix_file_access.h"
+#include "session/session.h"
 #include "tests/support/first_packets.h"
+#include "tests/support/loopback_link.h"
 #include "tests/ui/form_probe.h"
-#include "transfer/posix_file_access.h"
 #include "ui/form1.h"
 #include "ui/qt_toolkit.h"
 

@@ -1,0 +1,212 @@
+#include "exchange/exchange.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "exchange/exchange_hooks.h"
+#include "exchange/exchange_state.h"
+#include "exchange/packet.h"
+#include "exchange/packet_framing.h"
+#include "exchange/text_stream.h"
+#include "ports/serial_link.h"
+
+namespace {
+
+// Hands `buffer` to `consume` and empties it, unless it is empty.
+template <typename Consume>
+bool Complete(std::string& buffer, Consume consume) {
+  if (buffer.empty()) return false;
+  consume(std::exchange(buffer, {}));
+  return true;
+}
+
+ExpectedDataBytes ExpectedData(const ExchangeState& state) {
+  ExpectedDataBytes expected{};
+  for (std::size_t slot = 0; slot < expected.size(); ++slot) {
+    const DownloadSlot& download = state.downloads[slot];
+    if (download.active && download.received < download.size) {
+      expected[slot] = static_cast<std::size_t>(std::min<std::int64_t>(download.size - download.received, 3));
+    }
+  }
+  return expected;
+}
+
+}  // namespace
+
+void WriteIdle(SerialLink& link) { link.Write(std::string_view(&PacketKind::Idle, 1)); }
+
+Exchange::Exchange(ExchangeState& state, SerialLink& link, ChatHooks& chat, TransferHooks& transfer,
+                   Timers& timers)
+    : state_(state),
+      link_(link),
+      chat_(chat),
+      transfer_(transfer),
+      timers_(timers),
+      quiet_(timers.Make([this] {
+        const std::string more = link_.ReadAll();  // a last look at the port before giving up
+        Take(more, more.empty());
+      })),
+      idlePause_(timers.Make([this] { WriteAnswer(); })),
+      lastTraffic_(timers.Now()) {}
+
+Exchange::~Exchange() = default;
+
+void Exchange::HandleReceive() { Take(link_.ReadAll(), false); }
+
+void Exchange::Take(std::string_view bytes, bool lineQuiet) {
+  if (bytes.empty() && !lineQuiet) return;
+  state_.exchangeStarted = true;  // the peer is sending: a token is on the line, ours to answer
+  quiet_->Stop();
+  idlePause_->Stop();  // a packet has come: the answer is chosen again once it is handled
+  std::string& pending = state_.rxPending;
+  pending += bytes;
+  while (!pending.empty()) {
+    const ExpectedDataBytes expected = ExpectedData(state_);
+    const std::size_t length =
+        lineQuiet ? QuietPacketLength(pending, expected) : CertainPacketLength(pending, expected);
+    if (length == 0) break;
+    const std::string packet = pending.substr(0, length);
+    pending.erase(0, length);
+    HandlePacket(packet);
+  }
+  if (!pending.empty()) {
+    quiet_->Start(kQuietWait);
+  } else if (answerOwed_) {
+    Answer();
+  }
+}
+
+void Exchange::HandlePacket(std::string_view packet) {
+  if (!answerOwed_) ++turns_;
+  ++packets_;
+  answerOwed_ = true;
+  state_.rxPacket = packet;
+  state_.rxLen = packet.size() - 1;
+  state_.rxType = packet.substr(0, 1);
+  state_.rxPayload = packet.substr(1);
+  if (packet.front() != PacketKind::Idle) {
+    onlyIdleReceived_ = false;
+    lastTraffic_ = timers_.Now();
+  }
+  Dispatch();
+}
+
+void Exchange::Dispatch() {
+  const std::string& payload = state_.rxPayload;
+  switch (state_.rxType[0]) {
+    case PacketKind::NickChunk: state_.nickIn += payload; break;
+    case PacketKind::TypingNotice: chat_.LogTypingNotice(); break;
+    case PacketKind::MsgChunk: state_.msgIn += payload; break;
+    case PacketKind::NameChunk: state_.nameIn += payload; break;
+    case PacketKind::TextEnd: HandleTextEnd(); break;
+    case PacketKind::CloseNotice: transfer_.CloseDownload(payload); break;
+    case PacketKind::Data1:
+    case PacketKind::Data2:
+    case PacketKind::Data3: ReceiveData(state_.rxType[0] - PacketKind::Data1 + 1, payload); break;
+    case PacketKind::SizeHeader: state_.announcedSize = DecodeSizeHeader(payload); break;
+    default: break;  // the idle packet, and anything that is not a kind
+  }
+}
+
+// The first non-empty receive buffer (nickname, message, file name) goes to its consumer and is
+// emptied; the others wait for their own TextEnd.
+void Exchange::HandleTextEnd() {
+  Complete(state_.nickIn, [&](const std::string& nick) { chat_.AcceptPeerNick(nick); }) ||
+      Complete(state_.msgIn, [&](const std::string& message) { chat_.LogPeerMessage(message); }) ||
+      Complete(state_.nameIn, [&](const std::string& name) { transfer_.AcceptDownload(name); });
+}
+
+void Exchange::ReceiveData(int slot, std::string_view payload) {
+  const DataPayload data = DecodeDataPayload(payload);
+  transfer_.WriteDownloadData(slot, data.bytes, data.wellFormed);
+}
+
+void Exchange::Answer() {
+  if (IdlePauseDue()) {
+    idlePause_->Start(kIdlePause);
+    return;
+  }
+  WriteAnswer();
+}
+
+bool Exchange::IdlePauseDue() const {
+  return onlyIdleReceived_ && timers_.Now() - lastTraffic_ >= kIdleAfter && DueRow() == Row::Idle;
+}
+
+void Exchange::AnswerNow() {
+  if (!idlePause_->Running()) return;
+  idlePause_->Stop();
+  WriteAnswer();
+}
+
+void Exchange::WriteAnswer() {
+  answerOwed_ = false;
+  onlyIdleReceived_ = true;
+  const Row row = DueRow();
+  if (row != Row::Idle) lastTraffic_ = timers_.Now();
+  Serve(row);
+}
+
+// The send priority list: the first row that holds writes the turn's one packet.
+Exchange::Row Exchange::DueRow() const {
+  const ExchangeState& s = state_;
+  if (transfer_.BrowseDue()) return Row::Browse;
+  if (s.nickStream.sending) return Row::Nick;
+  if (s.typingPending) return Row::Typing;
+  if (s.msgStream.sending) return Row::Message;
+  if (s.headerPending) return Row::Header;
+  if (s.nameStream.sending) return Row::Name;
+  if (s.closePending) return Row::Close;
+  if (transfer_.UploadsActive()) return Row::Upload;
+  return Row::Idle;
+}
+
+void Exchange::Serve(Row row) {
+  ExchangeState& s = state_;
+  switch (row) {
+    case Row::Browse:
+      transfer_.ServeBrowseRequest();
+      s.browseRequested = false;
+      WriteIdle(link_);
+      break;
+    case Row::Nick:
+      SendNextChunk(s.nickStream, PacketKind::NickChunk, s.txPacket, link_);
+      break;
+    case Row::Typing:
+      s.typingPending = false;
+      link_.Write(std::string_view(&PacketKind::TypingNotice, 1));
+      break;
+    case Row::Message:
+      SendNextChunk(s.msgStream, PacketKind::MsgChunk, s.txPacket, link_);
+      break;
+    case Row::Header:
+      s.headerPending = false;
+      link_.Write(s.headerText);
+      break;
+    case Row::Name:
+      if (SendNextChunk(s.nameStream, PacketKind::NameChunk, s.txPacket, link_)) transfer_.LogNameSent();
+      break;
+    case Row::Close:
+      s.closePending = false;
+      link_.Write(s.closeText);
+      break;
+    case Row::Upload:
+      SendUploadBytes();
+      break;
+    case Row::Idle:
+      WriteIdle(link_);
+      break;
+  }
+}
+
+// A turn whose file has just ended carries no bytes: an idle packet goes instead.
+void Exchange::SendUploadBytes() {
+  const UploadBytes upload = transfer_.PumpUploads();
+  if (upload.bytes.empty()) {
+    state_.txPacket.clear();
+    WriteIdle(link_);
+    return;
+  }
+  state_.txPacket = EncodeDataPacket(upload.slot, upload.bytes);
+  link_.Write(state_.txPacket);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What the token exchange hands to the chat. The defaults consume a packet and do nothing.
+class ChatHooks {
+ public:
+  virtual void LogTypingNotice() {}
+  virtual void AcceptPeerNick(const std::string& /*nick*/) {}
+  virtual void LogPeerMessage(const std::string& /*message*/) {}
+
+ protected:
+  ~ChatHooks() = default;
+};
+
+// What one upload turn read from the file of upload slot 0..2. The transfer deals in file bytes
+// only; how they cross the line is the exchange's business.
+struct UploadBytes {
+  int slot = 0;
+  std::string bytes;
+};
+
+// What the token exchange hands to the file transfer: the browse row and the upload row of the send
+// list, the log line after a file name has gone out, and the three download operations. The defaults
+// keep both rows from ever holding and consume the packets.
+class TransferHooks {
+ public:
+  virtual bool BrowseDue() const { return false; }
+  virtual void ServeBrowseRequest() {}
+  virtual void LogNameSent() {}
+  virtual bool UploadsActive() const { return false; }
+  // The bytes of one upload turn, of upload slot 0..2; none when the slot's file has just ended.
+  virtual UploadBytes PumpUploads() { return {}; }
+
+  virtual void AcceptDownload(const std::string& /*name*/) {}
+  // Slot 1..3 received `bytes`; `wellFormed` is false for a packet the line damaged.
+  virtual void WriteDownloadData(int /*slot*/, std::string_view /*bytes*/, bool /*wellFormed*/) {}
+  virtual void CloseDownload(std::string_view /*payload*/) {}
+
+ protected:
+  ~TransferHooks() = default;
+};

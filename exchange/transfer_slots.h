@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ports/file_access.h"
+
+// One outgoing file. Sizes and counts are 64-bit; only the size header is cut to 28 bits.
+struct UploadSlot {
+  bool active = false;
+  std::unique_ptr<ReadableFile> file;
+  std::int64_t size = 0;
+  std::int64_t sent = 0;  // one-byte reads so far, the one that met the end included
+  bool grew = false;      // more bytes were there at the end than at the start: they are not sent
+  std::string path;       // local path of this slot's own file (UTF-8)
+};
+
+// One incoming file.
+struct DownloadSlot {
+  bool active = false;
+  std::unique_ptr<WritableFile> file;  // null when the file could not be created
+  std::string path;                    // local name the file is stored under (UTF-8)
+  std::int64_t size = 0;
+  std::int64_t received = 0;
+  int damagedPackets = 0;  // data packets whose payload was not 1 to 3 bytes in hex digits
+  bool failed = false;  // the file could not be created or written: what arrives is discarded
+};
+
+inline constexpr int kSlotCount = 3;

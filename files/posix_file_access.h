@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "ports/file_access.h"
+#include "posix/unique_fd.h"
+
+// File access on POSIX. Received files go into one working directory, held open from the start so
+// that a later change of the process's current directory does not move them.
+class PosixFileAccess final : public FileAccess {
+ public:
+  // The working directory is `directory` as it is now; by default the current directory.
+  explicit PosixFileAccess(const std::string& directory = ".");
+
+  bool Exists(const std::string& path) override;
+  OpenResult<ReadableFile> OpenForReading(const std::string& path) override;
+  // Never opens what is already there: an existing regular file is unlinked and a new one created
+  // in its place, so a hard link to a file elsewhere leaves that file as it was.
+  OpenResult<WritableFile> CreateForWriting(const std::string& name, Existing existing) override;
+  // A symbolic link of that name in the working directory is not followed, as creation never
+  // follows one.
+  bool IsWorkingFile(const std::string& name, const std::string& path) override;
+
+ private:
+  std::string directory_;
+  UniqueFd directoryFd_;
+  int directoryError_ = 0;  // errno of opening the working directory, when that failed
+};

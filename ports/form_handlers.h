@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The window's events that the exchange core handles. Form1 calls these; Clear is the window's own.
+// Key codes are virtual-key codes: 13 is Enter (Return or keypad Enter), 8 is Backspace; every other
+// key gives some other non-zero code. A key-down handler runs before the key changes the box's text.
+class FormHandlers {
+ public:
+  virtual void OnLoad() = 0;
+  virtual void OnNickKeyDown(int keyCode) = 0;
+  virtual void OnMessageKeyDown(int keyCode) = 0;
+  virtual void OnBrowseClicked() = 0;
+  // Local files dropped on the chat screen (UTF-8 paths, in the order of the drop): sent as if each
+  // had been chosen in the open-file dialog.
+  virtual void OnFilesDropped(const std::vector<std::string>& paths) = 0;
+
+ protected:
+  ~FormHandlers() = default;
+};
+
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyBackspace = 8;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The two notifications of a serial link, delivered on the event-loop thread one at a time.
+class SerialLinkEvents {
+ public:
+  virtual void OnDataReceived() = 0;
+  virtual void OnCtsChanged() = 0;
+
+ protected:
+  ~SerialLinkEvents() = default;
+};
+
+// A link could not be opened or used. The message names the device and the reason, for the user;
+// `errorNumber` is the errno behind it, for the program: EBUSY when another program holds the port,
+// EINVAL for a name the program refuses, EACCES for a place another user could enter.
+class LinkError : public std::runtime_error {
+ public:
+  LinkError(int errorNumber, const std::string& message)
+      : std::runtime_error(message), errorNumber_(errorNumber) {}
+  int errorNumber() const { return errorNumber_; }
+
+ private:
+  int errorNumber_;
+};
+
+// The program's view of its serial port. Strings are wire strings: one byte per character.
+class SerialLink {
+ public:
+  virtual ~SerialLink() = default;
+
+  // Opens the port and raises RTS; throws LinkError when it cannot.
+  virtual void Open() = 0;
+  // Queues one whole packet for sending and returns at once.
+  virtual void Write(std::string_view packet) = 0;
+  // Takes every byte that waits, or "" when none does; never waits.
+  virtual std::string ReadAll() = 0;
+  // True while the peer's port is open.
+  virtual bool CtsHigh() const = 0;
+
+  void SetEvents(SerialLinkEvents* events) { events_ = events; }
+
+ protected:
+  void NotifyDataReceived() {
+    if (events_ != nullptr) events_->OnDataReceived();
+  }
+  void NotifyCtsChanged() {
+    if (events_ != nullptr) events_->OnCtsChanged();
+  }
+
+ private:
+  SerialLinkEvents* events_ = nullptr;
+};

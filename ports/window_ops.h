@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Progress bars by number: 1 to 3 belong to upload slots 1 to 3, 4 to 6 to download slots 1 to 3.
+inline constexpr int kUploadBar[3] = {1, 2, 3};
+inline constexpr int kDownloadBar[3] = {4, 5, 6};
+
+// What the exchange core asks of the main window. Implemented by Form1, and by fakes in tests.
+// Texts here are UTF-8: the core converts wire text (Windows-1254) at its edge.
+class WindowOps {
+ public:
+  virtual void ShowNicknamePrompt() = 0;
+  virtual void ShowChatScreen() = 0;
+  // Appends one line to the log; the window adds CR LF.
+  virtual void LogAppend(std::string_view line) = 0;
+
+  // The two entry boxes, txtRumuz and txtMesaj.
+  virtual std::string NickBoxText() const = 0;
+  virtual void ClearNickBox() = 0;
+  virtual std::string MessageBoxText() const = 0;
+  virtual void ClearMessageBox() = 0;
+
+ protected:
+  ~WindowOps() = default;
+};

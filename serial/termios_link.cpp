@@ -1,0 +1,183 @@
+#include "serial/termios_link.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/epoll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "posix/errno_reason.h"
+#include "serial/link_error_text.h"
+
+namespace {
+
+void SetRts(int fd, bool raised) {
+  int bits = TIOCM_RTS;
+  ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &bits);  // fails harmlessly where there are no modem lines
+}
+
+}  // namespace
+
+TermiosLink::TermiosLink(Options options)
+    : options_(std::move(options)), lock_(options_.lockDirectory) {}
+
+TermiosLink::~TermiosLink() { Close(); }
+
+void TermiosLink::Open() {
+  const std::string& device = options_.device;
+  port_.Reset(open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!port_.valid()) throw OpenError(device, errno);
+  try {
+    TakeExclusiveUse();
+  } catch (...) {
+    // Another program holds the port: it is left exactly as it was, its lines and its output.
+    lock_.Release();
+    port_.Reset();
+    throw;
+  }
+  try {
+    ApplySettings();
+    SetRts(port_.get(), true);
+    RequestLowLatency();
+    StartPresence();
+  } catch (...) {
+    Close();
+    throw;
+  }
+  poller().Watch(port_.get(), EPOLLIN);
+}
+
+// flock is what picocom and other modern tools test, TIOCEXCL stops any other open except root's,
+// and the UUCP lock file is what minicom looks for.
+void TermiosLink::TakeExclusiveUse() {
+  if (flock(port_.get(), LOCK_EX | LOCK_NB) != 0) throw BusyError(options_.device, "");
+  lock_.Acquire(options_.device);
+  if (ioctl(port_.get(), TIOCEXCL) != 0) throw OpenError(options_.device, errno);
+}
+
+void TermiosLink::ApplySettings() {
+  termios settings{};
+  if (tcgetattr(port_.get(), &settings) != 0) throw OpenError(options_.device, errno);
+  cfmakeraw(&settings);
+  settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+  // Without CLOCAL the modem-status lines count: a carrier that drops hangs the port up.
+  settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL);
+  settings.c_cflag |= CS8 | CREAD | HUPCL;
+  // VMIN 1 makes an empty non-blocking read fail with EAGAIN; with 0 it would return 0, which
+  // cannot be told from a hang-up.
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  cfsetispeed(&settings, B57600);
+  cfsetospeed(&settings, B57600);
+  if (tcsetattr(port_.get(), TCSANOW, &settings) != 0) throw OpenError(options_.device, errno);
+}
+
+// FTDI and similar adapters hold received bytes for 16 ms unless asked not to. A port that knows no
+// such setting (an on-board UART, a pseudo-terminal) is not asked; one that refuses is named, since
+// the line then arrives in bursts.
+void TermiosLink::RequestLowLatency() {
+  serial_struct serial{};
+  if (ioctl(port_.get(), TIOCGSERIAL, &serial) != 0) return;
+  if ((serial.flags & ASYNC_LOW_LATENCY) != 0) return;
+  serial.flags |= ASYNC_LOW_LATENCY;
+  if (ioctl(port_.get(), TIOCSSERIAL, &serial) != 0) {
+    std::fprintf(stderr, "seriaktar: %s: düşük gecikme kipi açılamadı (%s); gelen baytlar gecikmeli ve toplu gelebilir.\n",
+                 options_.device.c_str(), ErrnoReason(errno, ReasonSubject::Device).c_str());
+  }
+}
+
+void TermiosLink::StartPresence() {
+  int lines = 0;
+  const bool hasModemLines = ioctl(port_.get(), TIOCMGET, &lines) == 0;
+  if (options_.ignoreCts || !hasModemLines) {
+    SetInitialPresence(true);
+    return;
+  }
+  const bool cts = (lines & TIOCM_CTS) != 0;
+  SetInitialPresence(cts);
+  watcher_ = std::make_unique<CtsWatcher>(port_.get(), cts);
+  poller().Watch(watcher_->descriptor(), EPOLLIN);
+}
+
+// The port is watched for room to write only while bytes wait, so a write that goes at once costs
+// no change of the watch.
+void TermiosLink::Write(std::string_view packet) {
+  if (!port_.valid() || hungUp_) return;  // nobody on the line: the bytes are lost, as on a wire
+  const bool nothingWaited = outbox_.empty();
+  outbox_ += packet;
+  if (!nothingWaited) return;  // the port's room to write sends it after what waits
+  Flush();
+  if (!outbox_.empty()) poller().Change(port_.get(), EPOLLIN | EPOLLOUT);
+}
+
+void TermiosLink::Flush() {
+  while (!outbox_.empty()) {
+    const ssize_t written = write(port_.get(), outbox_.data(), outbox_.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) break;
+    if (written < 0) {
+      outbox_.clear();  // the line is gone; its hang-up is reported by the port
+      break;
+    }
+    outbox_.erase(0, static_cast<std::size_t>(written));
+  }
+}
+
+void TermiosLink::HandleReady(int fd, std::uint32_t events) {
+  if (watcher_ && fd == watcher_->descriptor()) {
+    SetPresence(watcher_->TakeCts());
+  } else if (fd == port_.get()) {
+    if (events & EPOLLIN) Receive(ReadPort());
+    if (!hungUp_ && (events & (EPOLLHUP | EPOLLERR))) HangUp();
+    if (!hungUp_ && (events & EPOLLOUT)) {
+      Flush();
+      if (outbox_.empty()) poller().Change(port_.get(), EPOLLIN);
+    }
+  }
+}
+
+void TermiosLink::TakeArrived() {
+  if (port_.valid() && !hungUp_) Keep(ReadPort());
+}
+
+std::string TermiosLink::ReadPort() {
+  std::string arrived;
+  std::array<char, 512> buffer{};
+  for (;;) {
+    const ssize_t count = read(port_.get(), buffer.data(), buffer.size());
+    if (count > 0) {
+      arrived.append(buffer.data(), static_cast<std::size_t>(count));
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EAGAIN) break;
+    Receive(arrived);  // what came before the end is still read
+    HangUp();          // end of file or EIO: the other side of the device is gone
+    return {};
+  }
+  return arrived;
+}
+
+void TermiosLink::HangUp() {
+  hungUp_ = true;
+  outbox_.clear();
+  poller().Forget(port_.get());
+  watcher_.reset();
+  SetPresence(false);
+}
+
+void TermiosLink::Close() {
+  if (!port_.valid()) return;
+  watcher_.reset();
+  SetRts(port_.get(), false);
+  tcflush(port_.get(), TCOFLUSH);  // a line that does not drain must not hold the close up
+  poller().Forget(port_.get());
+  port_.Reset();
+  lock_.Release();
+}

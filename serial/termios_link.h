@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "posix/unique_fd.h"
+#include "serial/cts_watcher.h"
+#include "serial/event_poller.h"
+#include "serial/polled_link.h"
+#include "serial/uucp_lock.h"
+
+// A serial port through POSIX termios: 57600 baud 8N1, raw, no flow control, RTS raised while open.
+// The peer's presence is the CTS line; a device without modem lines (a pseudo-terminal) counts as
+// present while it is open and as gone when it hangs up. Bytes are handed on as they arrive: the
+// exchange finds the packets in them.
+class TermiosLink final : public PolledLink {
+ public:
+  static constexpr const char* kDefaultDevice = "/dev/ttyS0";
+
+  struct Options {
+    std::string device = kDefaultDevice;
+    // For three-wire cables: the peer counts as present until the device hangs up.
+    bool ignoreCts = false;
+    std::string lockDirectory = std::string(UucpLock::kDefaultDirectory);
+  };
+
+  explicit TermiosLink(Options options);
+  ~TermiosLink() override;
+
+  void Open() override;
+  void Write(std::string_view packet) override;
+  void Close() override;
+
+ protected:
+  void HandleReady(int fd, std::uint32_t events) override;
+  void TakeArrived() override;
+
+ private:
+  void TakeExclusiveUse();
+  void ApplySettings();
+  void RequestLowLatency();
+  void StartPresence();
+  // Everything the port holds now; a hang-up found on the way is handled.
+  std::string ReadPort();
+  void HangUp();
+  void Flush();
+
+  Options options_;
+  UniqueFd port_;
+  UucpLock lock_;
+  std::unique_ptr<CtsWatcher> watcher_;
+  std::string outbox_;
+  bool hungUp_ = false;
+};

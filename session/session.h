@@ -1,0 +1,66 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "chat/chat.h"
+#include "exchange/exchange.h"
+#include "exchange/exchange_state.h"
+#include "ports/form_handlers.h"
+#include "ports/serial_link.h"
+#include "ports/timers.h"
+#include "transfer/transfer.h"
+
+class FileAccess;
+class Toolkit;
+class WindowOps;
+
+// One end of the program: the exchange state with the chat and the transfer, driven by the window's
+// events, the link's notifications and the timers, all on the event-loop thread.
+//
+// A modal dialog inside a turn runs a nested event loop, which goes on delivering the link's
+// notifications and the timers. The session holds whatever arrives meanwhile and handles it, in
+// order, once the running handler has ended, so nothing re-enters a turn. It is the only place that
+// does so: every notification and timer of the core reaches it through this queue.
+class Session final : public SerialLinkEvents, public FormHandlers, private Timers {
+ public:
+  Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers);
+
+  // Opens the link (LinkError propagates), writes the start token, and shows the nickname prompt at
+  // once when the peer is already there.
+  void OnLoad() override;
+  void OnNickKeyDown(int keyCode) override;
+  void OnMessageKeyDown(int keyCode) override;
+  void OnBrowseClicked() override;
+  void OnFilesDropped(const std::vector<std::string>& paths) override;
+
+  void OnDataReceived() override;
+  void OnCtsChanged() override;
+
+  // Closes every transfer file with the bytes it holds; for an end without the peer's message.
+  void Shutdown();
+
+  const ExchangeState& state() const { return state_; }
+  std::uint64_t turns() const { return exchange_.turns(); }
+  std::uint64_t packetsHandled() const { return exchange_.packetsHandled(); }
+
+ private:
+  // The core's timers: their actions go through the queue.
+  std::unique_ptr<Timer> Make(std::function<void()> action) override;
+  SteadyTime Now() const override { return timers_.Now(); }
+
+  void Run(std::function<void()> work);
+  void ReactToPresence();
+
+  SerialLink& link_;
+  WindowOps& window_;
+  Toolkit& toolkit_;
+  Timers& timers_;
+  ExchangeState state_;
+  Chat chat_;
+  Transfer transfer_;
+  Exchange exchange_;
+  std::deque<std::function<void()>> held_;
+  bool inHandler_ = false;
+  bool ending_ = false;
+};

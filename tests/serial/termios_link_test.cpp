@@ -1,0 +1,206 @@
+#include "serial/termios_link.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "exchange/exchange.h"
+#include "exchange/exchange_state.h"
+#include "tests/exchange/recording_hooks.h"
+#include "tests/serial/link_pump.h"
+#include "tests/serial/pty_pair.h"
+#include "tests/support/stepped_timers.h"
+
+namespace {
+
+class TermiosLinkTest : public ::testing::Test {
+ protected:
+  ~TermiosLinkTest() override { std::filesystem::remove_all(lockDir_); }
+
+  // Made before the link is, which takes its lock folder from it.
+  static std::filesystem::path MakeLockDir() {
+    auto dir = std::filesystem::temp_directory_path() / ("seriaktar-lock-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+  }
+
+  TermiosLink::Options OptionsFor(const std::string& device) const {
+    return {.device = device, .lockDirectory = lockDir_.string()};
+  }
+
+  PtyPair pty_;
+  std::filesystem::path lockDir_ = MakeLockDir();
+  TermiosLink link_{OptionsFor(pty_.slavePath())};
+  NoticeLog log_{link_};
+};
+
+TEST_F(TermiosLinkTest, OpenPutsThePortInRawModeAt57600Baud8N1WithoutFlowControl) {
+  link_.Open();
+  termios settings{};
+  ASSERT_EQ(tcgetattr(pty_.master(), &settings), 0);
+  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(settings.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | PARMRK), 0u);
+  EXPECT_EQ(settings.c_oflag & OPOST, 0u);
+  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS | CLOCAL), 0u);
+  EXPECT_EQ(settings.c_cflag & (CREAD | HUPCL), static_cast<tcflag_t>(CREAD | HUPCL));
+  EXPECT_EQ(cfgetispeed(&settings), static_cast<speed_t>(B57600));
+  EXPECT_EQ(cfgetospeed(&settings), static_cast<speed_t>(B57600));
+}
+
+TEST_F(TermiosLinkTest, EveryByteValueCrossesUnchangedBothWays) {
+  link_.Open();
+  std::string everyByte;
+  for (int value = 0; value < 256; ++value) everyByte += static_cast<char>(value);
+
+  pty_.Send(everyByte);
+  ASSERT_TRUE(PumpUntil({&link_}, [&] { return log_.AllBytes().size() >= everyByte.size(); }));
+  EXPECT_EQ(log_.AllBytes(), everyByte);
+
+  link_.Write(everyByte);
+  EXPECT_EQ(pty_.Receive(everyByte.size()), everyByte);
+}
+
+TEST_F(TermiosLinkTest, BytesAreHandedOnAsTheyArriveAndReadAllTakesWhatThePortHolds) {
+  link_.Open();
+  pty_.Send("6AB");
+  ASSERT_TRUE(PumpUntil({&link_}, [&] { return !log_.packets.empty(); }));
+  EXPECT_EQ(log_.packets, std::vector<std::string>{"6AB"});  // not whole, yet handed on: no waiting here
+
+  pty_.Send("CDEF");  // nobody has dispatched the port since: ReadAll reads it itself
+  std::string taken;
+  for (int tries = 0; tries < 100 && taken.empty(); ++tries) {
+    usleep(10'000);
+    taken = link_.ReadAll();
+  }
+  EXPECT_EQ(taken, "CDEF");
+}
+
+// One end on a real port, the test playing the peer on the master side: pieces of a packet that
+// arrive apart are one packet, at the program's own quiet wait, and every packet gets one answer.
+class TermiosExchangeTest : public TermiosLinkTest, private SerialLinkEvents {
+ protected:
+  TermiosExchangeTest() { link_.SetEvents(this); }
+  ~TermiosExchangeTest() override { link_.SetEvents(nullptr); }
+
+  void OnDataReceived() override { exchange_.HandleReceive(); }
+  void OnCtsChanged() override {}
+
+  // Runs the link and the timers on the real clock until the peer has its answer.
+  std::string AnswerTo(const std::vector<std::string>& pieces, std::chrono::milliseconds gap) {
+    for (const std::string& piece : pieces) {
+      pty_.Send(piece);
+      const auto until = std::chrono::steady_clock::now() + gap;
+      while (std::chrono::steady_clock::now() < until) Run(1);
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string answer;
+    while (answer.empty() && std::chrono::steady_clock::now() < limit) {
+      Run(2);
+      answer = pty_.Receive(1, 0);
+    }
+    return answer;
+  }
+  void Run(int milliseconds) {
+    link_.DispatchWithin(milliseconds);
+    timers_.FireDue(std::chrono::steady_clock::now());
+  }
+
+  SteppedTimers timers_{std::chrono::steady_clock::now()};
+  ExchangeState state_;
+  RecordingHooks hooks_{state_};
+  Exchange exchange_{state_, link_, hooks_, hooks_, timers_};
+};
+
+TEST_F(TermiosExchangeTest, PiecesThatArriveApartMakeOnePacketWithOneAnswer) {
+  link_.Open();
+  // 1.2 ms: characters held by a loaded machine; 16 ms: an FTDI adapter's latency timer; 60 ms:
+  // longer than either, still within the quiet wait.
+  for (const auto gap : {std::chrono::milliseconds(1), std::chrono::milliseconds(16), std::chrono::milliseconds(60)}) {
+    hooks_.calls.clear();
+    EXPECT_EQ(AnswerTo({"9000", "0006"}, gap), "A");
+    EXPECT_EQ(AnswerTo({"3rap", "or"}, gap), "A");
+    EXPECT_EQ(AnswerTo({"4"}, gap), "A");
+    EXPECT_EQ(AnswerTo({"6", "41", "42", "43"}, gap), "A");
+    EXPECT_EQ(AnswerTo({"5", "1"}, gap), "A");
+    EXPECT_EQ(hooks_.calls, (std::vector<std::string>{"AcceptDownload(rapor)", "WriteDownloadData(1,414243)",
+                                                      "CloseDownload(1)"}));
+  }
+  EXPECT_EQ(exchange_.turns(), exchange_.packetsHandled());
+}
+
+TEST_F(TermiosExchangeTest, APacketWithoutACertainEndIsAnsweredOnceTheLineIsQuiet) {
+  link_.Open();
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(AnswerTo({"2Mer"}, std::chrono::milliseconds(0)), "A");
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, Exchange::kQuietWait);
+  EXPECT_EQ(state_.msgIn, "Mer");
+}
+
+TEST_F(TermiosLinkTest, APseudoTerminalCountsAsPresentUntilItHangsUp) {
+  link_.Open();
+  EXPECT_TRUE(link_.CtsHigh());
+
+  pty_.CloseMaster();
+  ASSERT_TRUE(PumpUntil({&link_}, [&] { return !log_.ctsSeen.empty(); }));
+  EXPECT_EQ(log_.ctsSeen, std::vector<bool>{false});
+  EXPECT_FALSE(link_.CtsHigh());
+  link_.Write("A");  // nobody on the line any more: lost, no failure
+}
+
+TEST_F(TermiosLinkTest, ASecondOpenOfTheSamePortIsRefusedWhileTheFirstHoldsIt) {
+  link_.Open();
+  link_.Write("bekleyen");  // the holder's output, not read yet by the other side
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty_.master(), &before), 0);
+  TermiosLink second(OptionsFor(pty_.slavePath()));
+  try {
+    second.Open();
+    FAIL() << "the second open succeeded";
+  } catch (const LinkError& error) {
+    EXPECT_EQ(error.errorNumber(), EBUSY);
+    EXPECT_NE(std::string(error.what()).find(pty_.slavePath()), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("kullanılıyor"), std::string::npos) << error.what();
+  }
+  // The port is left as the holder had it: its output still there, its settings unchanged.
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty_.master(), &after), 0);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(pty_.Receive(8), "bekleyen");
+  link_.Close();
+  EXPECT_NO_THROW(second.Open());
+}
+
+struct BadDevice {
+  const char* device;
+  int error;
+  const char* reason;
+};
+
+class TermiosOpenFailureTest : public ::testing::TestWithParam<BadDevice> {};
+
+TEST_P(TermiosOpenFailureTest, NamesTheDeviceAndTheReason) {
+  TermiosLink link({.device = GetParam().device});
+  try {
+    link.Open();
+    FAIL() << "opened " << GetParam().device;
+  } catch (const LinkError& error) {
+    const std::string text = error.what();
+    EXPECT_EQ(error.errorNumber(), GetParam().error) << text;
+    EXPECT_NE(text.find(GetParam().device), std::string::npos) << text;
+    EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TermiosOpenFailureTest,
+                         ::testing::Values(BadDevice{"/dev/ttySeriAktarYok", ENOENT, "böyle bir aygıt yok"},
+                                           BadDevice{"/dev/null", ENOTTY, "seri port değil"}));
+
+}  // namespace
