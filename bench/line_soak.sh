@@ -11,12 +11,16 @@
 # of the other end's, so both ends write as many stretches, give or take the last, and none is an
 # overlap (written while characters toward that end were still on the line).
 # Usage: bench/line_soak.sh [--runs N] [--size BYTES] [--settings LIST] [--baud N] [--seed S]
-#                           [--jobs N] [--program PATH] [--simulator PATH]
+#                           [--jobs N] [--program PATH] [--simulator PATH] [--options "OPTIONS"]
+#                           [--no-token]
 #   LIST: comma-separated settings, each "stall-MS" (a pause of MS ms after 2 % of the characters),
-#   "burst-MS" (characters handed on every MS ms) or "plain" (neither); default
+#   "stall-MS-F" (after a share F of them), "noise-P" (a bit flipped in a character with chance P),
+#   "burst-MS" (characters handed on every MS ms) or "plain" (none of them); default
 #   stall-2,stall-5,stall-16,stall-50,burst-16. --baud 0 runs the line unpaced. --seed repeats the
 #   damage of a run whose seed a failure printed. --jobs runs that many transfers at once, each
-#   pair of programs on an X server of its own, the longest settings first (default 1).
+#   pair of programs on an X server of its own, the longest settings first (default 1). --options
+#   are given to both programs. --no-token leaves out the one-token check, for a mode of the
+#   program that sends both ways at once.
 # Prints one line per run and a summary of each setting: runs ok, the median and the worst bytes
 # per second; exits 1 when a run failed. A failed run's folder (both logs, the simulator's
 # statistics and trace) is kept and named.
@@ -30,6 +34,8 @@ settings="stall-2,stall-5,stall-16,stall-50,burst-16"
 baud=57600
 seed=""
 jobs=1
+program_options=""
+token_check=1
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2 ;;
@@ -40,6 +46,8 @@ while [ $# -gt 0 ]; do
     --jobs) jobs=$2 ;;
     --program) program=$2 ;;
     --simulator) simulator=$2 ;;
+    --options) program_options=$2 ;;
+    --no-token) token_check=0; shift; continue ;;
     *) echo "line_soak: tanınmayan seçenek: '$1' (bkz. $0 başındaki açıklama)" >&2; exit 2 ;;
   esac
   shift 2 || { echo "line_soak: '$1' seçeneği bir değer ister" >&2; exit 2; }
@@ -54,7 +62,9 @@ head -c "$size" /dev/urandom >"$work/dosya.bin"
 # simulator_options SETTING: the simulator's options for one setting.
 simulator_options() {
   case $1 in
+    stall-*-*) local pause=${1#stall-}; echo "--stall-ms ${pause%%-*} --stall-share ${pause#*-}" ;;
     stall-*) echo "--stall-ms ${1#stall-} --stall-share 0.02" ;;
+    noise-*) echo "--noise ${1#noise-}" ;;
     burst-*) echo "--burst-ms ${1#burst-}" ;;
     plain) echo "" ;;
     *) echo "line_soak: bilinmeyen ayar '$1' (stall-MS, burst-MS ya da plain olmalı)" >&2; return 1 ;;
@@ -159,10 +169,12 @@ run_once() {
 
   if [ -z "$faults" ]; then
     # The first program's start token is lost, as nobody is at the other end yet: one token stays.
-    start_window "$folder/gonderen" 0 --port "$folder/a" 2>"$folder/gonderen.err"
+    # shellcheck disable=SC2086 # the options are words
+    start_window "$folder/gonderen" 0 --port "$folder/a" $program_options 2>"$folder/gonderen.err"
     local sender receiver
     sender=$(window_of "${window_pids[0]}")
-    start_window "$folder/alan" 640 --port "$folder/b" 2>"$folder/alan.err"
+    # shellcheck disable=SC2086 # the options are words
+    start_window "$folder/alan" 640 --port "$folder/b" $program_options 2>"$folder/alan.err"
     receiver=$(window_of "${window_pids[1]}")
     enter_nicknames "$sender" "$receiver"
     send_file "$sender" "$work/dosya.bin"
@@ -182,7 +194,7 @@ run_once() {
     faults+=$(log_faults alan "$folder/alan.log" "isimli dosya başarıyla kaydedildi.")
   fi
   end_run
-  faults+=$(token_faults "$folder/simulator.err")
+  [ "$token_check" -eq 0 ] || faults+=$(token_faults "$folder/simulator.err")
   if [ -z "$faults" ]; then
     printf '%-9s run %d/%d: %6s s, %5s bytes/s, ok\n' "$setting" "$2" "$runs" "$seconds" "$rate"
     echo "ok $rate" >"$work/results/$setting-$2"
