@@ -1,0 +1,137 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "fast/checks.h"
+#include "fast/fast_interfaces.h"
+#include "fast/frame_length.h"
+#include "fast/frame_reader.h"
+#include "fast/messages.h"
+#include "fast/outgoing_stream.h"
+#include "fast/rate_meter.h"
+#include "fast/receive_window.h"
+#include "fast/reorder_buffer.h"
+#include "fast/send_window.h"
+
+struct FastSettings {
+  int charactersPerSecond = 5760;     // 57600 baud, 8N1
+  std::size_t maxPayload = 1024;      // the longest payload this end accepts, as its offer says
+  std::size_t peerMaxPayload = 1024;  // the longest payload the peer accepts, from its offer
+  std::size_t windowBytes = 8192;     // payload bytes sent and not yet acknowledged, at most
+  std::size_t lowWater = 32;          // the next frame is written when the port holds no more unsent
+  Duration keepaliveEvery = std::chrono::seconds(1);
+  Duration peerGoneAfter = std::chrono::seconds(5);
+};
+
+struct FastCounters {
+  std::uint64_t framesSent = 0;
+  std::uint64_t framesResent = 0;
+  std::uint64_t framesDamaged = 0;   // received frames that failed a check
+  std::uint64_t messagesRejected = 0;  // messages that broke a limit or came for a slot not open
+  std::uint64_t fileBytesSent = 0;
+  std::uint64_t fileBytesReceived = 0;
+};
+
+// One end of the fast mode: frames, acknowledgements and resending, the adaptive frame length and the
+// message stream, between the port and the chat and file transfer. Everything happens inside the
+// calls below, on the caller's thread; the session calls out only to the interfaces it was given,
+// and calls that queue work ask the timer for an immediate wake instead of writing themselves.
+class FastSession {
+ public:
+  FastSession(const FastSettings& settings, FastPort& port, FastTimer& timer, FastEvents& events);
+
+  // Writes the opening (delimiters and an empty frame) that tells the peer this end has switched.
+  void Start(Instant now);
+  // Whatever the port delivered, split anywhere.
+  void OnBytes(std::string_view bytes, Instant now);
+  // The time asked for has come, or the port has drained.
+  void OnTimer(Instant now);
+
+  // Queueing; false when the text is empty or too long, or the slot is busy or outside 1 to 3.
+  bool SendNick(std::string_view utf8);
+  void SendTyping();
+  bool SendMessage(std::string_view utf8);
+  bool StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source);
+  bool UploadBusy(int slot) const { return outgoing_.UploadBusy(slot); }
+
+  FastCounters counters() const;
+  double SendRate(Instant now) { return sentRate_.PerSecond(now); }
+  double ReceiveRate(Instant now) { return receivedRate_.PerSecond(now); }
+  std::size_t framePayload() const;
+  bool peerGone() const { return gone_; }
+  // Bytes held for the peer's frames and messages not yet complete; bounded whatever arrives.
+  std::size_t heldBytes() const;
+
+  // Changes each payload that passed its check before it is read, as an undetected line error would:
+  // for tests of the whole-file check.
+  void SetPayloadFault(std::function<void(std::string&)> fault) { payloadFault_ = std::move(fault); }
+
+ private:
+  struct Download {
+    bool open = false;
+    FileCheck received;
+  };
+
+  void OnFrame(const DecodedFrame& frame);
+  void OnPayload(Channel channel, std::string payload);
+  void OnMessage(Message message);
+  void OnDownloadData(DataMessage& data);
+  void OnDownloadClose(const CloseMessage& close);
+
+  void Pump(Instant now);
+  bool WriteNextFrame(Instant now);
+  struct NewData {
+    std::size_t length = 0;
+    bool withFileData = false;
+    bool withChat = false;
+    bool withTransferQueue = false;
+  };
+  // What a new data frame may carry now.
+  NewData NewDataRoom() const;
+  bool WriteNewDataFrame(Instant now);
+  void Transmit(SendWindow::Frame& frame, Instant now);
+  // Returns the bytes written.
+  std::size_t WriteFrame(const FrameHeader& header, std::string_view payload);
+  FrameHeader AckHeader() const;
+  Duration LineTime(std::size_t characters) const;
+  void CheckPeer(Instant now);
+  void ScheduleWake(Instant now);
+  void RequestWake();
+  // True when a frame would be written if the port had room.
+  bool WritePending() const;
+
+  FastSettings settings_;
+  FastPort& port_;
+  FastTimer& timer_;
+  FastEvents& events_;
+
+  FrameReader reader_;
+  SendWindow sendWindow_;
+  ReceiveWindow receiveWindow_;
+  FrameLengthTuner tuner_;
+  OutgoingStream outgoing_;
+  // By channel: chat, transfer.
+  std::array<ReorderBuffer, 2> reorder_;
+  std::array<MessageReader, 2> messages_;
+  std::array<Download, kSlots> downloads_{};
+
+  Instant now_{};  // the time of the call being handled
+  Instant lastSent_{};
+  Instant lastHeard_{};
+  bool ackDue_ = false;
+  bool nakDue_ = false;
+  bool urgentAck_ = false;  // a damaged frame or a gap to report before anything else
+  std::uint8_t nakSeq_ = 0;
+  bool gone_ = false;
+
+  FastCounters counters_;
+  RateMeter sentRate_;
+  RateMeter receivedRate_;
+  std::function<void(std::string&)> payloadFault_;
+};
