@@ -1,24 +1,26 @@
 #include "fast/checks.h"
 
-#include <zlib.h>
-
-std::uint32_t Crc32(std::string_view data, std::uint32_t crc) {
-  // zlib takes at most UINT_MAX bytes at a time.
-  while (!data.empty()) {
-    const std::size_t piece = std::min<std::size_t>(data.size(), 1u << 30);
-    crc = static_cast<std::uint32_t>(
-        crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(piece)));
-    data.remove_prefix(piece);
-  }
-  return crc;
-}
-
-std::uint16_t HeaderCheck(std::string_view header) { return static_cast<std::uint16_t>(Crc32(header) & 0xFFFF); }
+#include <array>
 
 namespace {
 
 constexpr std::uint32_t kReflectedPolynomial = 0xEDB88320;
 constexpr std::size_t kCrcBytes = 4;
+
+// The CRC register after one more bit has gone through it.
+constexpr std::uint32_t ShiftOneBit(std::uint32_t crc) { return (crc >> 1) ^ ((crc & 1) != 0 ? kReflectedPolynomial : 0); }
+
+// The register after each byte value, so that the CRC takes eight bits at a time. Hand-written because
+// the engine stays on the standard library alone.
+constexpr std::array<std::uint32_t, 256> kByteTable = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t byte = 0; byte < table.size(); ++byte) {
+    std::uint32_t crc = byte;
+    for (int bit = 0; bit < 8; ++bit) crc = ShiftOneBit(crc);
+    table[byte] = crc;
+  }
+  return table;
+}();
 
 std::uint32_t StoredCrc(std::string_view frame) {
   std::uint32_t stored = 0;
@@ -27,6 +29,14 @@ std::uint32_t StoredCrc(std::string_view frame) {
 }
 
 }  // namespace
+
+std::uint32_t Crc32(std::string_view data, std::uint32_t crc) {
+  crc = ~crc;
+  for (const char c : data) crc = (crc >> 8) ^ kByteTable[(crc ^ static_cast<unsigned char>(c)) & 0xFF];
+  return ~crc;
+}
+
+std::uint16_t HeaderCheck(std::string_view header) { return static_cast<std::uint16_t>(Crc32(header) & 0xFFFF); }
 
 bool RepairOneBit(std::string& frame) {
   if (frame.size() <= kCrcBytes) return false;
@@ -42,7 +52,7 @@ bool RepairOneBit(std::string& frame) {
       frame[k / 8] = static_cast<char>(frame[k / 8] ^ (1 << (k % 8)));
       return true;
     }
-    effect = (effect >> 1) ^ ((effect & 1) != 0 ? kReflectedPolynomial : 0);
+    effect = ShiftOneBit(effect);
   }
   return false;
 }

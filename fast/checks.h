@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// CRC-32 (ISO-HDLC, as in zlib, PNG and Ethernet) of `data`, continued from `crc` for data given in
+// CRC-32 (ISO-HDLC, as in zip, PNG and Ethernet) of `data`, continued from `crc` for data given in
 // pieces; start with 0.
 std::uint32_t Crc32(std::string_view data, std::uint32_t crc = 0);
 
