@@ -33,8 +33,7 @@ void FastSession::Start(Instant now) {
   now_ = now;
   lastHeard_ = now;
   port_.Write(kOpeningDelimiters);
-  WriteFrame(AckHeader(), {});
-  lastSent_ = now;
+  WriteAckFrame(now);
   ScheduleWake(now);
 }
 
@@ -93,20 +92,26 @@ void FastSession::OnFrame(const DecodedFrame& frame) {
   if (frame.status == DecodedFrame::Status::Unreadable) return;
   lastHeard_ = now_;
   const FrameHeader& header = frame.header;
+  // The header has a check of its own, so a frame whose payload is damaged still tells what the peer
+  // has received: on a noisy line most acknowledgements ride on such frames.
+  OnAcknowledgement(header);
   if (frame.status == DecodedFrame::Status::Damaged) {
     nakDue_ = true;
     nakSeq_ = header.seq;
     urgentAck_ = true;
     return;
   }
-  tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received));
-  if (header.hasNak && sendWindow_.Damaged(header.nak)) tuner_.Lost(1);
   if (!header.hasData) return;
   ackDue_ = true;
   if (!receiveWindow_.Accept(header.seq)) return;
   // A frame after a gap: the sender learns of the gap at once, not behind a whole data frame.
   if (receiveWindow_.received() != 0) urgentAck_ = true;
   OnPayload(header.channel, frame.payload);
+}
+
+void FastSession::OnAcknowledgement(const FrameHeader& header) {
+  tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received));
+  if (header.hasNak && sendWindow_.Damaged(header.nak)) tuner_.Lost(1);
 }
 
 // The payload's first byte numbers it within its channel; the rest continues the channel's stream.
@@ -174,48 +179,47 @@ void FastSession::Pump(Instant now) {
   ScheduleWake(now);
 }
 
-// News of a damaged or missing frame goes first, on its own; then frames found lost, then new data,
-// then an acknowledgement or keepalive on its own.
+// News of a damaged or missing frame goes first, on its own; then chat, sent again or new, then file
+// transfer, sent again or new, then an acknowledgement or keepalive on its own.
 bool FastSession::WriteNextFrame(Instant now) {
   if (urgentAck_) {
-    WriteFrame(AckHeader(), {});
-    lastSent_ = now;
+    WriteAckFrame(now);
     return true;
   }
-  if (SendWindow::Frame* frame = sendWindow_.NextResend()) {
-    ++counters_.framesResent;
-    Transmit(*frame, now);
-    return true;
+  for (const Channel channel : {Channel::Chat, Channel::Transfer}) {
+    if (SendWindow::Frame* frame = sendWindow_.NextResend(channel)) {
+      ++counters_.framesResent;
+      Transmit(*frame, now);
+      return true;
+    }
+    if (WriteNewDataFrame(channel, now)) return true;
   }
-  if (WriteNewDataFrame(now)) return true;
   if (ackDue_ || nakDue_ || now - lastSent_ >= settings_.keepaliveEvery) {
-    WriteFrame(AckHeader(), {});
-    lastSent_ = now;
+    WriteAckFrame(now);
     return true;
   }
   return false;
 }
 
-FastSession::NewData FastSession::NewDataRoom() const {
-  const std::size_t length = tuner_.payload();
-  return NewData{
-      .length = length,
-      .withFileData = outgoing_.HasUploads() && sendWindow_.HasRoom(length, settings_.windowBytes),
-      .withChat = outgoing_.HasChat() && sendWindow_.HasRoom(length, settings_.windowBytes + kChatReserve),
-      .withTransferQueue = outgoing_.HasTransferQueued() && sendWindow_.HasRoom(length, settings_.windowBytes),
-  };
+bool FastSession::NewDataFits(Channel channel) const {
+  const std::size_t limit = settings_.windowBytes + (channel == Channel::Chat ? kChatReserve : 0);
+  return outgoing_.Has(channel) && sendWindow_.HasRoom(tuner_.payload(), limit);
 }
 
-bool FastSession::WriteNewDataFrame(Instant now) {
-  const NewData room = NewDataRoom();
-  if (!room.withFileData && !room.withChat && !room.withTransferQueue) return false;
-  OutgoingStream::Payload payload = outgoing_.Next(room.length, room.withFileData);
+bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
+  if (!NewDataFits(channel)) return false;
+  OutgoingStream::Payload payload = outgoing_.Next(channel, tuner_.payload());
   for (const int slot : payload.finishedSlots) events_.UploadFinished(slot);
   if (payload.bytes.empty()) return !payload.finishedSlots.empty();
   counters_.fileBytesSent += payload.fileBytes;
   sentRate_.Add(now, payload.fileBytes);
   Transmit(sendWindow_.Add(payload.channel, std::move(payload.bytes)), now);
   return true;
+}
+
+void FastSession::WriteAckFrame(Instant now) {
+  WriteFrame(AckHeader(), {});
+  lastSent_ = now;
 }
 
 void FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
@@ -262,9 +266,8 @@ void FastSession::CheckPeer(Instant now) {
 }
 
 bool FastSession::WritePending() const {
-  const NewData room = NewDataRoom();
-  return ackDue_ || nakDue_ || sendWindow_.HasResendDue() || room.withFileData || room.withChat ||
-         room.withTransferQueue;
+  return ackDue_ || nakDue_ || sendWindow_.HasResendDue() || NewDataFits(Channel::Chat) ||
+         NewDataFits(Channel::Transfer);
 }
 
 void FastSession::ScheduleWake(Instant now) {

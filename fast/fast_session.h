@@ -79,6 +79,7 @@ class FastSession {
   };
 
   void OnFrame(const DecodedFrame& frame);
+  void OnAcknowledgement(const FrameHeader& header);
   void OnPayload(Channel channel, std::string payload);
   void OnMessage(Message message);
   void OnDownloadData(DataMessage& data);
@@ -86,15 +87,10 @@ class FastSession {
 
   void Pump(Instant now);
   bool WriteNextFrame(Instant now);
-  struct NewData {
-    std::size_t length = 0;
-    bool withFileData = false;
-    bool withChat = false;
-    bool withTransferQueue = false;
-  };
-  // What a new data frame may carry now.
-  NewData NewDataRoom() const;
-  bool WriteNewDataFrame(Instant now);
+  // True when `channel` has new data and the window has room for a frame of it.
+  bool NewDataFits(Channel channel) const;
+  bool WriteNewDataFrame(Channel channel, Instant now);
+  void WriteAckFrame(Instant now);
   void Transmit(SendWindow::Frame& frame, Instant now);
   // Returns the bytes written.
   std::size_t WriteFrame(const FrameHeader& header, std::string_view payload);

@@ -36,16 +36,21 @@ bool OutgoingStream::HasUploads() const {
   return std::any_of(uploads_.begin(), uploads_.end(), [](const Upload& u) { return u.source != nullptr; });
 }
 
-OutgoingStream::Payload OutgoingStream::Next(std::size_t length, bool withFileData) {
+bool OutgoingStream::Has(Channel channel) const {
+  if (channel == Channel::Chat) return !chatQueue_.empty();
+  return !transferQueue_.empty() || HasUploads();
+}
+
+OutgoingStream::Payload OutgoingStream::Next(Channel channel, std::size_t length) {
   Payload payload;
-  payload.channel = HasChat() ? Channel::Chat : Channel::Transfer;
-  std::uint8_t& seq = nextChannelSeq_[static_cast<std::size_t>(payload.channel)];
+  payload.channel = channel;
+  std::uint8_t& seq = nextChannelSeq_[static_cast<std::size_t>(channel)];
   payload.bytes.push_back(static_cast<char>(seq));
-  if (payload.channel == Channel::Chat) {
+  if (channel == Channel::Chat) {
     TakeQueued(chatQueue_, payload.bytes, length - payload.bytes.size());
   } else {
     TakeQueued(transferQueue_, payload.bytes, length - payload.bytes.size());
-    if (withFileData) TakeFileData(payload, length);
+    TakeFileData(payload, length);
   }
   if (payload.bytes.size() == 1) {
     payload.bytes.clear();

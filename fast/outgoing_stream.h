@@ -11,8 +11,8 @@
 #include "fast/messages.h"
 #include "fast/upload_source.h"
 
-// The sending side of the two message streams. Chat messages wait in the chat queue and go first, in
-// frames of their own, so a chat message takes the next frame whatever the files do. Announcements
+// The sending side of the two message streams. Chat messages wait in the chat queue and travel in
+// frames of their own, which the session sends ahead of any transfer frame. Announcements
 // and closes wait in the transfer queue; a transfer frame takes them first and fills the rest with
 // file data taken in turn from the busy upload slots, whose bytes wait in their files. Each payload
 // begins with its channel's own sequence number.
@@ -32,13 +32,12 @@ class OutgoingStream {
   bool StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source);
   bool UploadBusy(int slot) const;
 
-  bool HasChat() const { return !chatQueue_.empty(); }
-  bool HasTransferQueued() const { return !transferQueue_.empty(); }
-  bool HasUploads() const;
+  // True when `channel` has something to send.
+  bool Has(Channel channel) const;
 
-  // The next payload, at most `length` bytes: chat when any waits, else queued transfer messages and
-  // then, when `withFileData`, file data.
-  Payload Next(std::size_t length, bool withFileData);
+  // The next payload of `channel`, at most `length` bytes: for the transfer channel the queued
+  // messages first and then file data.
+  Payload Next(Channel channel, std::size_t length);
 
  private:
   struct Upload {
@@ -47,6 +46,7 @@ class OutgoingStream {
     std::uint32_t crc32 = 0;
   };
 
+  bool HasUploads() const;
   void TakeFileData(Payload& payload, std::size_t length);
   // True when it added bytes of the upload in `index`; ends the upload at the end of its file.
   bool TakeFrom(std::size_t index, Payload& payload, std::size_t room);

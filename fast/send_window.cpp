@@ -76,9 +76,9 @@ std::size_t SendWindow::Expire(Instant now) {
   return expired;
 }
 
-SendWindow::Frame* SendWindow::NextResend() {
+SendWindow::Frame* SendWindow::NextResend(Channel channel) {
   for (Frame& frame : frames_)
-    if (frame.resendDue) return &frame;
+    if (frame.resendDue && frame.channel == channel) return &frame;
   return nullptr;
 }
 

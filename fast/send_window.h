@@ -42,8 +42,8 @@ class SendWindow {
   // Marks for sending again the frames whose acknowledgement is overdue at `now`; returns how many.
   std::size_t Expire(Instant now);
 
-  // The oldest frame marked for sending again, or none.
-  Frame* NextResend();
+  // The oldest frame of `channel` marked for sending again, or none.
+  Frame* NextResend(Channel channel);
   bool HasResendDue() const;
   std::optional<Instant> NextDeadline() const;
 

@@ -24,7 +24,7 @@ struct Sent {
   }
   std::vector<std::uint8_t> Due() {
     std::vector<std::uint8_t> due;
-    while (SendWindow::Frame* frame = window.NextResend()) {
+    while (SendWindow::Frame* frame = window.NextResend(Channel::Transfer)) {
       due.push_back(frame->seq);
       window.Sent(*frame, Instant(1s));
     }
