@@ -35,6 +35,7 @@ class SimulatedLine {
   std::optional<Instant> NextDelivery() const;
 
   void SetWriteFault(WriteFault fault) { fault_ = std::move(fault); }
+  void SetDamage(Damage damage) { damage_ = damage; }
   // Stops delivering: the far end hears nothing more.
   void Cut() { cut_ = true; }
 

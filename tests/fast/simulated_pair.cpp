@@ -14,6 +14,11 @@ std::size_t StringSource::Read(std::span<char> into) {
 SimulatedEnd::SimulatedEnd(const FastSettings& settings, SimulatedLine& out, const Instant& now)
     : session(settings, *this, *this, *this), out_(out), now_(now) {}
 
+void SimulatedEnd::Write(std::string_view bytes) {
+  out_.Write(bytes, now_);
+  mostUnsent_ = std::max(mostUnsent_, out_.Unsent(now_));
+}
+
 void SimulatedEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name) {
   received.downloads[static_cast<std::size_t>(slot - 1)].push_back({.announcedSize = size, .name = std::string(name), .bytes = {}, .intact = {}, .closedAt = {}});
 }

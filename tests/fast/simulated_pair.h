@@ -48,7 +48,7 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
  public:
   SimulatedEnd(const FastSettings& settings, SimulatedLine& out, const Instant& now);
 
-  void Write(std::string_view bytes) override { out_.Write(bytes, now_); }
+  void Write(std::string_view bytes) override;
   std::size_t Unsent() const override { return out_.Unsent(now_); }
   void WakeAt(Instant at) override { wake_ = at; }
 
@@ -65,6 +65,8 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
   bool Upload(int slot, std::string bytes, std::string_view name = "dosya.bin");
 
   std::optional<Instant> wake() const { return wake_; }
+  // The most the port ever held unsent right after a write.
+  std::size_t mostUnsent() const { return mostUnsent_; }
   void ClearWake() { wake_.reset(); }
 
   FastSession session;
@@ -76,6 +78,7 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
   SimulatedLine& out_;
   const Instant& now_;
   std::optional<Instant> wake_;
+  std::size_t mostUnsent_ = 0;
   std::vector<std::unique_ptr<StringSource>> sources_;
 };
 
