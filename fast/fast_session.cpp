@@ -260,7 +260,7 @@ Duration FastSession::LineTime(std::size_t characters) const {
 }
 
 void FastSession::CheckPeer(Instant now) {
-  if (now - lastHeard_ < settings_.peerGoneAfter) return;
+  if (!settings_.peerKeepsAlive || now - lastHeard_ < settings_.peerGoneAfter) return;
   gone_ = true;
   events_.PeerGone();
 }
@@ -271,7 +271,8 @@ bool FastSession::WritePending() const {
 }
 
 void FastSession::ScheduleWake(Instant now) {
-  Instant wake = std::min(lastSent_ + settings_.keepaliveEvery, lastHeard_ + settings_.peerGoneAfter);
+  Instant wake = lastSent_ + settings_.keepaliveEvery;
+  if (settings_.peerKeepsAlive) wake = std::min(wake, lastHeard_ + settings_.peerGoneAfter);
   if (const std::optional<Instant> deadline = sendWindow_.NextDeadline()) wake = std::min(wake, *deadline);
   const std::size_t unsent = port_.Unsent();
   if (WritePending()) wake = std::min(wake, now + LineTime(unsent > settings_.lowWater ? unsent - settings_.lowWater : 0));

@@ -10,6 +10,7 @@
 
 #include "fast/checks.h"
 #include "fast/fast_interfaces.h"
+#include "fast/fast_settings.h"
 #include "fast/frame_length.h"
 #include "fast/frame_reader.h"
 #include "fast/messages.h"
@@ -18,16 +19,6 @@
 #include "fast/receive_window.h"
 #include "fast/reorder_buffer.h"
 #include "fast/send_window.h"
-
-struct FastSettings {
-  int charactersPerSecond = 5760;     // 57600 baud, 8N1
-  std::size_t maxPayload = 1024;      // the longest payload this end accepts, as its offer says
-  std::size_t peerMaxPayload = 1024;  // the longest payload the peer accepts, from its offer
-  std::size_t windowBytes = 8192;     // payload bytes sent and not yet acknowledged, at most
-  std::size_t lowWater = 32;          // the next frame is written when the port holds no more unsent
-  Duration keepaliveEvery = std::chrono::seconds(1);
-  Duration peerGoneAfter = std::chrono::seconds(5);
-};
 
 struct FastCounters {
   std::uint64_t framesSent = 0;

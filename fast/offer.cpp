@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr std::size_t kPayloadUnit = 64;
 constexpr std::size_t kCheckedLength = 6;
 constexpr unsigned kFlagKeepalive = 0x1;
 constexpr char kDigits[] = "0123456789ABCDEF";
@@ -34,7 +33,7 @@ std::string EncodeOffer(const FastOffer& offer) {
   packet.push_back(kOfferKind);
   packet.push_back(offer.role == FastOffer::Role::Offer ? 'O' : 'K');
   AppendHex(packet, static_cast<unsigned>(offer.version), 1);
-  AppendHex(packet, static_cast<unsigned>(offer.maxPayload / kPayloadUnit), 2);
+  AppendHex(packet, static_cast<unsigned>(offer.maxPayload / kOfferPayloadUnit), 2);
   AppendHex(packet, offer.keepalive ? kFlagKeepalive : 0, 1);
   AppendHex(packet, Check(packet), 2);
   return packet;
@@ -52,7 +51,7 @@ std::optional<FastOffer> DecodeOffer(std::string_view packet) {
   return FastOffer{
       .role = packet[1] == 'O' ? FastOffer::Role::Offer : FastOffer::Role::Accept,
       .version = static_cast<int>(*version),
-      .maxPayload = *units * kPayloadUnit,
+      .maxPayload = *units * kOfferPayloadUnit,
       .keepalive = (*flags & kFlagKeepalive) != 0,
   };
 }

@@ -21,6 +21,7 @@ struct FastOffer {
 };
 
 inline constexpr std::size_t kOfferLength = 8;
+inline constexpr std::size_t kOfferPayloadUnit = 64;
 inline constexpr char kOfferKind = 'Z';
 inline constexpr int kFastVersion = 1;
 

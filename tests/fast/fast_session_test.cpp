@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fast/agreement.h"
 #include "tests/fast/simulated_pair.h"
 
 namespace {
@@ -212,6 +213,14 @@ TEST(FastSession, AnIdlePairStaysTogetherAndASilentPeerCountsAsGone) {
   EXPECT_GE(*pair.b.received.peerGoneAt - cutAt, settings.peerGoneAfter - settings.keepaliveEvery);
   EXPECT_LE(*pair.b.received.peerGoneAt - cutAt, settings.peerGoneAfter + 2ms);
   EXPECT_GE(*pair.a.received.peerGoneAt - *pair.b.received.peerGoneAt, settings.peerGoneAfter - settings.keepaliveEvery);
+}
+
+TEST(FastSession, APeerThatPromisedNoKeepalivesIsNeverCountedGone) {
+  SimulatedPair pair({.settings = AgreedSettings({}, {.keepalive = false}), .damage = {}, .seed = 1});
+  pair.lineToB().Cut();
+  pair.lineToA().Cut();
+  pair.RunFor(60s);
+  EXPECT_FALSE(pair.a.received.peerGoneAt || pair.b.received.peerGoneAt);
 }
 
 // Whatever arrives, the session holds no more than its frames and messages need.
