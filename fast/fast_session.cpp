@@ -76,6 +76,20 @@ bool FastSession::StartUpload(int slot, std::uint64_t size, std::string_view nam
   return started;
 }
 
+bool FastSession::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source) {
+  const bool continued = outgoing_.ContinueUpload(slot, sentSoFar, source);
+  if (continued) RequestWake();
+  return continued;
+}
+
+bool FastSession::ContinueDownload(int slot, FileCheck receivedSoFar) {
+  if (slot < 1 || slot > kSlots) return false;
+  Download& download = downloads_[static_cast<std::size_t>(slot - 1)];
+  if (download.open) return false;
+  download = Download{.open = true, .received = receivedSoFar};
+  return true;
+}
+
 std::size_t FastSession::framePayload() const { return tuner_.payload(); }
 
 std::size_t FastSession::heldBytes() const {

@@ -50,6 +50,11 @@ class FastSession {
   bool SendMessage(std::string_view utf8);
   bool StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source);
   bool UploadBusy(int slot) const { return outgoing_.UploadBusy(slot); }
+  // Files that the legacy exchange had under way when the ends switched: the upload goes on without a
+  // new announcement, and its close checks the whole file, the bytes sent before the switch included.
+  // False when the slot is busy (or open) or outside 1 to 3.
+  bool ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source);
+  bool ContinueDownload(int slot, FileCheck receivedSoFar);
 
   FastCounters counters() const;
   double SendRate(Instant now) { return sentRate_.PerSecond(now); }

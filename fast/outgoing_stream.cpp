@@ -24,7 +24,12 @@ bool OutgoingStream::Queue(const Message& message) {
 bool OutgoingStream::StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source) {
   if (!SlotInRange(slot) || UploadBusy(slot)) return false;
   if (!Queue(AnnounceMessage{slot, size, std::string(name)})) return false;
-  uploads_[static_cast<std::size_t>(slot - 1)] = Upload{.source = &source};
+  return ContinueUpload(slot, {}, source);
+}
+
+bool OutgoingStream::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source) {
+  if (!SlotInRange(slot) || UploadBusy(slot)) return false;
+  uploads_[static_cast<std::size_t>(slot - 1)] = Upload{.source = &source, .sent = sentSoFar};
   return true;
 }
 
@@ -82,13 +87,13 @@ bool OutgoingStream::TakeFrom(std::size_t index, Payload& payload, std::size_t r
   std::string bytes(std::min(room - kMessageHeaderSize, kMaxMessageBody), '\0');
   bytes.resize(upload.source->Read(bytes));
   if (bytes.empty()) {
-    transferQueue_ += EncodeMessage(CloseMessage{slot, {upload.length, upload.crc32}});
+    transferQueue_ += EncodeMessage(CloseMessage{slot, upload.sent});
     payload.finishedSlots.push_back(slot);
     upload = Upload{};
     return false;
   }
-  upload.length += bytes.size();
-  upload.crc32 = Crc32(bytes, upload.crc32);
+  upload.sent.length += bytes.size();
+  upload.sent.crc32 = Crc32(bytes, upload.sent.crc32);
   payload.bytes += EncodeDataHeader(slot, bytes.size());
   payload.bytes += bytes;
   payload.fileBytes += bytes.size();

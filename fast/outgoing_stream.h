@@ -30,6 +30,8 @@ class OutgoingStream {
   // Announces a file in a free upload slot and takes its bytes from `source` from then on. False
   // when the slot is busy or outside 1 to 3, or the name breaks its limit.
   bool StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source);
+  // Goes on with a file whose first bytes went before, without announcing it; its close counts them.
+  bool ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source);
   bool UploadBusy(int slot) const;
 
   // True when `channel` has something to send.
@@ -42,8 +44,7 @@ class OutgoingStream {
  private:
   struct Upload {
     UploadSource* source = nullptr;
-    std::uint64_t length = 0;
-    std::uint32_t crc32 = 0;
+    FileCheck sent;
   };
 
   bool HasUploads() const;

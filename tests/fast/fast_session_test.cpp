@@ -135,6 +135,33 @@ TEST(FastSession, AnAnnouncementCarriesItsSizeAndNameAsGiven) {
   EXPECT_FALSE(pair.a.session.UploadBusy(3));
 }
 
+// A file half sent when the ends switched goes on in the same slot; its close checks the whole file,
+// so a byte that the unchecked legacy exchange changed before the switch still shows.
+struct HalfSent {
+  const char* what;
+  bool changedBeforeSwitch;
+};
+
+class FileUnderWayAtTheSwitch : public ::testing::TestWithParam<HalfSent> {};
+
+TEST_P(FileUnderWayAtTheSwitch, GoesOnAndIsCheckedWhole) {
+  SimulatedPair pair({});
+  const std::string file = RandomBytes(30'000, 7);
+  const std::string before = file.substr(0, 10'000);
+  std::string received = before;
+  if (GetParam().changedBeforeSwitch) received[500] = static_cast<char>(received[500] ^ 1);
+  ASSERT_TRUE(pair.a.ContinueUpload(2, before, file.substr(before.size())));
+  ASSERT_TRUE(pair.b.ContinueDownload(2, received));
+  ASSERT_FALSE(pair.b.ContinueDownload(2, received));
+  ASSERT_TRUE(pair.RunUntil([&] { return pair.b.received.downloads[1][0].intact.has_value(); }, 30s));
+  EXPECT_EQ(pair.b.received.downloads[1][0].intact, !GetParam().changedBeforeSwitch) << GetParam().what;
+  EXPECT_EQ(pair.b.received.downloads[1][0].bytes.substr(before.size()), file.substr(before.size()));
+  EXPECT_EQ(pair.b.received.downloads[1].size(), 1u);  // no announcement
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, FileUnderWayAtTheSwitch,
+                         ::testing::Values(HalfSent{"intact", false}, HalfSent{"a byte changed before the switch", true}));
+
 // Frames made by hand for an end that has heard nothing yet, so their numbers are the first ones.
 std::string TransferFrame(std::uint8_t seq, const Message& message) {
   std::string frame;

@@ -36,6 +36,17 @@ bool SimulatedEnd::Upload(int slot, std::string bytes, std::string_view name) {
   return session.StartUpload(slot, size, name, *sources_.back());
 }
 
+bool SimulatedEnd::ContinueUpload(int slot, std::string_view before, std::string rest) {
+  sources_.push_back(std::make_unique<StringSource>(std::move(rest)));
+  return session.ContinueUpload(slot, {.length = before.size(), .crc32 = Crc32(before)}, *sources_.back());
+}
+
+bool SimulatedEnd::ContinueDownload(int slot, std::string_view before) {
+  if (!session.ContinueDownload(slot, {.length = before.size(), .crc32 = Crc32(before)})) return false;
+  received.downloads[static_cast<std::size_t>(slot - 1)].push_back({.announcedSize = 0, .name = {}, .bytes = std::string(before), .intact = {}, .closedAt = {}});
+  return true;
+}
+
 SimulatedPair::SimulatedPair(const Options& options)
     : aToB_(options.settings.charactersPerSecond, options.damage, options.seed),
       bToA_(options.settings.charactersPerSecond, options.damage, options.seed * 7919 + 1),

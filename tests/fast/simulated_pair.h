@@ -63,6 +63,10 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
 
   // Starts an upload of `bytes` in `slot`; the source lives as long as the end.
   bool Upload(int slot, std::string bytes, std::string_view name = "dosya.bin");
+  // Goes on with a file of which `before` went before the switch, sending `rest`.
+  bool ContinueUpload(int slot, std::string_view before, std::string rest);
+  // Goes on with a download that had received `before`.
+  bool ContinueDownload(int slot, std::string_view before);
 
   std::optional<Instant> wake() const { return wake_; }
   // The most the port ever held unsent right after a write.
