@@ -14,7 +14,7 @@
 #include "tests/fast/simulated_line.h"
 
 // An upload read from a string in memory.
-class StringSource : public UploadSource {
+class StringSource final : public UploadSource {
  public:
   explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
   std::size_t Read(std::span<char> into) override;
