@@ -53,6 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"slot 0", 0x20, "x"}, Refused{"slot 4", 0x24, "x"}, Refused{"unknown kind", 0x7F, "x"},
                       Refused{"kind 0", 0x00, ""}));
 
+// The worked examples of the protocol document.
+TEST(Messages, WorkedExamples) {
+  EXPECT_EQ(EncodeMessage(AnnounceMessage{2, 65536, "a.bin"}), "\x12\x00\x0D\x00\x00\x00\x00\x00\x01\x00\x00" "a.bin"s);
+  EXPECT_EQ(EncodeMessage(DataMessage{3, "\x00\xFF"s}), "\x23\x00\x02\x00\xFF"s);
+  EXPECT_EQ(EncodeMessage(CloseMessage{1, {.length = 3, .crc32 = 0x12345678}}),
+            "\x31\x00\x0C\x00\x00\x00\x00\x00\x00\x00\x03\x12\x34\x56\x78"s);
+}
+
 TEST(MessageReader, SplitsTheStreamWhereverItIsCut) {
   const std::vector<Message> sent = {NickMessage{"Ali"}, TypingMessage{}, ChatMessage{"Selam"},
                                      DataMessage{1, std::string(300, 'd')}};

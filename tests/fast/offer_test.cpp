@@ -8,6 +8,7 @@ namespace {
 
 TEST(Offer, TheDocumentedPackets) {
   EXPECT_EQ(EncodeOffer({}), "ZO110100");
+  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept}), "ZK1101C0");
   EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .maxPayload = 512}), "ZK1081FF");
 }
 
