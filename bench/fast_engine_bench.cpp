@@ -55,6 +55,7 @@ bool ReportTransfers() {
       {"1 flipped bit in 10,000, both ways (sum)", {.flippedBitRate = 1e-4}, true, 0},
       {"1 flipped bit in 1,000, both ways (sum)", {.flippedBitRate = 1e-3}, true, 0},
       {"16 ms stall after 0.2 % of characters, one way", {.stallRate = 0.002, .stall = 16ms}, false, 0},
+      {"16 ms stall after 0.2 % of characters, both ways", {.stallRate = 0.002, .stall = 16ms}, true, 0},
   };
   bool allMet = true;
   std::printf("%-50s %8s %8s %8s %8s %7s\n", "case (64 KiB, 10 runs)", "worst", "median", "best", "goal", "resent");

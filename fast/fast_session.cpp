@@ -11,8 +11,6 @@ constexpr std::size_t kLeastPayload = 48;
 constexpr std::size_t kChatReserve = 2048;
 // The opening: delimiters that no line damage of one character can hide, then an empty frame.
 constexpr std::string_view kOpeningDelimiters{"\0\0\0", 3};
-// Slack for the peer's timer and this end's own, above the line time an acknowledgement needs.
-constexpr Duration kAckSlack = std::chrono::milliseconds(20);
 
 template <typename... Ts>
 struct Overloaded : Ts... {
@@ -127,7 +125,8 @@ void FastSession::OnFrame(const DecodedFrame& frame) {
 }
 
 void FastSession::OnAcknowledgement(const FrameHeader& header) {
-  tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received));
+  tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received, now_));
+  if (const std::optional<Duration> lateness = sendWindow_.TakeLateness()) ackSlack_.Observe(*lateness);
   if (header.hasNak && sendWindow_.Damaged(header.nak)) tuner_.Lost(1);
 }
 
@@ -248,7 +247,9 @@ void FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
   // The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
   // frame of that length of its own.
   const std::size_t ackCharacters = 2 * EncodedFrameSize(settings_.maxPayload) + settings_.lowWater;
-  sendWindow_.Sent(frame, now + LineTime(port_.Unsent() + ackCharacters) + kAckSlack);
+  const Instant arrives = now + LineTime(port_.Unsent());
+  const Instant expected = arrives + LineTime(ackCharacters);
+  sendWindow_.Sent(frame, {.arrives = arrives, .expected = expected, .deadline = expected + ackSlack_.slack()});
   ++counters_.framesSent;
   lastSent_ = now;
 }

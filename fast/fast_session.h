@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fast/ack_slack.h"
 #include "fast/checks.h"
 #include "fast/fast_interfaces.h"
 #include "fast/fast_settings.h"
@@ -107,6 +108,7 @@ class FastSession {
   SendWindow sendWindow_;
   ReceiveWindow receiveWindow_;
   FrameLengthTuner tuner_;
+  AckSlack ackSlack_;
   OutgoingStream outgoing_;
   // By channel: chat, transfer.
   std::array<ReorderBuffer, 2> reorder_;

@@ -16,10 +16,12 @@ SendWindow::Frame& SendWindow::Add(Channel channel, std::string payload) {
   return frames_.back();
 }
 
-void SendWindow::Sent(Frame& frame, Instant deadline) {
+void SendWindow::Sent(Frame& frame, Timing timing) {
   frame.transmission = ++transmissions_;
+  if (frame.sendings++ == 0) frame.firstExpected = timing.expected;
   frame.resendDue = false;
-  frame.deadline = deadline;
+  frame.deadline = timing.deadline;
+  frame.latestArrives = timing.arrives;
 }
 
 SendWindow::Frame* SendWindow::Find(std::uint8_t seq) {
@@ -28,22 +30,28 @@ SendWindow::Frame* SendWindow::Find(std::uint8_t seq) {
   return index < frames_.size() ? &frames_[index] : nullptr;
 }
 
-void SendWindow::Confirm(Frame& frame) {
+void SendWindow::Confirm(Frame& frame, Instant now) {
   if (frame.acked) return;
+  // An acknowledgement that comes before a second sending could have arrived answers the first one;
+  // only those tell how late acknowledgements are (the others may answer either sending).
+  if (frame.sendings == 1 || now < frame.latestArrives) {
+    const Duration late = now - frame.firstExpected;
+    lateness_ = lateness_ ? std::max(*lateness_, late) : late;
+  }
   frame.acked = true;
   frame.resendDue = false;
   unackedBytes_ -= frame.payload.size();
   if (frame.transmission > latestConfirmed_) latestConfirmed_ = frame.transmission;
 }
 
-std::size_t SendWindow::Acknowledge(std::uint8_t ack, std::uint16_t received) {
+std::size_t SendWindow::Acknowledge(std::uint8_t ack, std::uint16_t received, Instant now) {
   if (frames_.empty()) return 0;
   const std::size_t cumulative = SeqDistance(frames_.front().seq, ack);
   if (cumulative > frames_.size()) return 0;
-  for (std::size_t i = 0; i < cumulative; ++i) Confirm(frames_[i]);
+  for (std::size_t i = 0; i < cumulative; ++i) Confirm(frames_[i], now);
   for (std::size_t bit = 0; bit < kSelectiveAckSpan; ++bit) {
     if ((received >> bit & 1u) == 0) continue;
-    if (Frame* frame = Find(SeqAdd(ack, bit + 1)); frame != nullptr) Confirm(*frame);
+    if (Frame* frame = Find(SeqAdd(ack, bit + 1)); frame != nullptr) Confirm(*frame, now);
   }
   while (!frames_.empty() && frames_.front().acked) frames_.pop_front();
   return MarkLostBefore(latestConfirmed_);

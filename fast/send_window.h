@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "fast/fast_time.h"
 #include "fast/frame_codec.h"
@@ -21,6 +22,18 @@ class SendWindow {
     bool acked = false;
     bool resendDue = false;
     std::uint64_t transmission = 0;  // order of its latest sending among all sendings
+    std::uint64_t sendings = 0;
+    Instant deadline{};
+    Instant firstExpected{};  // when the first sending's acknowledgement was expected
+    Instant latestArrives{};  // when the latest sending reaches the peer at the earliest
+  };
+
+  // When a sending should be acknowledged: `expected` is the latest time on a line that never stalls,
+  // `deadline` adds the slack that the acknowledgements measured so far call for. `arrives` is when
+  // the sending reaches the peer at the earliest.
+  struct Timing {
+    Instant arrives{};
+    Instant expected{};
     Instant deadline{};
   };
 
@@ -30,13 +43,16 @@ class SendWindow {
 
   // Takes a new frame with the next sequence number; it is sent with Sent() right after.
   Frame& Add(Channel channel, std::string payload);
-  // Records a sending of `frame`; its acknowledgement is due by `deadline`.
-  void Sent(Frame& frame, Instant deadline);
+  // Records a sending of `frame`.
+  void Sent(Frame& frame, Timing timing);
 
-  // Applies an acknowledgement: everything before `ack`, and the frames after it that `received`
-  // marks. Returns how many frames it found lost. An acknowledgement of frames never sent is
-  // ignored whole.
-  std::size_t Acknowledge(std::uint8_t ack, std::uint16_t received);
+  // Applies an acknowledgement that came at `now`: everything before `ack`, and the frames after it
+  // that `received` marks. Returns how many frames it found lost. An acknowledgement of frames never
+  // sent is ignored whole.
+  std::size_t Acknowledge(std::uint8_t ack, std::uint16_t received, Instant now);
+  // How much later than expected the acknowledgements since the last call came, at worst (negative
+  // when early); nothing when none of them surely answered a first sending.
+  std::optional<Duration> TakeLateness() { return std::exchange(lateness_, std::nullopt); }
   // The peer saw the frame `seq` damaged. True when it is to be sent again.
   bool Damaged(std::uint8_t seq);
   // Marks for sending again the frames whose acknowledgement is overdue at `now`; returns how many.
@@ -52,7 +68,7 @@ class SendWindow {
 
  private:
   Frame* Find(std::uint8_t seq);
-  void Confirm(Frame& frame);
+  void Confirm(Frame& frame, Instant now);
   std::size_t MarkLostBefore(std::uint64_t transmission);
 
   std::deque<Frame> frames_;  // from the oldest unacknowledged on, in sequence order
@@ -60,4 +76,5 @@ class SendWindow {
   std::size_t unackedBytes_ = 0;
   std::uint64_t transmissions_ = 0;
   std::uint64_t latestConfirmed_ = 0;  // transmission order of the latest sending known to have arrived
+  std::optional<Duration> lateness_;
 };
