@@ -2,11 +2,14 @@
 // time: 64 KiB files of random bytes one way and both ways at once, on a clean line, with one flipped
 // bit in 10,000 and in 1,000 characters, and with 16 ms stalls after 0.2 % of the characters; and the
 // time a chat message takes while three files go each way. Each case runs with several seeds (the
-// damage differs from run to run) and the worst run is held against the goal.
+// damage differs from run to run) and the worst run is held against the goal. The processor time of a
+// run, simulated line included, over the simulated time and the two ends, bounds what one end's engine
+// takes of a core at full speed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -29,8 +32,14 @@ struct Case {
 
 double Seconds(Duration d) { return std::chrono::duration<double>(d).count(); }
 
-// File bytes/s of one run, or 0 when the files did not arrive whole.
-double RunTransfer(const Case& c, std::uint64_t seed, std::uint64_t& resent) {
+struct Run {
+  double rate = 0;  // file bytes/s, 0 when the files did not arrive whole
+  std::uint64_t resent = 0;
+  double cpuShare = 0;  // of one core, per end
+};
+
+Run RunTransfer(const Case& c, std::uint64_t seed) {
+  const std::clock_t cpuStart = std::clock();
   SimulatedPair pair({.settings = {}, .damage = c.damage, .seed = seed});
   const std::string toB = RandomBytes(kFileSize, seed * 2);
   const std::string toA = RandomBytes(kFileSize, seed * 2 + 1);
@@ -41,9 +50,12 @@ double RunTransfer(const Case& c, std::uint64_t seed, std::uint64_t& resent) {
         return ArrivedIntact(pair.b.received, 1, toB) && (!c.bothWays || ArrivedIntact(pair.a.received, 1, toA));
       },
       kGiveUp);
-  resent = pair.a.session.counters().framesResent + pair.b.session.counters().framesResent;
-  if (!done) return 0;
-  return static_cast<double>(c.bothWays ? 2 * kFileSize : kFileSize) / Seconds(pair.now());
+  const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  return Run{
+      .rate = done ? static_cast<double>(c.bothWays ? 2 * kFileSize : kFileSize) / Seconds(pair.now()) : 0,
+      .resent = pair.a.session.counters().framesResent + pair.b.session.counters().framesResent,
+      .cpuShare = cpuSeconds / Seconds(pair.now()) / 2,
+  };
 }
 
 bool ReportTransfers() {
@@ -58,20 +70,24 @@ bool ReportTransfers() {
       {"16 ms stall after 0.2 % of characters, both ways", {.stallRate = 0.002, .stall = 16ms}, true, 0},
   };
   bool allMet = true;
-  std::printf("%-50s %8s %8s %8s %8s %7s\n", "case (64 KiB, 10 runs)", "worst", "median", "best", "goal", "resent");
+  std::printf("%-50s %8s %8s %8s %8s %7s %7s\n", "case (64 KiB, 10 runs)", "worst", "median", "best", "goal", "resent",
+              "cpu %");
   for (const Case& c : cases) {
     std::vector<double> rates;
     std::uint64_t resent = 0;
-    for (int run = 1; run <= kRuns; ++run) {
-      std::uint64_t runResent = 0;
-      rates.push_back(RunTransfer(c, static_cast<std::uint64_t>(run), runResent));
-      resent += runResent;
+    double cpuShare = 0;
+    for (int seed = 1; seed <= kRuns; ++seed) {
+      const Run run = RunTransfer(c, static_cast<std::uint64_t>(seed));
+      rates.push_back(run.rate);
+      resent += run.resent;
+      cpuShare = std::max(cpuShare, run.cpuShare);
     }
     std::sort(rates.begin(), rates.end());
     const bool met = rates.front() >= c.goal;
     allMet = allMet && met;
-    std::printf("%-50s %8.0f %8.0f %8.0f %8.0f %7.1f %s\n", c.name, rates.front(), rates[rates.size() / 2],
-                rates.back(), c.goal, static_cast<double>(resent) / kRuns, c.goal > 0 ? (met ? "met" : "MISSED") : "");
+    std::printf("%-50s %8.0f %8.0f %8.0f %8.0f %7.1f %7.3f %s\n", c.name, rates.front(), rates[rates.size() / 2],
+                rates.back(), c.goal, static_cast<double>(resent) / kRuns, 100 * cpuShare,
+                c.goal > 0 ? (met ? "met" : "MISSED") : "");
   }
   return allMet;
 }
