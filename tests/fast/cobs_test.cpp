@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -13,6 +14,8 @@ struct CobsCase {
   std::string data;
   std::string encoded;
 };
+
+void PrintTo(const CobsCase& c, std::ostream* out) { *out << c.what; }
 
 class CobsKnown : public ::testing::TestWithParam<CobsCase> {};
 

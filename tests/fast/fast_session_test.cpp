@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ WriteFault SwapEveryThird() {
     return std::vector<std::string>{std::move(bytes)};
   };
 }
+
+void PrintTo(const LineFault& fault, std::ostream* out) { *out << fault.what; }
 
 class FaultyLine : public ::testing::TestWithParam<LineFault> {};
 
@@ -141,6 +144,8 @@ struct HalfSent {
   const char* what;
   bool changedBeforeSwitch;
 };
+
+void PrintTo(const HalfSent& half, std::ostream* out) { *out << half.what; }
 
 class FileUnderWayAtTheSwitch : public ::testing::TestWithParam<HalfSent> {};
 

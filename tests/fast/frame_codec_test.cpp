@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "fast/cobs.h"
@@ -111,6 +112,8 @@ struct BadFrame {
   std::string stuffed;
   Status status;
 };
+
+void PrintTo(const BadFrame& frame, std::ostream* out) { *out << frame.what; }
 
 class FrameRefused : public ::testing::TestWithParam<BadFrame> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct Refused {
   std::uint8_t kind;
   std::string body;
 };
+
+void PrintTo(const Refused& refused, std::ostream* out) { *out << refused.what; }
 
 class MessageRefused : public ::testing::TestWithParam<Refused> {};
 
