@@ -30,7 +30,7 @@ struct ExchangeState {
 
   // Chat.
   std::string ownNick;   // UTF-8, as typed: used only in the echo of own messages
-  std::string peerNick;  // wire text, as received
+  std::string peerNick;  // UTF-8, converted from the wire as received
   bool typingPending = false;
 
   // Uploads.
