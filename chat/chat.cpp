@@ -54,6 +54,9 @@ void Chat::LogPeerMessage(const std::string& message) { ShowPeerMessage(FromWire
 
 void Chat::SendNick(const std::string& nick) { StartStream(state_.nickStream, ToWire(nick)); }
 
-void Chat::SendMessage(const std::string& message) { StartStream(state_.msgStream, ToWire(message)); }
+void Chat::SendMessage(const std::string& message) {
+  state_.ownMessage = message;
+  StartStream(state_.msgStream, ToWire(message));
+}
 
 void Chat::SendTyping() { state_.typingPending = true; }

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "files/posix_file_access.h"
+#include "tests/support/session_pair.h"
+#include "tests/support/temp_folders.h"
+#include "tests/support/transfer_busy.h"
+
+namespace {
+
+constexpr char kSwitchedLine[] = "[DEBUG] Karşı taraf da SeriAktar: hızlı moda geçildi";
+constexpr SessionOptions kFast{.fastMode = true};
+constexpr SessionOptions kLegacy{};
+
+std::size_t Count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+std::size_t OffersWritten(const SessionEnd& end) {
+  const auto& written = end.link.written();
+  return static_cast<std::size_t>(
+      std::count_if(written.begin(), written.end(), [](const std::string& packet) { return packet.starts_with("ZO"); }));
+}
+
+// Two ends with real working folders; each may run the fast mode or not.
+class FastSwitchTest : public testing::Test {
+ protected:
+  FastSwitchTest(const SessionOptions& optionsA, const SessionOptions& optionsB)
+      : pair(filesA, filesB, optionsA, optionsB) {}
+
+  void EnterNick(SessionEnd& end, const std::string& nick) {
+    end.window.nickBox = nick;
+    end.session.OnNickKeyDown(kKeyEnter);
+  }
+  void EnterMessage(SessionEnd& end, const std::string& message) {
+    end.session.OnMessageKeyDown('A');
+    end.window.messageBox = message;
+    end.session.OnMessageKeyDown(kKeyEnter);
+  }
+  void Choose(SessionEnd& end, const std::string& path) {
+    end.window.fileAnswers.push_back(path);
+    end.session.OnBrowseClicked();
+  }
+  template <typename Done>
+  void RunUntil(Done done) {
+    for (std::size_t step = 0; step < 2'000'000 && !done(); ++step) pair.Turns(1);
+    ASSERT_TRUE(done());
+  }
+  static bool Logged(const SessionEnd& end, const std::string& line) { return Count(end.window.log, line) == 1; }
+
+  TempFolders folders;
+  PosixFileAccess filesA{folders.a().string()};
+  PosixFileAccess filesB{folders.b().string()};
+  SessionPair pair;
+};
+
+struct ModeCase {
+  const char* name;
+  SessionOptions a;
+  SessionOptions b;
+  bool switches;
+  std::size_t offersByA;
+  std::size_t offersByB;
+};
+
+class ModeAgreement : public FastSwitchTest, public testing::WithParamInterface<ModeCase> {
+ protected:
+  ModeAgreement() : FastSwitchTest(GetParam().a, GetParam().b) {}
+};
+
+// Whichever end offers, a legacy end (--legacy) sees one packet of a kind it ignores, and both go on
+// in the legacy exchange; two ends of the fast mode switch, and letters outside Windows-1254 cross.
+TEST_P(ModeAgreement, BothEndsAgreeOnOneModeAndChatCrosses) {
+  const ModeCase& c = GetParam();
+  pair.Load();
+  EnterNick(pair.a, "Ayşe");
+  EnterNick(pair.b, "Çağrı");
+  EnterMessage(pair.a, "Selam ✓");
+  pair.Turns(3000);
+  EXPECT_EQ(pair.a.session.fast() != nullptr, c.switches);
+  EXPECT_EQ(pair.b.session.fast() != nullptr, c.switches);
+  EXPECT_EQ(Count(pair.a.window.log, kSwitchedLine), c.switches ? 1u : 0u);
+  EXPECT_EQ(Count(pair.b.window.log, kSwitchedLine), c.switches ? 1u : 0u);
+  EXPECT_EQ(OffersWritten(pair.a), c.offersByA);
+  EXPECT_EQ(OffersWritten(pair.b), c.offersByB);
+  EXPECT_TRUE(Logged(pair.b, "[DEBUG] Yeni kullanıcı giriş yaptı {Ayşe}"));
+  EXPECT_TRUE(Logged(pair.a, "[DEBUG] Yeni kullanıcı giriş yaptı {Çağrı}"));
+  EXPECT_TRUE(Logged(pair.b, c.switches ? "Ayşe : Selam ✓" : "Ayşe : Selam ?"));
+  EXPECT_EQ(pair.a.window.status, c.switches ? "Hızlı mod" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeAgreement,
+    testing::Values(ModeCase{"BothFast", kFast, kFast, true, 1, 0},
+                    ModeCase{"FastWithLegacy", kFast, kLegacy, false, 1, 0},
+                    ModeCase{"LegacyWithFast", kLegacy, kFast, false, 0, 1},
+                    ModeCase{"BothLegacy", kLegacy, kLegacy, false, 0, 0}),
+    [](const testing::TestParamInfo<ModeCase>& tested) { return tested.param.name; });
+
+class WorkAtTheSwitch : public FastSwitchTest {
+ protected:
+  WorkAtTheSwitch() : FastSwitchTest(kFast, kFast) {}
+};
+
+// a types before the first turns: its nickname and message are under way in the legacy exchange
+// when b's offer comes, and each arrives once, whole.
+TEST_F(WorkAtTheSwitch, ATextHalfSentArrivesOnceWhole) {
+  pair.a.session.OnLoad();
+  pair.b.session.OnLoad();
+  EnterNick(pair.a, "Ayşe Nur Yılmaz");
+  const std::string message = "Bu mesaj yedi karakterden çok daha uzun";
+  EnterMessage(pair.a, message);
+  pair.Turns(3000);
+  ASSERT_NE(pair.a.session.fast(), nullptr);
+  const auto& written = pair.a.link.written();
+  const auto answer = std::find_if(written.begin(), written.end(), [](const std::string& p) { return p.starts_with("ZK"); });
+  ASSERT_NE(answer, written.end());
+  EXPECT_TRUE(std::any_of(written.begin(), answer, [](const std::string& p) { return p.front() == '0'; }))
+      << "the nickname was not half sent at the switch";
+  EXPECT_TRUE(Logged(pair.b, "[DEBUG] Yeni kullanıcı giriş yaptı {Ayşe Nur Yılmaz}"));
+  EXPECT_TRUE(Logged(pair.b, "Ayşe Nur Yılmaz : " + message));
+  EXPECT_EQ(Count(pair.b.window.log, "[DEBUG] Kullanıcı mesaj yazmaya başladı {Ayşe Nur Yılmaz}"), 1u);
+}
+
+// b's own small file keeps its turns busy, so it offers only once that file has gone; a's larger file
+// is then under way. It goes on in the fast mode and its close checks the whole file.
+TEST_F(WorkAtTheSwitch, AFileUnderWayGoesOnAndIsCheckedWhole) {
+  const std::string big = RandomBytes(3000, 1);
+  const std::string pathA = folders.Put("buyuk.bin", big);
+  const std::string pathB = folders.Put("kucuk.bin", "kısa");
+  pair.a.session.OnLoad();
+  pair.b.session.OnLoad();
+  Choose(pair.a, pathA);
+  Choose(pair.b, pathB);
+  RunUntil([&] { return Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] buyuk.bin isimli dosya başarıyla kaydedildi."); });
+  ASSERT_NE(pair.a.session.fast(), nullptr);
+  const auto& written = pair.a.link.written();
+  const auto answer = std::find_if(written.begin(), written.end(), [](const std::string& p) { return p.starts_with("ZK"); });
+  EXPECT_TRUE(std::any_of(written.begin(), answer, [](const std::string& p) { return p.front() == '6'; }))
+      << "no data of a's file went before the switch";
+  EXPECT_EQ(Content(folders.b() / "buyuk.bin"), big);
+  EXPECT_EQ(Content(folders.a() / "kucuk.bin"), "kısa");
+}
+
+// Files started in the fast mode: three each way at once, byte-exact, each logged as saved.
+TEST_F(WorkAtTheSwitch, FilesBothWaysInTheFastMode) {
+  pair.Load();
+  pair.Turns(200);
+  ASSERT_NE(pair.a.session.fast(), nullptr);
+  std::vector<std::string> contents;
+  for (int file = 0; file < 6; ++file) {
+    contents.push_back(RandomBytes(5000 + static_cast<std::size_t>(file) * 700, static_cast<unsigned>(file)));
+    Choose(file < 3 ? pair.a : pair.b, folders.Put("dosya" + std::to_string(file), contents.back()));
+  }
+  RunUntil([&] { return !TransferBusy(pair.a.session.state()) && !TransferBusy(pair.b.session.state()); });
+  for (int file = 0; file < 6; ++file) {
+    const SessionEnd& receiver = file < 3 ? pair.b : pair.a;
+    const std::string name = "dosya" + std::to_string(file);
+    EXPECT_EQ(Content((file < 3 ? folders.b() : folders.a()) / name), contents[file]) << name;
+    EXPECT_TRUE(Logged(receiver, "[DEBUG][SLOT" + std::to_string(file % 3 + 1) + "][DOSYA ALIMI TAMAM] " + name +
+                                     " isimli dosya başarıyla kaydedildi."))
+        << name;
+  }
+}
+
+}  // namespace
