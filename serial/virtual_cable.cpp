@@ -39,6 +39,8 @@ void VirtualCable::TakePlace(CableRendezvous::Place place) {
 // Each write leaves at once, stamped with the moment its last character reaches the other end, and
 // the reading end holds it until then. So only the reader wakes at that moment, as on a real line,
 // where the UART times the bytes and the writing program sleeps.
+std::size_t VirtualCable::Unsent() const { return pacer_.Unsent(MonotonicNow()); }
+
 void VirtualCable::Write(std::string_view packet) {
   if (!peer_.valid() || packet.empty()) return;  // nobody joined: the bytes are lost
   const std::int64_t arrival = pacer_.ArrivalOf(MonotonicNow(), packet.size());
