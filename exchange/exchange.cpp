@@ -194,7 +194,7 @@ Exchange::Row Exchange::DueRow() const {
   if (transfer_.BrowseDue()) return Row::Browse;
   if (s.nickStream.sending) return Row::Nick;
   if (s.typingPending) return Row::Typing;
-  if (s.msgStream.sending) return Row::Message;
+  if (s.msgStream.sending) return Row::ChatMessage;
   if (s.headerPending) return Row::Header;
   if (s.nameStream.sending) return Row::Name;
   if (s.closePending) return Row::Close;
@@ -217,7 +217,7 @@ void Exchange::Serve(Row row) {
       s.typingPending = false;
       link_.Write(std::string_view(&PacketKind::TypingNotice, 1));
       break;
-    case Row::Message:
+    case Row::ChatMessage:
       SendNextChunk(s.msgStream, PacketKind::MsgChunk, s.txPacket, link_);
       break;
     case Row::Header:

@@ -78,7 +78,7 @@ class Exchange {
   std::uint64_t packetsHandled() const { return packets_; }
 
  private:
-  enum class Row { Browse, Nick, Typing, Message, Header, Name, Close, Upload, Idle };
+  enum class Row { Browse, Nick, Typing, ChatMessage, Header, Name, Close, Upload, Idle };
 
   void Take(std::string_view bytes, bool lineQuiet);
   // Asks the negotiation about a whole packet; true when the run has left the exchange with it.

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "files/posix_file_access.h"
+#include "session/fast_end.h"
+#include "tests/support/no_files.h"
 #include "tests/support/session_pair.h"
 #include "tests/support/temp_folders.h"
-#include "tests/support/transfer_busy.h"
 
 namespace {
 
@@ -155,7 +156,11 @@ TEST_F(WorkAtTheSwitch, FilesBothWaysInTheFastMode) {
     contents.push_back(RandomBytes(5000 + static_cast<std::size_t>(file) * 700, static_cast<unsigned>(file)));
     Choose(file < 3 ? pair.a : pair.b, folders.Put("dosya" + std::to_string(file), contents.back()));
   }
-  RunUntil([&] { return !TransferBusy(pair.a.session.state()) && !TransferBusy(pair.b.session.state()); });
+  const auto received = [&](const SessionEnd& end) {
+    return std::count_if(end.window.log.begin(), end.window.log.end(),
+                         [](const std::string& line) { return line.find("[DOSYA ALIMI") != std::string::npos; });
+  };
+  RunUntil([&] { return received(pair.a) == 3 && received(pair.b) == 3; });
   for (int file = 0; file < 6; ++file) {
     const SessionEnd& receiver = file < 3 ? pair.b : pair.a;
     const std::string name = "dosya" + std::to_string(file);
@@ -164,6 +169,47 @@ TEST_F(WorkAtTheSwitch, FilesBothWaysInTheFastMode) {
                                      " isimli dosya başarıyla kaydedildi."))
         << name;
   }
+}
+
+// A frame that passes its check but carries a changed byte, as an undetected line error would: the
+// close's whole-file check tells, and the file is not logged as saved.
+TEST_F(WorkAtTheSwitch, AFileWhoseWholeCheckFailsIsNotLoggedAsSaved) {
+  pair.Load();
+  pair.Turns(200);
+  ASSERT_NE(pair.b.session.fast(), nullptr);
+  bool struck = false;
+  pair.b.session.fast()->session().SetPayloadFault([&](std::string& payload) {
+    if (struck || payload.size() < 500) return;
+    payload.back() = static_cast<char>(payload.back() ^ 0x01);  // a file byte, late in a data message
+    struck = true;
+  });
+  Choose(pair.a, folders.Put("bozuk.bin", RandomBytes(4000, 7)));
+  RunUntil([&] { return pair.b.window.log.back().find("[DOSYA ALIMI") != std::string::npos; });
+  EXPECT_TRUE(struck);
+  EXPECT_TRUE(Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI HATALI] bozuk.bin isimli dosya gelen verilerle kaydedildi, "
+                             "ancak içeriği gönderilen dosyayla uyuşmuyor (CRC-32 tutmadı)."));
+  EXPECT_EQ(Count(pair.b.window.log, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] bozuk.bin isimli dosya başarıyla kaydedildi."), 0u);
+}
+
+// A peer that answered the offer and then sends nothing more (a three-wire cable keeps CTS high):
+// its silence ends this end with the same box as a CTS drop.
+TEST(FastPresence, APeerThatFallsSilentEndsTheProgramAsACtsDropDoes) {
+  NoFiles files;
+  LoopbackCable cable;
+  SessionEnd a{cable.a(), files, kFast};
+  LoopbackEnd& peer = cable.b();  // played by the test
+  peer.Open();
+  a.session.OnLoad();
+  peer.Write("A");
+  cable.PumpAll(4);
+  ASSERT_EQ(a.link.written().back(), "ZO110100");
+  peer.Write("ZK1101C0");
+  cable.PumpAll(2);
+  ASSERT_NE(a.session.fast(), nullptr);
+  EXPECT_FALSE(a.window.ended);
+  cable.PumpAll(100);  // the clock moves on from timer to timer
+  EXPECT_EQ(a.window.messages, std::vector<std::string>{"Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !"});
+  EXPECT_TRUE(a.window.ended);
 }
 
 }  // namespace
