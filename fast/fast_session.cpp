@@ -54,33 +54,18 @@ void FastSession::OnTimer(Instant now) {
   Pump(now);
 }
 
-bool FastSession::SendNick(std::string_view utf8) {
-  const bool queued = outgoing_.Queue(NickMessage{std::string(utf8)});
-  if (queued) RequestWake();
-  return queued;
-}
+bool FastSession::SendNick(std::string_view utf8) { return WakeIf(outgoing_.Queue(NickMessage{std::string(utf8)})); }
 
-void FastSession::SendTyping() {
-  outgoing_.Queue(TypingMessage{});
-  RequestWake();
-}
+void FastSession::SendTyping() { WakeIf(outgoing_.Queue(TypingMessage{})); }
 
-bool FastSession::SendMessage(std::string_view utf8) {
-  const bool queued = outgoing_.Queue(ChatMessage{std::string(utf8)});
-  if (queued) RequestWake();
-  return queued;
-}
+bool FastSession::SendMessage(std::string_view utf8) { return WakeIf(outgoing_.Queue(ChatMessage{std::string(utf8)})); }
 
 bool FastSession::StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source) {
-  const bool started = outgoing_.StartUpload(slot, size, name, source);
-  if (started) RequestWake();
-  return started;
+  return WakeIf(outgoing_.StartUpload(slot, size, name, source));
 }
 
 bool FastSession::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source) {
-  const bool continued = outgoing_.ContinueUpload(slot, sentSoFar, source);
-  if (continued) RequestWake();
-  return continued;
+  return WakeIf(outgoing_.ContinueUpload(slot, sentSoFar, source));
 }
 
 bool FastSession::ContinueDownload(int slot, FileCheck receivedSoFar) {
@@ -297,6 +282,7 @@ void FastSession::ScheduleWake(Instant now) {
   timer_.WakeAt(wake);
 }
 
-void FastSession::RequestWake() {
-  if (!gone_) timer_.WakeAt(now_);
+bool FastSession::WakeIf(bool queued) {
+  if (queued && !gone_) timer_.WakeAt(now_);
+  return queued;
 }

@@ -95,7 +95,8 @@ class FastSession {
   Duration LineTime(std::size_t characters) const;
   void CheckPeer(Instant now);
   void ScheduleWake(Instant now);
-  void RequestWake();
+  // Asks for an immediate wake when something was queued; returns `queued`.
+  bool WakeIf(bool queued);
   // True when a frame would be written if the port had room.
   bool WritePending() const;
 
