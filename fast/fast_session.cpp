@@ -80,7 +80,7 @@ std::size_t FastSession::framePayload() const { return tuner_.payload(); }
 
 std::size_t FastSession::heldBytes() const {
   std::size_t held = reader_.heldBytes();
-  for (const ReorderBuffer& buffer : reorder_) held += buffer.heldBytes();
+  for (const StreamReassembler& reassembler : reassemblers_) held += reassembler.heldBytes();
   for (const MessageReader& reader : messages_) held += reader.heldBytes();
   return held;
 }
@@ -115,14 +115,13 @@ void FastSession::OnAcknowledgement(const FrameHeader& header) {
   if (header.hasNak && sendWindow_.Damaged(header.nak)) tuner_.Lost(1);
 }
 
-// The payload's first byte numbers it within its channel; the rest continues the channel's stream.
-void FastSession::OnPayload(Channel channel, std::string payload) {
+void FastSession::OnPayload(Channel channel, const std::string& payload) {
+  std::optional<StreamPiece> piece = DecodePiece(payload);
+  if (!piece) return;
+  if (payloadFault_) payloadFault_(piece->bytes);
   const auto index = static_cast<std::size_t>(channel);
-  const auto channelSeq = static_cast<std::uint8_t>(payload[0]);
-  std::string stream = payload.substr(1);
-  if (payloadFault_) payloadFault_(stream);
-  for (std::string& inOrder : reorder_[index].Accept(channelSeq, std::move(stream)))
-    messages_[index].Feed(inOrder, [this](Message message) { OnMessage(std::move(message)); });
+  const std::string inOrder = reassemblers_[index].Accept(piece->offset, std::move(piece->bytes));
+  messages_[index].Feed(inOrder, [this](Message message) { OnMessage(std::move(message)); });
 }
 
 void FastSession::OnMessage(Message message) {
@@ -189,8 +188,7 @@ bool FastSession::WriteNextFrame(Instant now) {
   }
   for (const Channel channel : {Channel::Chat, Channel::Transfer}) {
     if (SendWindow::Frame* frame = sendWindow_.NextResend(channel)) {
-      ++counters_.framesResent;
-      Transmit(*frame, now);
+      Resend(*frame, now);
       return true;
     }
     if (WriteNewDataFrame(channel, now)) return true;
@@ -204,17 +202,39 @@ bool FastSession::WriteNextFrame(Instant now) {
 
 bool FastSession::NewDataFits(Channel channel) const {
   const std::size_t limit = settings_.windowBytes + (channel == Channel::Chat ? kChatReserve : 0);
-  return outgoing_.Has(channel) && sendWindow_.HasRoom(tuner_.payload(), limit);
+  const bool waiting = !cutOff_[static_cast<std::size_t>(channel)].empty() || outgoing_.Has(channel);
+  return waiting && sendWindow_.HasRoom(tuner_.payload(), limit);
+}
+
+std::size_t FastSession::PieceRoom() const { return tuner_.payload() - kPieceOffsetSize; }
+
+// A frame sent again keeps its number, but under more damage than when it was first sent it carries
+// only as much as a new frame would; the rest goes in new frames, ahead of new data.
+void FastSession::Resend(SendWindow::Frame& frame, Instant now) {
+  StreamPiece rest = sendWindow_.Shorten(frame, PieceRoom());
+  if (!rest.bytes.empty()) cutOff_[static_cast<std::size_t>(frame.channel)].push_back(std::move(rest));
+  ++counters_.framesResent;
+  Transmit(frame, now);
 }
 
 bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
   if (!NewDataFits(channel)) return false;
-  OutgoingStream::Payload payload = outgoing_.Next(channel, tuner_.payload());
+  std::deque<StreamPiece>& cutOff = cutOff_[static_cast<std::size_t>(channel)];
+  if (!cutOff.empty()) {
+    StreamPiece piece = std::move(cutOff.front());
+    cutOff.pop_front();
+    SendWindow::Frame& frame = sendWindow_.Add(channel, std::move(piece));
+    StreamPiece rest = sendWindow_.Shorten(frame, PieceRoom());
+    if (!rest.bytes.empty()) cutOff.push_front(std::move(rest));
+    Transmit(frame, now);
+    return true;
+  }
+  OutgoingStream::Payload payload = outgoing_.Next(channel, PieceRoom());
   for (const int slot : payload.finishedSlots) events_.UploadFinished(slot);
   if (payload.bytes.empty()) return !payload.finishedSlots.empty();
   counters_.fileBytesSent += payload.fileBytes;
   sentRate_.Add(now, payload.fileBytes);
-  Transmit(sendWindow_.Add(payload.channel, std::move(payload.bytes)), now);
+  Transmit(sendWindow_.Add(channel, {.offset = payload.offset, .bytes = std::move(payload.bytes)}), now);
   return true;
 }
 
@@ -228,7 +248,7 @@ void FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
   header.hasData = true;
   header.seq = frame.seq;
   header.channel = frame.channel;
-  tuner_.Sent(WriteFrame(header, frame.payload));
+  tuner_.Sent(WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes)));
   // The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
   // frame of that length of its own.
   const std::size_t ackCharacters = 2 * EncodedFrameSize(settings_.maxPayload) + settings_.lowWater;

@@ -135,7 +135,8 @@ std::string CheckedFrame(Input& in, std::uint8_t kind) {
   header.received = static_cast<std::uint16_t>(in.Byte() << 8 | in.Byte());
   header.nak = in.Byte();
   std::string payload;
-  if (header.hasData) payload = std::string(1, static_cast<char>(in.Byte())) + in.Bytes(in.Byte() * 4u);
+  // A stream offset near the start, so that pieces meet the streams' windows, then anything.
+  if (header.hasData) payload = EncodePiece(in.Byte() * 16u, in.Bytes(1 + in.Byte() * 4u));
   std::string frame;
   EncodeFrame(header, payload, frame);
   return frame;
@@ -168,8 +169,8 @@ void Step(FuzzedEnd& end, Input& in, std::size_t step) {
   }
 }
 
-const std::size_t kHeldBound = EncodedFrameSize(kMaxFramePayload) + kMaxFramesInFlight * kMaxFramePayload +
-                               2 * (kMessageHeaderSize + kMaxMessageBody);
+const std::size_t kHeldBound =
+    EncodedFrameSize(kMaxFramePayload) + 2 * (StreamReassembler::kHoldSpan + kMessageHeaderSize + kMaxMessageBody);
 
 }  // namespace
 
