@@ -98,6 +98,8 @@ TEST_P(FaultyLine, EverythingArrivesWholeInOrderAndOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultyLine,
     ::testing::Values(LineFault{"clean", {}, {}}, LineFault{"one flipped bit in 300 characters", {.flippedBitRate = 1.0 / 300}, {}},
+                      // The first frames, of the longest length, must shrink when they are sent again.
+                      LineFault{"one flipped bit in 100 characters", {.flippedBitRate = 0.01}, {}},
                       LineFault{"every fifth frame lost", {}, [] { return DropEvery(5); }},
                       LineFault{"every fourth frame doubled", {}, [] { return DoubleEvery(4); }},
                       LineFault{"every third frame late", {}, [] { return SwapEveryThird(); }},
