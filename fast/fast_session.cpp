@@ -211,21 +211,23 @@ std::size_t FastSession::PieceRoom() const { return tuner_.payload() - kPieceOff
 // A frame sent again keeps its number, but under more damage than when it was first sent it carries
 // only as much as a new frame would; the rest goes in new frames, ahead of new data.
 void FastSession::Resend(SendWindow::Frame& frame, Instant now) {
-  StreamPiece rest = sendWindow_.Shorten(frame, PieceRoom());
-  if (!rest.bytes.empty()) cutOff_[static_cast<std::size_t>(frame.channel)].push_back(std::move(rest));
+  FitToLine(frame);
   ++counters_.framesResent;
   Transmit(frame, now);
+}
+
+void FastSession::FitToLine(SendWindow::Frame& frame) {
+  StreamPiece rest = sendWindow_.Shorten(frame, PieceRoom());
+  if (!rest.bytes.empty()) cutOff_[static_cast<std::size_t>(frame.channel)].push_front(std::move(rest));
 }
 
 bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
   if (!NewDataFits(channel)) return false;
   std::deque<StreamPiece>& cutOff = cutOff_[static_cast<std::size_t>(channel)];
   if (!cutOff.empty()) {
-    StreamPiece piece = std::move(cutOff.front());
+    SendWindow::Frame& frame = sendWindow_.Add(channel, std::move(cutOff.front()));
     cutOff.pop_front();
-    SendWindow::Frame& frame = sendWindow_.Add(channel, std::move(piece));
-    StreamPiece rest = sendWindow_.Shorten(frame, PieceRoom());
-    if (!rest.bytes.empty()) cutOff.push_front(std::move(rest));
+    FitToLine(frame);
     Transmit(frame, now);
     return true;
   }

@@ -92,6 +92,8 @@ class FastSession {
   // The stream bytes a new frame carries at most.
   std::size_t PieceRoom() const;
   void Resend(SendWindow::Frame& frame, Instant now);
+  // Shortens `frame` to what a new frame carries now; what is cut off waits for new frames.
+  void FitToLine(SendWindow::Frame& frame);
   void WriteAckFrame(Instant now);
   void Transmit(SendWindow::Frame& frame, Instant now);
   // Returns the bytes written.
