@@ -1,7 +1,7 @@
 // Two fast-mode engines over a simulated 57600 8N1 line (5,760 characters/s each way), in simulated
 // time: 64 KiB files of random bytes one way and both ways at once, on a clean line, with one flipped
-// bit in 10,000 and in 1,000 characters, and with 16 ms stalls after 0.2 % of the characters; and the
-// time a chat message takes while three files go each way. Each case runs with several seeds (the
+// bit in 10,000, in 1,000 and in 100 characters, and with 16 ms stalls after 0.2 % of the characters;
+// and the time a chat message takes while three files go each way. Each case runs with several seeds (the
 // damage differs from run to run) and the worst run is held against the goal. The processor time of a
 // run, simulated line included, over the simulated time and the two ends, bounds what one end's engine
 // takes of a core at full speed.
@@ -66,6 +66,7 @@ bool ReportTransfers() {
       {"1 flipped bit in 1,000 characters, one way", {.flippedBitRate = 1e-3}, false, 3800},
       {"1 flipped bit in 10,000, both ways (sum)", {.flippedBitRate = 1e-4}, true, 0},
       {"1 flipped bit in 1,000, both ways (sum)", {.flippedBitRate = 1e-3}, true, 0},
+      {"1 flipped bit in 100, one way", {.flippedBitRate = 1e-2}, false, 0},
       {"16 ms stall after 0.2 % of characters, one way", {.stallRate = 0.002, .stall = 16ms}, false, 0},
       {"16 ms stall after 0.2 % of characters, both ways", {.stallRate = 0.002, .stall = 16ms}, true, 0},
   };

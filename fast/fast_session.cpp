@@ -54,33 +54,18 @@ void FastSession::OnTimer(Instant now) {
   Pump(now);
 }
 
-bool FastSession::SendNick(std::string_view utf8) {
-  const bool queued = outgoing_.Queue(NickMessage{std::string(utf8)});
-  if (queued) RequestWake();
-  return queued;
-}
+bool FastSession::SendNick(std::string_view utf8) { return WakeIf(outgoing_.Queue(NickMessage{std::string(utf8)})); }
 
-void FastSession::SendTyping() {
-  outgoing_.Queue(TypingMessage{});
-  RequestWake();
-}
+void FastSession::SendTyping() { WakeIf(outgoing_.Queue(TypingMessage{})); }
 
-bool FastSession::SendMessage(std::string_view utf8) {
-  const bool queued = outgoing_.Queue(ChatMessage{std::string(utf8)});
-  if (queued) RequestWake();
-  return queued;
-}
+bool FastSession::SendMessage(std::string_view utf8) { return WakeIf(outgoing_.Queue(ChatMessage{std::string(utf8)})); }
 
 bool FastSession::StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source) {
-  const bool started = outgoing_.StartUpload(slot, size, name, source);
-  if (started) RequestWake();
-  return started;
+  return WakeIf(outgoing_.StartUpload(slot, size, name, source));
 }
 
 bool FastSession::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source) {
-  const bool continued = outgoing_.ContinueUpload(slot, sentSoFar, source);
-  if (continued) RequestWake();
-  return continued;
+  return WakeIf(outgoing_.ContinueUpload(slot, sentSoFar, source));
 }
 
 bool FastSession::ContinueDownload(int slot, FileCheck receivedSoFar) {
@@ -95,7 +80,7 @@ std::size_t FastSession::framePayload() const { return tuner_.payload(); }
 
 std::size_t FastSession::heldBytes() const {
   std::size_t held = reader_.heldBytes();
-  for (const ReorderBuffer& buffer : reorder_) held += buffer.heldBytes();
+  for (const StreamReassembler& reassembler : reassemblers_) held += reassembler.heldBytes();
   for (const MessageReader& reader : messages_) held += reader.heldBytes();
   return held;
 }
@@ -130,14 +115,13 @@ void FastSession::OnAcknowledgement(const FrameHeader& header) {
   if (header.hasNak && sendWindow_.Damaged(header.nak)) tuner_.Lost(1);
 }
 
-// The payload's first byte numbers it within its channel; the rest continues the channel's stream.
-void FastSession::OnPayload(Channel channel, std::string payload) {
+void FastSession::OnPayload(Channel channel, const std::string& payload) {
+  std::optional<StreamPiece> piece = DecodePiece(payload);
+  if (!piece) return;
+  if (payloadFault_) payloadFault_(piece->bytes);
   const auto index = static_cast<std::size_t>(channel);
-  const auto channelSeq = static_cast<std::uint8_t>(payload[0]);
-  std::string stream = payload.substr(1);
-  if (payloadFault_) payloadFault_(stream);
-  for (std::string& inOrder : reorder_[index].Accept(channelSeq, std::move(stream)))
-    messages_[index].Feed(inOrder, [this](Message message) { OnMessage(std::move(message)); });
+  const std::string inOrder = reassemblers_[index].Accept(piece->offset, std::move(piece->bytes));
+  messages_[index].Feed(inOrder, [this](Message message) { OnMessage(std::move(message)); });
 }
 
 void FastSession::OnMessage(Message message) {
@@ -204,8 +188,7 @@ bool FastSession::WriteNextFrame(Instant now) {
   }
   for (const Channel channel : {Channel::Chat, Channel::Transfer}) {
     if (SendWindow::Frame* frame = sendWindow_.NextResend(channel)) {
-      ++counters_.framesResent;
-      Transmit(*frame, now);
+      Resend(*frame, now);
       return true;
     }
     if (WriteNewDataFrame(channel, now)) return true;
@@ -219,17 +202,41 @@ bool FastSession::WriteNextFrame(Instant now) {
 
 bool FastSession::NewDataFits(Channel channel) const {
   const std::size_t limit = settings_.windowBytes + (channel == Channel::Chat ? kChatReserve : 0);
-  return outgoing_.Has(channel) && sendWindow_.HasRoom(tuner_.payload(), limit);
+  const bool waiting = !cutOff_[static_cast<std::size_t>(channel)].empty() || outgoing_.Has(channel);
+  return waiting && sendWindow_.HasRoom(tuner_.payload(), limit);
+}
+
+std::size_t FastSession::PieceRoom() const { return tuner_.payload() - kPieceOffsetSize; }
+
+// A frame sent again keeps its number, but under more damage than when it was first sent it carries
+// only as much as a new frame would; the rest goes in new frames, ahead of new data.
+void FastSession::Resend(SendWindow::Frame& frame, Instant now) {
+  FitToLine(frame);
+  ++counters_.framesResent;
+  Transmit(frame, now);
+}
+
+void FastSession::FitToLine(SendWindow::Frame& frame) {
+  StreamPiece rest = sendWindow_.Shorten(frame, PieceRoom());
+  if (!rest.bytes.empty()) cutOff_[static_cast<std::size_t>(frame.channel)].push_front(std::move(rest));
 }
 
 bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
   if (!NewDataFits(channel)) return false;
-  OutgoingStream::Payload payload = outgoing_.Next(channel, tuner_.payload());
+  std::deque<StreamPiece>& cutOff = cutOff_[static_cast<std::size_t>(channel)];
+  if (!cutOff.empty()) {
+    SendWindow::Frame& frame = sendWindow_.Add(channel, std::move(cutOff.front()));
+    cutOff.pop_front();
+    FitToLine(frame);
+    Transmit(frame, now);
+    return true;
+  }
+  OutgoingStream::Payload payload = outgoing_.Next(channel, PieceRoom());
   for (const int slot : payload.finishedSlots) events_.UploadFinished(slot);
   if (payload.bytes.empty()) return !payload.finishedSlots.empty();
   counters_.fileBytesSent += payload.fileBytes;
   sentRate_.Add(now, payload.fileBytes);
-  Transmit(sendWindow_.Add(payload.channel, std::move(payload.bytes)), now);
+  Transmit(sendWindow_.Add(channel, {.offset = payload.offset, .bytes = std::move(payload.bytes)}), now);
   return true;
 }
 
@@ -243,7 +250,7 @@ void FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
   header.hasData = true;
   header.seq = frame.seq;
   header.channel = frame.channel;
-  tuner_.Sent(WriteFrame(header, frame.payload));
+  tuner_.Sent(WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes)));
   // The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
   // frame of that length of its own.
   const std::size_t ackCharacters = 2 * EncodedFrameSize(settings_.maxPayload) + settings_.lowWater;
@@ -297,6 +304,7 @@ void FastSession::ScheduleWake(Instant now) {
   timer_.WakeAt(wake);
 }
 
-void FastSession::RequestWake() {
-  if (!gone_) timer_.WakeAt(now_);
+bool FastSession::WakeIf(bool queued) {
+  if (queued && !gone_) timer_.WakeAt(now_);
+  return queued;
 }

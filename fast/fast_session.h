@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,9 @@
 #include "fast/outgoing_stream.h"
 #include "fast/rate_meter.h"
 #include "fast/receive_window.h"
-#include "fast/reorder_buffer.h"
 #include "fast/send_window.h"
+#include "fast/stream_piece.h"
+#include "fast/stream_reassembler.h"
 
 struct FastCounters {
   std::uint64_t framesSent = 0;
@@ -77,7 +79,7 @@ class FastSession {
 
   void OnFrame(const DecodedFrame& frame);
   void OnAcknowledgement(const FrameHeader& header);
-  void OnPayload(Channel channel, std::string payload);
+  void OnPayload(Channel channel, const std::string& payload);
   void OnMessage(Message message);
   void OnDownloadData(DataMessage& data);
   void OnDownloadClose(const CloseMessage& close);
@@ -87,6 +89,11 @@ class FastSession {
   // True when `channel` has new data and the window has room for a frame of it.
   bool NewDataFits(Channel channel) const;
   bool WriteNewDataFrame(Channel channel, Instant now);
+  // The stream bytes a new frame carries at most.
+  std::size_t PieceRoom() const;
+  void Resend(SendWindow::Frame& frame, Instant now);
+  // Shortens `frame` to what a new frame carries now; what is cut off waits for new frames.
+  void FitToLine(SendWindow::Frame& frame);
   void WriteAckFrame(Instant now);
   void Transmit(SendWindow::Frame& frame, Instant now);
   // Returns the bytes written.
@@ -95,7 +102,8 @@ class FastSession {
   Duration LineTime(std::size_t characters) const;
   void CheckPeer(Instant now);
   void ScheduleWake(Instant now);
-  void RequestWake();
+  // Asks for an immediate wake when something was queued; returns `queued`.
+  bool WakeIf(bool queued);
   // True when a frame would be written if the port had room.
   bool WritePending() const;
 
@@ -111,8 +119,9 @@ class FastSession {
   AckSlack ackSlack_;
   OutgoingStream outgoing_;
   // By channel: chat, transfer.
-  std::array<ReorderBuffer, 2> reorder_;
+  std::array<StreamReassembler, 2> reassemblers_;
   std::array<MessageReader, 2> messages_;
+  std::array<std::deque<StreamPiece>, 2> cutOff_;  // stream bytes cut off frames sent again
   std::array<Download, kSlots> downloads_{};
 
   Instant now_{};  // the time of the call being handled

@@ -47,21 +47,15 @@ bool OutgoingStream::Has(Channel channel) const {
 }
 
 OutgoingStream::Payload OutgoingStream::Next(Channel channel, std::size_t length) {
-  Payload payload;
-  payload.channel = channel;
-  std::uint8_t& seq = nextChannelSeq_[static_cast<std::size_t>(channel)];
-  payload.bytes.push_back(static_cast<char>(seq));
+  std::uint32_t& offset = nextOffset_[static_cast<std::size_t>(channel)];
+  Payload payload{.channel = channel, .offset = offset, .bytes = {}, .fileBytes = 0, .finishedSlots = {}};
   if (channel == Channel::Chat) {
-    TakeQueued(chatQueue_, payload.bytes, length - payload.bytes.size());
+    TakeQueued(chatQueue_, payload.bytes, length);
   } else {
-    TakeQueued(transferQueue_, payload.bytes, length - payload.bytes.size());
+    TakeQueued(transferQueue_, payload.bytes, length);
     TakeFileData(payload, length);
   }
-  if (payload.bytes.size() == 1) {
-    payload.bytes.clear();
-  } else {
-    ++seq;
-  }
+  offset += static_cast<std::uint32_t>(payload.bytes.size());
   return payload;
 }
 

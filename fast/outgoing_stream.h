@@ -14,13 +14,14 @@
 // The sending side of the two message streams. Chat messages wait in the chat queue and travel in
 // frames of their own, which the session sends ahead of any transfer frame. Announcements
 // and closes wait in the transfer queue; a transfer frame takes them first and fills the rest with
-// file data taken in turn from the busy upload slots, whose bytes wait in their files. Each payload
-// begins with its channel's own sequence number.
+// file data taken in turn from the busy upload slots, whose bytes wait in their files. Each channel
+// counts the offsets of its stream.
 class OutgoingStream {
  public:
   struct Payload {
     Channel channel = Channel::Chat;
-    std::string bytes;  // empty when there was nothing to send
+    std::uint32_t offset = 0;  // of the first byte in the channel's stream
+    std::string bytes;         // empty when there was nothing to send
     std::size_t fileBytes = 0;
     std::vector<int> finishedSlots;  // uploads whose end was reached; their close is queued
   };
@@ -57,7 +58,7 @@ class OutgoingStream {
 
   std::string chatQueue_;      // encoded messages not yet in a frame
   std::string transferQueue_;
-  std::array<std::uint8_t, 2> nextChannelSeq_{};
+  std::array<std::uint32_t, 2> nextOffset_{};
   std::array<Upload, kSlots> uploads_{};
   std::size_t uploadTurn_ = 0;  // the slot index served next
 };

@@ -9,11 +9,20 @@ bool SendWindow::HasRoom(std::size_t bytes, std::size_t limit) const {
   return frames_.size() < kMaxFramesInFlight && unackedBytes_ + bytes <= limit;
 }
 
-SendWindow::Frame& SendWindow::Add(Channel channel, std::string payload) {
-  unackedBytes_ += payload.size();
-  frames_.push_back(Frame{.seq = nextSeq_, .channel = channel, .payload = std::move(payload)});
+SendWindow::Frame& SendWindow::Add(Channel channel, StreamPiece piece) {
+  unackedBytes_ += piece.bytes.size();
+  frames_.push_back(Frame{.seq = nextSeq_, .channel = channel, .piece = std::move(piece)});
   nextSeq_ = SeqAdd(nextSeq_, 1);
   return frames_.back();
+}
+
+StreamPiece SendWindow::Shorten(Frame& frame, std::size_t keep) {
+  std::string& bytes = frame.piece.bytes;
+  if (keep >= bytes.size()) return {};
+  StreamPiece rest{.offset = frame.piece.offset + static_cast<std::uint32_t>(keep), .bytes = bytes.substr(keep)};
+  bytes.resize(keep);
+  unackedBytes_ -= rest.bytes.size();
+  return rest;
 }
 
 void SendWindow::Sent(Frame& frame, Timing timing) {
@@ -40,7 +49,7 @@ void SendWindow::Confirm(Frame& frame, Instant now) {
   }
   frame.acked = true;
   frame.resendDue = false;
-  unackedBytes_ -= frame.payload.size();
+  unackedBytes_ -= frame.piece.bytes.size();
   if (frame.transmission > latestConfirmed_) latestConfirmed_ = frame.transmission;
 }
 

@@ -9,6 +9,7 @@
 
 #include "fast/fast_time.h"
 #include "fast/frame_codec.h"
+#include "fast/stream_piece.h"
 
 // The data frames sent and not yet acknowledged, oldest first, and the rules that send them again:
 // at once when a frame sent later is known to have arrived (the line keeps order, so the earlier one
@@ -18,7 +19,7 @@ class SendWindow {
   struct Frame {
     std::uint8_t seq = 0;
     Channel channel = Channel::Chat;
-    std::string payload;
+    StreamPiece piece;
     bool acked = false;
     bool resendDue = false;
     std::uint64_t transmission = 0;  // order of its latest sending among all sendings
@@ -42,7 +43,10 @@ class SendWindow {
   bool HasRoom(std::size_t bytes, std::size_t limit) const;
 
   // Takes a new frame with the next sequence number; it is sent with Sent() right after.
-  Frame& Add(Channel channel, std::string payload);
+  Frame& Add(Channel channel, StreamPiece piece);
+  // Keeps the first `keep` bytes of the frame's piece, for sending it again shorter, and returns the
+  // rest, which is to go in new frames.
+  StreamPiece Shorten(Frame& frame, std::size_t keep);
   // Records a sending of `frame`.
   void Sent(Frame& frame, Timing timing);
 
@@ -64,6 +68,7 @@ class SendWindow {
   std::optional<Instant> NextDeadline() const;
 
   bool empty() const { return frames_.empty(); }
+  // Stream bytes in the frames not yet acknowledged.
   std::size_t unackedBytes() const { return unackedBytes_; }
 
  private:

@@ -1,6 +1,6 @@
 // Arbitrary input into one fast-mode end: raw bytes, frames that pass their checks but carry anything,
 // time passing, and this end's own chat and uploads, so that acknowledgements of anything meet a
-// window in use. After every step: the frame decoder gives back what it read, the end holds no more
+// window in use; and arbitrary reads into the negotiation, whose answers must be valid ones. After every step: the frame decoder gives back what it read, the end holds no more
 // than its frames and messages need, it writes no more than one frame beyond the low water, and its
 // downloads open, take data and close in slots 1 to 3 only, at most three at a time. Crashes and
 // sanitizer reports end the run by themselves.
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "fast/fast_session.h"
+#include "fast/negotiation.h"
+#include "fast/offer.h"
 #include "tests/fast/simulated_line.h"
 #include "tests/fast/simulated_pair.h"
 
@@ -135,7 +137,8 @@ std::string CheckedFrame(Input& in, std::uint8_t kind) {
   header.received = static_cast<std::uint16_t>(in.Byte() << 8 | in.Byte());
   header.nak = in.Byte();
   std::string payload;
-  if (header.hasData) payload = std::string(1, static_cast<char>(in.Byte())) + in.Bytes(in.Byte() * 4u);
+  // A stream offset near the start, so that pieces meet the streams' windows, then anything.
+  if (header.hasData) payload = EncodePiece(in.Byte() * 16u, in.Bytes(1 + in.Byte() * 4u));
   std::string frame;
   EncodeFrame(header, payload, frame);
   return frame;
@@ -153,9 +156,17 @@ void LocalAction(FuzzedEnd& end, Input& in) {
   end.session.StartUpload(slot, length, in.Bytes(in.Byte() % 16), *end.sources.back());
 }
 
-void Step(FuzzedEnd& end, Input& in, std::size_t step) {
+void Negotiate(Negotiation& negotiation, Input& in, std::uint8_t kind, std::size_t step) {
+  if ((kind & 0x80) != 0) negotiation.OfferInPlaceOfIdle();
+  const Negotiation::Verdict verdict = negotiation.OnRead(in.Bytes(in.Byte() % 32), (kind & 0x40) != 0);
+  if (verdict.action != Negotiation::Verdict::Action::Accept) return;
+  const std::optional<FastOffer> answer = DecodeOffer(verdict.answer);
+  if (!answer || answer->role != FastOffer::Role::Accept) Fail("an answer that is not a valid accept", step);
+}
+
+void Step(FuzzedEnd& end, Negotiation& negotiation, Input& in, std::size_t step) {
   const std::uint8_t kind = in.Byte();
-  switch (kind % 4) {
+  switch (kind % 5) {
     case 0: {
       const std::string raw = in.Bytes(in.Byte());
       CheckDecoderRoundTrip(raw, step);
@@ -164,22 +175,24 @@ void Step(FuzzedEnd& end, Input& in, std::size_t step) {
     }
     case 1: end.session.OnBytes(CheckedFrame(in, kind), end.now); break;
     case 2: end.Advance(std::chrono::milliseconds(in.Byte()) * 16); break;
-    default: LocalAction(end, in); break;
+    case 3: LocalAction(end, in); break;
+    default: Negotiate(negotiation, in, kind, step); break;
   }
 }
 
-const std::size_t kHeldBound = EncodedFrameSize(kMaxFramePayload) + kMaxFramesInFlight * kMaxFramePayload +
-                               2 * (kMessageHeaderSize + kMaxMessageBody);
+const std::size_t kHeldBound =
+    EncodedFrameSize(kMaxFramePayload) + 2 * (StreamReassembler::kHoldSpan + kMessageHeaderSize + kMaxMessageBody);
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedEnd end;
   end.session.Start(end.now);
+  Negotiation negotiation(false, FastSettings{});
   Input in(std::span(data, size));
   const FastSettings settings;
   for (std::size_t step = 0; !in.empty(); ++step) {
-    Step(end, in, step);
+    Step(end, negotiation, in, step);
     if (!end.problem.empty()) Fail(end.problem, step);
     if (end.session.heldBytes() > kHeldBound) Fail("holds " + std::to_string(end.session.heldBytes()) + " bytes", step);
     if (end.mostUnsent > settings.lowWater + EncodedFrameSize(settings.peerMaxPayload))

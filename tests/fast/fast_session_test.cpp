@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +98,8 @@ TEST_P(FaultyLine, EverythingArrivesWholeInOrderAndOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultyLine,
     ::testing::Values(LineFault{"clean", {}, {}}, LineFault{"one flipped bit in 300 characters", {.flippedBitRate = 1.0 / 300}, {}},
+                      // The first frames, of the longest length, must shrink when they are sent again.
+                      LineFault{"one flipped bit in 100 characters", {.flippedBitRate = 0.01}, {}},
                       LineFault{"every fifth frame lost", {}, [] { return DropEvery(5); }},
                       LineFault{"every fourth frame doubled", {}, [] { return DoubleEvery(4); }},
                       LineFault{"every third frame late", {}, [] { return SwapEveryThird(); }},
@@ -167,20 +169,32 @@ TEST_P(FileUnderWayAtTheSwitch, GoesOnAndIsCheckedWhole) {
 INSTANTIATE_TEST_SUITE_P(Switch, FileUnderWayAtTheSwitch,
                          ::testing::Values(HalfSent{"intact", false}, HalfSent{"a byte changed before the switch", true}));
 
-// Frames made by hand for an end that has heard nothing yet, so their numbers are the first ones.
-std::string TransferFrame(std::uint8_t seq, const Message& message) {
-  std::string frame;
-  EncodeFrame({.hasData = true, .channel = Channel::Transfer, .seq = seq}, std::string(1, static_cast<char>(seq)) + EncodeMessage(message), frame);
-  return frame;
-}
+// Frames made by hand for an end that has heard nothing yet, numbered from the first and carrying
+// the transfer stream from its start.
+class HandMadeFrames {
+ public:
+  std::string Next(const Message& message) {
+    const std::string bytes = EncodeMessage(message);
+    std::string frame;
+    EncodeFrame({.hasData = true, .channel = Channel::Transfer, .seq = seq_++}, EncodePiece(offset_, bytes), frame);
+    offset_ += static_cast<std::uint32_t>(bytes.size());
+    return frame;
+  }
+
+ private:
+  std::uint8_t seq_ = 0;
+  std::uint32_t offset_ = 0;
+};
 
 TEST(FastSession, MessagesForASlotNotOpenAreRefusedAndAReannouncedSlotEndsNotIntact) {
   SimulatedPair pair({});
-  pair.b.session.OnBytes(TransferFrame(0, DataMessage{2, "sahipsiz"}), pair.now());
-  pair.b.session.OnBytes(TransferFrame(1, CloseMessage{2, {}}), pair.now());
+  HandMadeFrames frames;
+  pair.b.session.OnBytes(frames.Next(DataMessage{2, "sahipsiz"}), pair.now());
+  pair.b.session.OnBytes(frames.Next(CloseMessage{2, {}}), pair.now());
   EXPECT_TRUE(pair.b.received.downloads[1].empty());
   EXPECT_EQ(pair.b.session.counters().messagesRejected, 2u);
-  pair.b.session.OnBytes(TransferFrame(2, AnnounceMessage{1, 5, "bir"}) + TransferFrame(3, AnnounceMessage{1, 5, "iki"}), pair.now());
+  const std::string first = frames.Next(AnnounceMessage{1, 5, "bir"});
+  pair.b.session.OnBytes(first + frames.Next(AnnounceMessage{1, 5, "iki"}), pair.now());
   ASSERT_EQ(pair.b.received.downloads[0].size(), 2u);
   EXPECT_EQ(pair.b.received.downloads[0][0].intact, false);
   EXPECT_EQ(pair.b.received.downloads[0][1].name, "iki");
@@ -215,7 +229,9 @@ TEST(FastSession, TheFrameLengthFollowsTheDamage) {
   SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-3}, .seed = 9});
   pair.a.Upload(1, RandomBytes(200'000, 1));
   pair.RunFor(15s);
-  EXPECT_LT(pair.a.session.framePayload(), 300u);
+  // Frames with one flipped bit are put right, so fewer are lost than characters damaged: the length
+  // settles near the cube root of 2 × overhead / rate², about 320 bytes.
+  EXPECT_LT(pair.a.session.framePayload(), 450u);
   pair.lineToB().SetDamage({});
   pair.lineToA().SetDamage({});
   pair.RunFor(15s);
@@ -259,11 +275,15 @@ TEST(FastSession, APeerThatPromisedNoKeepalivesIsNeverCountedGone) {
 TEST(FastSession, RandomBytesAndFramesLeaveBoundedMemory) {
   SimulatedPair pair({});
   std::mt19937_64 random(10);
-  const std::size_t bound = EncodedFrameSize(kMaxFramePayload) + kMaxFramesInFlight * kMaxFramePayload +
-                            2 * (kMessageHeaderSize + kMaxMessageBody);
+  const std::size_t bound = EncodedFrameSize(kMaxFramePayload) + 2 * (StreamReassembler::kHoldSpan + kMessageHeaderSize + kMaxMessageBody);
   for (int i = 0; i < 2000; ++i) {
     std::string bytes = RandomBytes(1 + random() % 600, random());
-    if (i % 3 == 0) bytes += TransferFrame(static_cast<std::uint8_t>(random() % 64), ChatMessage{std::string(900, 'z')});
+    if (i % 3 == 0) {
+      std::string frame;
+      EncodeFrame({.hasData = true, .channel = Channel::Transfer, .seq = static_cast<std::uint8_t>(random() % 64)},
+                  EncodePiece(static_cast<std::uint32_t>(random() % (2 * StreamReassembler::kHoldSpan)), std::string(900, 'z')), frame);
+      bytes += frame;
+    }
     pair.b.session.OnBytes(bytes, pair.now());
     ASSERT_LE(pair.b.session.heldBytes(), bound);
   }

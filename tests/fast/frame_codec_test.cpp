@@ -77,11 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The worked examples of the protocol document.
 TEST(FrameCodec, WorkedExamples) {
   EXPECT_EQ(Hex(Encoded({.ack = 5}, "")), "01 01 02 05 01 01 03 51 91 00");
-  EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel::Chat, .seq = 2, .ack = 5}, "\x00\x03\x00\x02Hi"s)),
-            "04 01 02 05 01 01 03 d1 54 02 03 08 02 48 69 e1 8c 53 83 00");
-  const std::string close = "\x07\x31\x00\x0C\x00\x00\x00\x00\x00\x00\x00\x03\x12\x34\x56\x78"s;
+  // "Hi" at the start of the chat stream.
+  EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel::Chat, .seq = 2, .ack = 5}, "\x00\x00\x00\x00\x03\x00\x02Hi"s)),
+            "04 01 02 05 01 01 03 d1 54 01 01 01 02 03 08 02 48 69 cc aa 02 10 00");
+  // The close of slot 1 at offset 0x1234 of the transfer stream.
+  const std::string close = "\x00\x00\x12\x34\x31\x00\x0C\x00\x00\x00\x00\x00\x00\x00\x03\x12\x34\x56\x78"s;
   EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel::Transfer, .hasNak = true, .seq = 9, .ack = 3, .received = 0x0005, .nak = 1}, close)),
-            "04 07 09 03 07 05 01 98 57 07 31 02 0c 01 01 01 01 01 01 0a 03 12 34 56 78 0f ed ad 16 00");
+            "04 07 09 03 05 05 01 98 57 01 04 12 34 31 02 0c 01 01 01 01 01 01 0a 03 12 34 56 78 8e e1 45 1b 00");
 }
 
 TEST(FrameCodec, OneFlippedBitAnywhereIsPutRight) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fast/reorder_buffer.h"
+#include "fast/stream_reassembler.h"
 
 namespace {
 
@@ -31,17 +31,33 @@ TEST(ReceiveWindow, RefusesFramesOutsideTheWindowAndWraps) {
   EXPECT_FALSE(window.Accept(static_cast<std::uint8_t>(299)));
 }
 
-TEST(ReorderBuffer, HandsOnInOrderAndHoldsWhatCameEarly) {
-  ReorderBuffer buffer;
-  EXPECT_TRUE(buffer.Accept(1, "b").empty());
-  EXPECT_TRUE(buffer.Accept(3, "d").empty());
-  EXPECT_EQ(buffer.heldBytes(), 2u);
-  EXPECT_EQ(buffer.Accept(0, "a"), (std::vector<std::string>{"a", "b"}));
-  EXPECT_TRUE(buffer.Accept(1, "b again").empty());
-  EXPECT_EQ(buffer.Accept(2, "c"), (std::vector<std::string>{"c", "d"}));
-  EXPECT_EQ(buffer.heldBytes(), 0u);
-  EXPECT_TRUE(buffer.Accept(200, "far").empty());
-  EXPECT_EQ(buffer.heldBytes(), 0u);
+TEST(StreamReassembler, HandsOnEachByteOnceInOrderHowEverThePiecesAreCut) {
+  StreamReassembler stream;
+  EXPECT_EQ(stream.Accept(3, "def"), "");
+  EXPECT_EQ(stream.Accept(8, "ij"), "");
+  EXPECT_EQ(stream.heldBytes(), 5u);
+  EXPECT_EQ(stream.Accept(0, "ab"), "ab");
+  EXPECT_EQ(stream.Accept(0, "abcd"), "cdef");  // a longer sending of the first piece
+  EXPECT_EQ(stream.Accept(3, "def"), "");
+  EXPECT_EQ(stream.Accept(6, "gh"), "ghij");
+  EXPECT_EQ(stream.heldBytes(), 0u);
+}
+
+TEST(StreamReassembler, DropsPiecesBeforeTheStartOrTooFarAhead) {
+  StreamReassembler stream;
+  EXPECT_EQ(stream.Accept(0xFFFFFFFE, "xyz"), "");
+  EXPECT_EQ(stream.Accept(StreamReassembler::kHoldSpan, "far"), "");
+  EXPECT_EQ(stream.heldBytes(), 0u);
+  EXPECT_EQ(stream.Accept(0, "a"), "a");
+}
+
+TEST(StreamReassembler, CountsOffsetsAcrossTheirWrap) {
+  StreamReassembler stream;
+  const std::string block(0x10000, 'b');
+  for (std::uint32_t offset = 0; offset != 0xFFFF0000; offset += 0x10000) ASSERT_EQ(stream.Accept(offset, block).size(), block.size());
+  EXPECT_EQ(stream.Accept(0xFFFF0000, std::string(0x10004, 'c')).size(), 0x10004u);
+  EXPECT_EQ(stream.Accept(0xFFFFFFF0, "old"), "");
+  EXPECT_EQ(stream.Accept(0x00000004, "next"), "next");
 }
 
 }  // namespace

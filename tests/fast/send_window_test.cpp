@@ -18,12 +18,12 @@ SendWindow::Timing SentAt(Instant at) { return {.arrives = at + 10ms, .expected 
 struct Sent {
   explicit Sent(std::size_t count, std::size_t skip = 0) {
     for (std::size_t i = 0; i < skip; ++i) {
-      window.Sent(window.Add(Channel::Transfer, "skipped"), {});
+      window.Sent(window.Add(Channel::Transfer, {.offset = 0, .bytes = "skipped"}), {});
       window.Acknowledge(static_cast<std::uint8_t>(i + 1), 0, {});
     }
     window.TakeLateness();
     for (std::size_t i = 0; i < count; ++i) {
-      window.Sent(window.Add(Channel::Transfer, "frame" + std::to_string(i)), SentAt(Instant(std::chrono::milliseconds(i))));
+      window.Sent(window.Add(Channel::Transfer, {.offset = 0, .bytes = "frame" + std::to_string(i)}), SentAt(Instant(std::chrono::milliseconds(i))));
     }
   }
   // Sends again, at 1 s, what is due.
@@ -94,11 +94,21 @@ TEST(SendWindow, ALateAcknowledgementSendsAgainAtItsDeadline) {
 TEST(SendWindow, RoomIsCountedInBytesAndFrames) {
   SendWindow window;
   EXPECT_TRUE(window.HasRoom(100, 100));
-  window.Sent(window.Add(Channel::Chat, std::string(60, 'x')), {});
+  window.Sent(window.Add(Channel::Chat, {.offset = 0, .bytes = std::string(60, 'x')}), {});
   EXPECT_FALSE(window.HasRoom(41, 100));
   EXPECT_TRUE(window.HasRoom(40, 100));
-  for (std::size_t i = 1; i < kMaxFramesInFlight; ++i) window.Sent(window.Add(Channel::Chat, "x"), {});
+  for (std::size_t i = 1; i < kMaxFramesInFlight; ++i) window.Sent(window.Add(Channel::Chat, {.offset = 0, .bytes = "x"}), {});
   EXPECT_FALSE(window.HasRoom(1, 100000));
+}
+
+TEST(SendWindow, AShortenedFrameKeepsItsNumberAndGivesBackTheRest) {
+  SendWindow window;
+  SendWindow::Frame& frame = window.Add(Channel::Transfer, {.offset = 100, .bytes = "abcdefgh"});
+  EXPECT_EQ(window.Shorten(frame, 3), (StreamPiece{.offset = 103, .bytes = "defgh"}));
+  EXPECT_EQ(frame.piece, (StreamPiece{.offset = 100, .bytes = "abc"}));
+  EXPECT_EQ(window.unackedBytes(), 3u);
+  EXPECT_TRUE(window.Shorten(frame, 3).bytes.empty());
+  EXPECT_EQ(frame.seq, 0);
 }
 
 // Only an acknowledgement that surely answers a first sending tells how late acknowledgements come.
