@@ -56,23 +56,11 @@ void Session::OnFilesDropped(const std::vector<std::string>& paths) {
 }
 
 void Session::UserActed() {
-  Run([this] {
-    if (fast_) {
-      fast_->ServeBrowseRequests();
-    } else {
-      exchange_.AnswerNow();
-    }
-  });
+  Run([this] { fast_ ? fast_->ServeBrowseRequests() : exchange_.AnswerNow(); });
 }
 
 void Session::OnDataReceived() {
-  Run([this] {
-    if (fast_) {
-      fast_->OnDataReceived();
-    } else {
-      exchange_.HandleReceive();
-    }
-  });
+  Run([this] { fast_ ? fast_->OnDataReceived() : exchange_.HandleReceive(); });
 }
 
 void Session::OnCtsChanged() {
