@@ -77,14 +77,14 @@ void FastEnd::CarryOverFiles() {
     if (announcing && slot == state_.announcedUpload) {
       Announce(slot);
     } else {
-      sources_[slot].Rewind(false);
+      sources_[slot].Begin(false);
       session_.ContinueUpload(slot + 1, {static_cast<std::uint64_t>(upload.sent), upload.sentCrc}, sources_[slot]);
     }
   }
   if (std::exchange(state_.closePending, false)) {
     const int slot = state_.closeText[1] - '1';
     const UploadSlot& upload = state_.uploads[slot];
-    sources_[slot].Rewind(true);
+    sources_[slot].Begin(true);
     // The read that met the end is counted in `sent`.
     session_.ContinueUpload(slot + 1, {static_cast<std::uint64_t>(upload.sent - 1), upload.sentCrc}, sources_[slot]);
   }
@@ -159,7 +159,7 @@ void FastEnd::SendTyping() { session_.SendTyping(); }
 
 void FastEnd::Announce(int slot) {
   const UploadSlot& upload = state_.uploads[slot];
-  sources_[slot].Rewind(false);
+  sources_[slot].Begin(false);
   session_.StartUpload(slot + 1, static_cast<std::uint64_t>(upload.size), upload.path, sources_[slot]);
   window_.LogAppend(UploadStartedLine(slot + 1, upload.path));
   ShowStatus();

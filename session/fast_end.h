@@ -48,7 +48,8 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
    public:
     SlotSource(Transfer& transfer, int slot) : transfer_(transfer), slot_(slot) {}
     std::size_t Read(std::span<char> into) override;
-    void Rewind(bool ended) { ended_ = ended; }
+    // A file taken on from its current place; `ended` when its end has already been read.
+    void Begin(bool ended) { ended_ = ended; }
 
    private:
     Transfer& transfer_;

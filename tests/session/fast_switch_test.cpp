@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/packet.h"
 #include "files/posix_file_access.h"
 #include "session/fast_end.h"
 #include "tests/support/no_files.h"
@@ -91,6 +92,12 @@ TEST_P(ModeAgreement, BothEndsAgreeOnOneModeAndChatCrosses) {
   EXPECT_TRUE(Logged(pair.a, "[DEBUG] Yeni kullanıcı giriş yaptı {Çağrı}"));
   EXPECT_TRUE(Logged(pair.b, c.switches ? "Ayşe : Selam ✓" : "Ayşe : Selam ?"));
   EXPECT_EQ(pair.a.window.status, c.switches ? "Hızlı mod" : "");
+  if (c.switches) return;
+  for (const SessionEnd* end : {&pair.a, &pair.b}) {
+    for (const std::string& packet : end->link.written()) {
+      EXPECT_TRUE(IsPacketKind(packet.front()) || packet == "ZO110100") << packet;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,6 +107,42 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"LegacyWithFast", kLegacy, kFast, false, 0, 1},
                     ModeCase{"BothLegacy", kLegacy, kLegacy, false, 0, 0}),
     [](const testing::TestParamInfo<ModeCase>& tested) { return tested.param.name; });
+
+struct DamageCase {
+  const char* name;
+  const char* packet;  // the first packet of the negotiation that begins so has one bit flipped
+};
+
+class DamagedNegotiation : public FastSwitchTest, public testing::WithParamInterface<DamageCase> {
+ protected:
+  DamagedNegotiation() : FastSwitchTest(kFast, kFast) {}
+};
+
+// A damaged offer is an unknown packet to the peer, which then offers itself; a damaged answer
+// leaves the offerer to find the accepter's frames. Either way both switch, and nothing typed is lost.
+TEST_P(DamagedNegotiation, BothEndsStillSwitchAndNothingIsLost) {
+  bool struck = false;  // one packet of either end
+  for (LoopbackEnd* end : {&pair.cable.a(), &pair.cable.b()}) {
+    end->Damage([&](std::string& bytes) {
+      if (struck || !bytes.starts_with(GetParam().packet)) return;
+      bytes[3] = static_cast<char>(bytes[3] ^ 0x04);
+      struck = true;
+    });
+  }
+  pair.Load();
+  EnterNick(pair.a, "Ayşe");
+  EnterMessage(pair.b, "Geldi mi?");
+  pair.Turns(3000);
+  EXPECT_TRUE(struck);
+  EXPECT_NE(pair.a.session.fast(), nullptr);
+  EXPECT_NE(pair.b.session.fast(), nullptr);
+  EXPECT_TRUE(Logged(pair.b, "[DEBUG] Yeni kullanıcı giriş yaptı {Ayşe}"));
+  EXPECT_TRUE(Logged(pair.a, " : Geldi mi?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedNegotiation,
+                         testing::Values(DamageCase{"Offer", "ZO"}, DamageCase{"Answer", "ZK"}),
+                         [](const testing::TestParamInfo<DamageCase>& tested) { return tested.param.name; });
 
 class WorkAtTheSwitch : public FastSwitchTest {
  protected:
