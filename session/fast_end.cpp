@@ -70,7 +70,9 @@ void FastEnd::CarryOverChat() {
 // byte, and one whose close notice had not gone is closed; the closes check the whole file, the
 // bytes that crossed before the switch included. Open downloads go on in their slots.
 void FastEnd::CarryOverFiles() {
-  const bool announcing = std::exchange(state_.headerPending, false) | std::exchange(state_.nameStream.sending, false);
+  const bool announcing = state_.headerPending || state_.nameStream.sending;
+  state_.headerPending = false;
+  state_.nameStream.sending = false;
   for (int slot = 0; slot < kSlotCount; ++slot) {
     UploadSlot& upload = state_.uploads[slot];
     if (!upload.active) continue;
