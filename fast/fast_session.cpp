@@ -254,7 +254,7 @@ void FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
   // The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
   // frame of that length of its own.
   const std::size_t ackCharacters = 2 * EncodedFrameSize(settings_.maxPayload) + settings_.lowWater;
-  const Instant arrives = now + LineTime(port_.Unsent());
+  const Instant arrives = now + LineTime(UnsentOnLine(now));
   const Instant expected = arrives + LineTime(ackCharacters);
   sendWindow_.Sent(frame, {.arrives = arrives, .expected = expected, .deadline = expected + ackSlack_.slack()});
   ++counters_.framesSent;
@@ -265,6 +265,7 @@ std::size_t FastSession::WriteFrame(const FrameHeader& header, std::string_view 
   std::string bytes;
   EncodeFrame(header, payload, bytes);
   port_.Write(bytes);
+  lineFreeAt_ = std::max(lineFreeAt_, now_) + LineTime(bytes.size());
   ackDue_ = false;
   nakDue_ = false;
   urgentAck_ = false;
@@ -282,6 +283,14 @@ FrameHeader FastSession::AckHeader() const {
 
 Duration FastSession::LineTime(std::size_t characters) const {
   return std::chrono::nanoseconds(1'000'000'000) * static_cast<std::int64_t>(characters) / settings_.charactersPerSecond;
+}
+
+std::size_t FastSession::UnsentOnLine(Instant now) const {
+  const Duration left = lineFreeAt_ - now;
+  const auto byClock = left.count() <= 0 ? std::size_t{0}
+                                         : static_cast<std::size_t>(left * settings_.charactersPerSecond /
+                                                                    std::chrono::seconds(1));
+  return std::max(port_.Unsent(), byClock);
 }
 
 void FastSession::CheckPeer(Instant now) {

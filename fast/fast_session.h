@@ -100,6 +100,8 @@ class FastSession {
   std::size_t WriteFrame(const FrameHeader& header, std::string_view payload);
   FrameHeader AckHeader() const;
   Duration LineTime(std::size_t characters) const;
+  // What is still to leave: the port's own count, or more where the line's clock says so.
+  std::size_t UnsentOnLine(Instant now) const;
   void CheckPeer(Instant now);
   void ScheduleWake(Instant now);
   // Asks for an immediate wake when something was queued; returns `queued`.
@@ -126,6 +128,9 @@ class FastSession {
 
   Instant now_{};  // the time of the call being handled
   Instant lastSent_{};
+  // When all this end has written will have left on the line, at the line's speed: a port's count of
+  // unsent bytes leaves out buffers beyond the driver (a USB adapter's, a pseudo-terminal's peer).
+  Instant lineFreeAt_{};
   Instant lastHeard_{};
   bool ackDue_ = false;
   bool nakDue_ = false;
