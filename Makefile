@@ -3,6 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FAST_FUZZ_SECONDS ?= 30
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifdef CI
@@ -58,14 +59,21 @@ demo: build
 fuzz-build: setup
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSERIAKTAR_FUZZ=ON -DSERIAKTAR_SANITIZE=ON \
 	  -DSERIAKTAR_BENCH=OFF -DBUILD_TESTING=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target exchange_fuzz record_fuzz_seeds
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target exchange_fuzz record_fuzz_seeds fast_fuzz fast_program_fuzz
 
-# Fuzzes the exchange for FUZZ_SECONDS, from the committed seeds; what it finds new goes to the build
-# folder's corpus. Paths are absolute because the target changes its current directory.
+# Fuzzes the exchange for FUZZ_SECONDS, from the committed seeds, the fast-mode engine for
+# FAST_FUZZ_SECONDS, and the program's end in the fast mode for FAST_FUZZ_SECONDS from its seeds; what
+# they find new goes to the build folder's corpora. Paths are absolute because the program's targets
+# change their current directory.
 fuzz: fuzz-build
-	mkdir -p $(CURDIR)/$(FUZZ_BUILD)/corpus
+	mkdir -p $(CURDIR)/$(FUZZ_BUILD)/corpus $(CURDIR)/$(FUZZ_BUILD)/fast-corpus $(CURDIR)/$(FUZZ_BUILD)/fast-program-corpus
 	$(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz/exchange_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/corpus $(CURDIR)/fuzz/seeds
+	$(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz/fast_fuzz -max_total_time=$(FAST_FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/fast- $(CURDIR)/$(FUZZ_BUILD)/fast-corpus
+	$(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz/fast_program_fuzz -max_total_time=$(FAST_FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/fast-program- $(CURDIR)/$(FUZZ_BUILD)/fast-program-corpus \
+	  $(CURDIR)/fuzz/fast-program-seeds
 
 # Records the seeds anew from a session on the loopback cable.
 fuzz-seeds: fuzz-build

@@ -51,7 +51,7 @@ int RunWindow(char* program, Options& options) {
   });
   PosixFileAccess files;
   QtTimers timers;
-  Session session(*link, form, toolkit, files, timers);
+  Session session(*link, form, toolkit, files, timers, SessionOptionsFor(options));
   form.SetHandlers(&session);
   link->SetEvents(&session);
   const LinkDriver driver(*link);

@@ -6,13 +6,14 @@
 
 namespace {
 
-enum OptionCode { kPort = 256, kVirtualCable, kCableBaud, kIgnoreCts, kHelp, kVersion };
+enum OptionCode { kPort = 256, kVirtualCable, kCableBaud, kIgnoreCts, kLegacy, kHelp, kVersion };
 
 constexpr option kLongOptions[] = {
     {"port", required_argument, nullptr, kPort},
     {"virtual-cable", required_argument, nullptr, kVirtualCable},
     {"cable-baud", required_argument, nullptr, kCableBaud},
     {"ignore-cts", no_argument, nullptr, kIgnoreCts},
+    {"legacy", no_argument, nullptr, kLegacy},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -64,6 +65,9 @@ Options ParseOptions(int argc, char** argv) {
       case kIgnoreCts:
         options.ignoreCts = true;
         break;
+      case kLegacy:
+        options.legacy = true;
+        break;
       case kHelp:
         options.action = Options::Action::ShowHelp;
         return options;
@@ -94,7 +98,9 @@ std::string HelpText(const std::string& program) {
          "  --port=AYGIT           başka bir seri port kullan (ör. /dev/ttyUSB0,\n"
          "                         /dev/ttyACM0 ya da /dev/serial/by-id/ altındaki bir ad)\n"
          "  --ignore-cts           CTS hattına bakma: modem hatları olmayan üç telli\n"
-         "                         kablolar için; karşı taraf baştan var sayılır\n"
+         "                         kablolar için; karşı taraf baştan var sayılır (hızlı\n"
+         "                         modda karşı tarafın sustuğu yine anlaşılır)\n"
+         "  --legacy               hızlı modu önerme ve kabul etme: eski protokolde kal\n"
          "  --virtual-cable=AD     seri port yerine sanal boş modem kablosu: aynı AD ile\n"
          "                         başlatılan iki program bu bilgisayarda birbirine bağlanır\n"
          "  --cable-baud=HIZ       sanal kablonun hızı (varsayılan 57600, 0 = sınırsız)\n"

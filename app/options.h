@@ -11,6 +11,8 @@ struct Options {
   std::string cableName;  // empty: a real port
   int cableBaud = 57600;
   bool ignoreCts = false;
+  // Stays in the legacy protocol: never offers the fast mode and answers an offer as a legacy end.
+  bool legacy = false;
   // Arguments after "--", handed to the window toolkit (for example -geometry +0+0).
   std::vector<std::string> toolkitArguments;
   // Why the command line was refused, when it was.

@@ -14,8 +14,8 @@ void Chat::OnNickKeyDown(int keyCode) {
   if (keyCode != kKeyEnter) return;
   std::string nick = window_.NickBoxText();
   if (nick.empty()) return;
-  StartStream(state_.nickStream, ToWire(nick));
   state_.ownNick = std::move(nick);
+  wire_->SendNick(state_.ownNick);
   window_.ClearNickBox();
   // Nothing has arrived yet, so no token may be circulating: put one on the line.
   if (!state_.exchangeStarted) {
@@ -27,23 +27,36 @@ void Chat::OnNickKeyDown(int keyCode) {
 
 void Chat::OnMessageKeyDown(int keyCode) {
   const std::string message = window_.MessageBoxText();
-  if (message.empty() && keyCode != kKeyBackspace) state_.typingPending = true;
+  if (message.empty() && keyCode != kKeyBackspace) wire_->SendTyping();
   if (keyCode != kKeyEnter || message.empty()) return;
-  StartStream(state_.msgStream, ToWire(message));
+  wire_->SendMessage(message);
   window_.ClearMessageBox();
   // The echo shows the message as typed, even where the wire had to put "?" for a character.
   window_.LogAppend(state_.ownNick + " : " + message);
 }
 
 void Chat::LogTypingNotice() {
-  window_.LogAppend("[DEBUG] Kullanıcı mesaj yazmaya başladı {" + FromWire(state_.peerNick) + "}");
+  window_.LogAppend("[DEBUG] Kullanıcı mesaj yazmaya başladı {" + state_.peerNick + "}");
 }
 
-void Chat::AcceptPeerNick(const std::string& nick) {
+void Chat::ShowPeerNick(const std::string& nick) {
   state_.peerNick = nick;
-  window_.LogAppend("[DEBUG] Yeni kullanıcı giriş yaptı {" + FromWire(state_.peerNick) + "}");
+  window_.LogAppend("[DEBUG] Yeni kullanıcı giriş yaptı {" + state_.peerNick + "}");
 }
 
-void Chat::LogPeerMessage(const std::string& message) {
-  window_.LogAppend(FromWire(state_.peerNick) + " : " + FromWire(message));
+void Chat::ShowPeerMessage(const std::string& message) const {
+  window_.LogAppend(state_.peerNick + " : " + message);
 }
+
+void Chat::AcceptPeerNick(const std::string& nick) { ShowPeerNick(FromWire(nick)); }
+
+void Chat::LogPeerMessage(const std::string& message) { ShowPeerMessage(FromWire(message)); }
+
+void Chat::SendNick(const std::string& nick) { StartStream(state_.nickStream, ToWire(nick)); }
+
+void Chat::SendMessage(const std::string& message) {
+  state_.ownMessage = message;
+  StartStream(state_.msgStream, ToWire(message));
+}
+
+void Chat::SendTyping() { state_.typingPending = true; }

@@ -1,6 +1,7 @@
 #include "exchange/exchange.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "exchange/exchange_hooks.h"
@@ -8,6 +9,7 @@
 #include "exchange/packet.h"
 #include "exchange/packet_framing.h"
 #include "exchange/text_stream.h"
+#include "fast/negotiation.h"
 #include "ports/serial_link.h"
 
 namespace {
@@ -51,10 +53,17 @@ Exchange::Exchange(ExchangeState& state, SerialLink& link, ChatHooks& chat, Tran
 
 Exchange::~Exchange() = default;
 
-void Exchange::HandleReceive() { Take(link_.ReadAll(), false); }
+void Exchange::Negotiate(Negotiation& negotiation, std::function<void(std::string fastBytes)> switchToFast) {
+  negotiation_ = &negotiation;
+  switchToFast_ = std::move(switchToFast);
+}
+
+void Exchange::HandleReceive() {
+  if (!switched_) Take(link_.ReadAll(), false);
+}
 
 void Exchange::Take(std::string_view bytes, bool lineQuiet) {
-  if (bytes.empty() && !lineQuiet) return;
+  if (switched_ || (bytes.empty() && !lineQuiet)) return;
   state_.exchangeStarted = true;  // the peer is sending: a token is on the line, ours to answer
   quiet_->Stop();
   idlePause_->Stop();  // a packet has come: the answer is chosen again once it is handled
@@ -67,6 +76,7 @@ void Exchange::Take(std::string_view bytes, bool lineQuiet) {
     if (length == 0) break;
     const std::string packet = pending.substr(0, length);
     pending.erase(0, length);
+    if (Switched(packet)) return;
     HandlePacket(packet);
   }
   if (!pending.empty()) {
@@ -74,6 +84,35 @@ void Exchange::Take(std::string_view bytes, bool lineQuiet) {
   } else if (answerOwed_) {
     Answer();
   }
+}
+
+// The accepter's switch point is right after writing its answer, in place of this turn's packet; the
+// offerer's is on reading the answer (or the accepter's frames). Either way the switch falls between
+// two whole packets, and everything read beyond it is the fast mode's.
+bool Exchange::Switched(std::string_view packet) {
+  if (negotiation_ == nullptr) return false;
+  Negotiation::Verdict verdict = negotiation_->OnRead(packet, IsPacketKind(packet.front()));
+  switch (verdict.action) {
+    case Negotiation::Verdict::Action::Accept:
+      link_.Write(verdict.answer);
+      Leave(std::exchange(state_.rxPending, {}));
+      return true;
+    case Negotiation::Verdict::Action::Switch:
+      Leave(verdict.fastBytes + std::exchange(state_.rxPending, {}));
+      return true;
+    case Negotiation::Verdict::Action::Legacy:
+    case Negotiation::Verdict::Action::Ignore:
+      return false;
+  }
+  return false;
+}
+
+void Exchange::Leave(std::string fastBytes) {
+  switched_ = true;
+  answerOwed_ = false;
+  quiet_->Stop();
+  idlePause_->Stop();
+  switchToFast_(std::move(fastBytes));
 }
 
 void Exchange::HandlePacket(std::string_view packet) {
@@ -134,7 +173,7 @@ bool Exchange::IdlePauseDue() const {
 }
 
 void Exchange::AnswerNow() {
-  if (!idlePause_->Running()) return;
+  if (switched_ || !idlePause_->Running()) return;
   idlePause_->Stop();
   WriteAnswer();
 }
@@ -150,10 +189,12 @@ void Exchange::WriteAnswer() {
 // The send priority list: the first row that holds writes the turn's one packet.
 Exchange::Row Exchange::DueRow() const {
   const ExchangeState& s = state_;
+  // An offer waits for its answer: what this end sends now could be lost if the peer has switched.
+  if (negotiation_ != nullptr && negotiation_->holdsSending()) return Row::Idle;
   if (transfer_.BrowseDue()) return Row::Browse;
   if (s.nickStream.sending) return Row::Nick;
   if (s.typingPending) return Row::Typing;
-  if (s.msgStream.sending) return Row::Message;
+  if (s.msgStream.sending) return Row::ChatMessage;
   if (s.headerPending) return Row::Header;
   if (s.nameStream.sending) return Row::Name;
   if (s.closePending) return Row::Close;
@@ -176,7 +217,7 @@ void Exchange::Serve(Row row) {
       s.typingPending = false;
       link_.Write(std::string_view(&PacketKind::TypingNotice, 1));
       break;
-    case Row::Message:
+    case Row::ChatMessage:
       SendNextChunk(s.msgStream, PacketKind::MsgChunk, s.txPacket, link_);
       break;
     case Row::Header:
@@ -194,7 +235,7 @@ void Exchange::Serve(Row row) {
       SendUploadBytes();
       break;
     case Row::Idle:
-      WriteIdle(link_);
+      WriteIdleOrOffer();
       break;
   }
 }
@@ -209,4 +250,15 @@ void Exchange::SendUploadBytes() {
   }
   state_.txPacket = EncodeDataPacket(upload.slot, upload.bytes);
   link_.Write(state_.txPacket);
+}
+
+// Only the idle packet of a turn with nothing due makes way for the offer: never the start token, the
+// answer to a browse turn or that of a turn whose file has just ended.
+void Exchange::WriteIdleOrOffer() {
+  const std::optional<std::string> offer = negotiation_ != nullptr ? negotiation_->OfferInPlaceOfIdle() : std::nullopt;
+  if (offer) {
+    link_.Write(*offer);
+  } else {
+    WriteIdle(link_);
+  }
 }

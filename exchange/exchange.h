@@ -20,12 +20,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "ports/timers.h"
 
 class ChatHooks;
+class Negotiation;
 class SerialLink;
 class TransferHooks;
 struct ExchangeState;
@@ -38,6 +41,10 @@ struct ExchangeState;
 // nothing but whole packets has arrived. Several packets read together get one answer between them,
 // which takes a second token off the line. A packet whose end is not certain waits for the line to
 // be quiet for kQuietWait.
+//
+// Two ends of this program may leave the exchange for the fast mode (Negotiate): an offer goes in
+// place of an idle answer, and an offer read is answered in place of whatever was due. The exchange
+// then hands what it has read beyond the switch to the fast mode and never reads or writes again.
 //
 // While nothing but idle packets has crossed for kIdleAfter, each idle answer waits kIdlePause, so
 // two idle ends do not spin; anything of this end's own (AnswerNow) or any other packet ends the wait.
@@ -61,14 +68,22 @@ class Exchange {
   // Something of this end's own is due (a key, Enter, Browse): an idle answer that waits goes now.
   void AnswerNow();
 
+  // Lets the run agree on the fast mode with the peer. `switchToFast` is called once, at the switch,
+  // with the bytes read beyond it; the exchange is then done.
+  void Negotiate(Negotiation& negotiation, std::function<void(std::string fastBytes)> switchToFast);
+  bool switched() const { return switched_; }
+
   // Answers written (turns), and packets handled; one token on the line keeps them equal.
   std::uint64_t turns() const { return turns_; }
   std::uint64_t packetsHandled() const { return packets_; }
 
  private:
-  enum class Row { Browse, Nick, Typing, Message, Header, Name, Close, Upload, Idle };
+  enum class Row { Browse, Nick, Typing, ChatMessage, Header, Name, Close, Upload, Idle };
 
   void Take(std::string_view bytes, bool lineQuiet);
+  // Asks the negotiation about a whole packet; true when the run has left the exchange with it.
+  bool Switched(std::string_view packet);
+  void Leave(std::string fastBytes);
   void HandlePacket(std::string_view packet);
   void Dispatch();
   void ReceiveData(int slot, std::string_view payload);
@@ -79,6 +94,7 @@ class Exchange {
   Row DueRow() const;
   void Serve(Row row);
   void SendUploadBytes();
+  void WriteIdleOrOffer();
 
   ExchangeState& state_;
   SerialLink& link_;
@@ -87,6 +103,9 @@ class Exchange {
   Timers& timers_;
   std::unique_ptr<Timer> quiet_;
   std::unique_ptr<Timer> idlePause_;
+  Negotiation* negotiation_ = nullptr;
+  std::function<void(std::string)> switchToFast_;
+  bool switched_ = false;
   bool answerOwed_ = false;
   bool onlyIdleReceived_ = true;  // of the packets the owed answer covers
   SteadyTime lastTraffic_{};      // the last packet other than an idle one, either way

@@ -29,8 +29,9 @@ struct ExchangeState {
   std::string nameIn;
 
   // Chat.
-  std::string ownNick;   // UTF-8, as typed: used only in the echo of own messages
-  std::string peerNick;  // wire text, as received
+  std::string ownNick;   // UTF-8, as typed: used in the echo of own messages
+  std::string ownMessage;  // UTF-8, as typed: the text msgStream last started with
+  std::string peerNick;  // UTF-8, converted from the wire as received
   bool typingPending = false;
 
   // Uploads.

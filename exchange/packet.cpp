@@ -19,6 +19,10 @@ char DigitAt(std::string_view text, std::size_t index) {
 
 }  // namespace
 
+bool IsPacketKind(char kind) {
+  return (kind >= PacketKind::NickChunk && kind <= PacketKind::SizeHeader) || kind == PacketKind::Idle;
+}
+
 std::string ByteToHex(std::uint8_t byte) {
   return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
 }

@@ -25,6 +25,9 @@ inline constexpr std::size_t kMaxChunkText = 7;     // characters of text in one
 inline constexpr std::size_t kMaxDataBytes = 3;     // file bytes in one data packet
 inline constexpr std::uint64_t kSizeHeaderModulus = std::uint64_t{1} << 28;  // 7 hex digits
 
+// True for the first character of a packet of one of the eleven kinds.
+bool IsPacketKind(char kind);
+
 // Two uppercase hex digits, high nibble first: 171 -> "AB".
 std::string ByteToHex(std::uint8_t byte);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ class SerialLink {
   virtual std::string ReadAll() = 0;
   // True while the peer's port is open.
   virtual bool CtsHigh() const = 0;
+  // How many written bytes have not yet left on the line; a link without a line of its own has none.
+  virtual std::size_t Unsent() const { return 0; }
 
   void SetEvents(SerialLinkEvents* events) { events_ = events; }
 

@@ -22,6 +22,9 @@ class WindowOps {
   virtual std::string MessageBoxText() const = 0;
   virtual void ClearMessageBox() = 0;
 
+  // The status bar's one text; a window without one shows nothing.
+  virtual void ShowStatus(std::string_view /*text*/) {}
+
  protected:
   ~WindowOps() = default;
 };

@@ -15,6 +15,8 @@ class LinePacer {
   std::int64_t ArrivalOf(std::int64_t now, std::size_t bytes);
 
   std::int64_t characterNanos() const { return characterNanos_; }
+  // How many characters handed over are still to cross at `now`.
+  std::size_t Unsent(std::int64_t now) const;
 
  private:
   std::int64_t characterNanos_;

@@ -116,6 +116,12 @@ void TermiosLink::Write(std::string_view packet) {
   if (!outbox_.empty()) poller().Change(port_.get(), EPOLLIN | EPOLLOUT);
 }
 
+std::size_t TermiosLink::Unsent() const {
+  int queued = 0;
+  if (!port_.valid() || ioctl(port_.get(), TIOCOUTQ, &queued) != 0) queued = 0;
+  return outbox_.size() + static_cast<std::size_t>(queued);
+}
+
 void TermiosLink::Flush() {
   while (!outbox_.empty()) {
     const ssize_t written = write(port_.get(), outbox_.data(), outbox_.size());

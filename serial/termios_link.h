@@ -16,6 +16,7 @@
 class TermiosLink final : public PolledLink {
  public:
   static constexpr const char* kDefaultDevice = "/dev/ttyS0";
+  static constexpr int kBaud = 57600;
 
   struct Options {
     std::string device = kDefaultDevice;
@@ -29,6 +30,8 @@ class TermiosLink final : public PolledLink {
 
   void Open() override;
   void Write(std::string_view packet) override;
+  // What waits in this link's outbox and in the driver's transmit queue.
+  std::size_t Unsent() const override;
   void Close() override;
 
  protected:

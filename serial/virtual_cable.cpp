@@ -3,7 +3,6 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -39,6 +38,8 @@ void VirtualCable::TakePlace(CableRendezvous::Place place) {
 // Each write leaves at once, stamped with the moment its last character reaches the other end, and
 // the reading end holds it until then. So only the reader wakes at that moment, as on a real line,
 // where the UART times the bytes and the writing program sleeps.
+std::size_t VirtualCable::Unsent() const { return pacer_.Unsent(MonotonicNow()); }
+
 void VirtualCable::Write(std::string_view packet) {
   if (!peer_.valid() || packet.empty()) return;  // nobody joined: the bytes are lost
   const std::int64_t arrival = pacer_.ArrivalOf(MonotonicNow(), packet.size());
@@ -79,9 +80,13 @@ void VirtualCable::TakeArrived() {
   if (ended) LosePeer();
 }
 
+// One message at a time, a stamp and one write, whatever its length: the fast mode writes whole
+// frames of a few KiB, and a message read into less room would lose its end.
 bool VirtualCable::ReadPeer() {
-  std::array<char, 1024> buffer{};  // one message at a time: a stamp and one write
+  std::string buffer;
   for (;;) {
+    const ssize_t length = recv(peer_.get(), nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+    buffer.resize(length > 0 ? static_cast<std::size_t>(length) : 1);
     const ssize_t count = recv(peer_.get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (count > 0) {
       Hold(std::string_view(buffer.data(), static_cast<std::size_t>(count)));

@@ -29,6 +29,8 @@ class VirtualCable final : public PolledLink {
   // Takes a free end of the cable; throws LinkError when both ends are taken.
   void Open() override;
   void Write(std::string_view packet) override;
+  // The characters still crossing the line at its rate.
+  std::size_t Unsent() const override;
   void Close() override;
 
  protected:

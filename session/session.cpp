@@ -2,19 +2,30 @@
 
 #include "ports/toolkit.h"
 #include "ports/window_ops.h"
+#include "session/fast_end.h"
 
 namespace {
 constexpr char kPeerGoneMessage[] = "Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !";
 }
 
-Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers)
+Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers,
+                 const SessionOptions& options)
     : link_(link),
       window_(window),
       toolkit_(toolkit),
       timers_(timers),
       chat_(state_, link, window),
       transfer_(state_, window, toolkit, files, *this),
-      exchange_(state_, link, chat_, transfer_, *this) {}
+      exchange_(state_, link, chat_, transfer_, *this),
+      options_(options) {
+  if (!options.fastMode) return;
+  FastSettings own;
+  own.charactersPerSecond = options.charactersPerSecond;
+  negotiation_.emplace(false, own);
+  exchange_.Negotiate(*negotiation_, [this](std::string fastBytes) { SwitchToFast(std::move(fastBytes)); });
+}
+
+Session::~Session() = default;
 
 void Session::OnLoad() {
   link_.Open();
@@ -26,30 +37,43 @@ void Session::OnLoad() {
 // so what the user did leaves without the idle pause.
 void Session::OnNickKeyDown(int keyCode) {
   chat_.OnNickKeyDown(keyCode);
-  Run([this] { exchange_.AnswerNow(); });
+  UserActed();
 }
 
 void Session::OnMessageKeyDown(int keyCode) {
   chat_.OnMessageKeyDown(keyCode);
-  Run([this] { exchange_.AnswerNow(); });
+  UserActed();
 }
 
 void Session::OnBrowseClicked() {
   transfer_.OnBrowseClicked();
-  Run([this] { exchange_.AnswerNow(); });
+  UserActed();
 }
 
 void Session::OnFilesDropped(const std::vector<std::string>& paths) {
   transfer_.OnFilesDropped(paths);
-  Run([this] { exchange_.AnswerNow(); });
+  UserActed();
+}
+
+void Session::UserActed() {
+  Run([this] { fast_ ? fast_->ServeBrowseRequests() : exchange_.AnswerNow(); });
 }
 
 void Session::OnDataReceived() {
-  Run([this] { exchange_.HandleReceive(); });
+  Run([this] { fast_ ? fast_->OnDataReceived() : exchange_.HandleReceive(); });
 }
 
 void Session::OnCtsChanged() {
   Run([this] { ReactToPresence(); });
+}
+
+void Session::SwitchToFast(std::string fastBytes) {
+  FastSettings agreed = negotiation_->agreed();
+  agreed.charactersPerSecond = options_.charactersPerSecond;
+  Timers& heldTimers = *this;  // the fast mode's timers go through the queue as well
+  fast_ = std::make_unique<FastEnd>(agreed, link_, heldTimers, state_, chat_, transfer_, window_,
+                                    [this] { EndForPeerGone(); });
+  fast_->Start(fastBytes);
 }
 
 std::unique_ptr<Timer> Session::Make(std::function<void()> action) {
@@ -73,6 +97,12 @@ void Session::ReactToPresence() {
     window_.ShowNicknamePrompt();
     return;
   }
+  EndForPeerGone();
+}
+
+// The peer's CTS has dropped, or in the fast mode its frames have stopped.
+void Session::EndForPeerGone() {
+  if (ending_) return;
   ending_ = true;
   Shutdown();  // no more data can come: every transfer file keeps what it has received
   toolkit_.ShowMessage(kPeerGoneMessage);

@@ -2,21 +2,34 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "chat/chat.h"
 #include "exchange/exchange.h"
 #include "exchange/exchange_state.h"
+#include "fast/fast_settings.h"
+#include "fast/negotiation.h"
 #include "ports/form_handlers.h"
 #include "ports/serial_link.h"
 #include "ports/timers.h"
 #include "transfer/transfer.h"
 
+class FastEnd;
 class FileAccess;
 class Toolkit;
 class WindowOps;
 
+// How a session runs. Without the fast mode it is a legacy end: it never offers and answers an
+// offer as a legacy end would.
+struct SessionOptions {
+  bool fastMode = false;
+  int charactersPerSecond = FastSettings{}.charactersPerSecond;  // of the line, for the fast mode's timing
+};
+
 // One end of the program: the exchange state with the chat and the transfer, driven by the window's
-// events, the link's notifications and the timers, all on the event-loop thread.
+// events, the link's notifications and the timers, all on the event-loop thread. Two ends of this
+// program may agree on the fast mode; the session then hands the link to it for the rest of the run.
 //
 // A modal dialog inside a turn runs a nested event loop, which goes on delivering the link's
 // notifications and the timers. The session holds whatever arrives meanwhile and handles it, in
@@ -24,7 +37,9 @@ class WindowOps;
 // does so: every notification and timer of the core reaches it through this queue.
 class Session final : public SerialLinkEvents, public FormHandlers, private Timers {
  public:
-  Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers);
+  Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers,
+          const SessionOptions& options = {});
+  ~Session();
 
   // Opens the link (LinkError propagates), writes the start token, and shows the nickname prompt at
   // once when the peer is already there.
@@ -43,6 +58,9 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   const ExchangeState& state() const { return state_; }
   std::uint64_t turns() const { return exchange_.turns(); }
   std::uint64_t packetsHandled() const { return exchange_.packetsHandled(); }
+  // The fast mode, once the two ends have switched to it; null before.
+  FastEnd* fast() { return fast_.get(); }
+  const FastEnd* fast() const { return fast_.get(); }
 
  private:
   // The core's timers: their actions go through the queue.
@@ -51,6 +69,10 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
 
   void Run(std::function<void()> work);
   void ReactToPresence();
+  void EndForPeerGone();
+  void SwitchToFast(std::string fastBytes);
+  // What the user did is due: the exchange's idle answer goes now, or the fast mode serves a file.
+  void UserActed();
 
   SerialLink& link_;
   WindowOps& window_;
@@ -60,6 +82,9 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   Chat chat_;
   Transfer transfer_;
   Exchange exchange_;
+  SessionOptions options_;
+  std::optional<Negotiation> negotiation_;
+  std::unique_ptr<FastEnd> fast_;
   std::deque<std::function<void()>> held_;
   bool inHandler_ = false;
   bool ending_ = false;

@@ -5,6 +5,7 @@
 #include "exchange/exchange_state.h"
 #include "exchange/packet.h"
 #include "exchange/wire_text.h"
+#include "fast/checks.h"
 #include "ports/timers.h"
 #include "ports/toolkit.h"
 #include "ports/window_ops.h"
@@ -33,10 +34,16 @@ void DownloadSlots::AcceptDownload(const std::string& name) {
   int slot = 0;
   while (slot < kSlotCount && state_.downloads[slot].active) ++slot;
   if (slot == kSlotCount) return;  // all three busy: the name is dropped
-  const std::string local = LastComponent(FromWire(name));
+  Open(slot, state_.announcedSize, FromWire(name));
+}
+
+void DownloadSlots::Open(int slot, std::int64_t size, const std::string& name) {
+  if (state_.downloads[slot].active) Close(slot, false);
+  const std::string local = LastComponent(name);
   DownloadSlot& download = state_.downloads[slot];
-  download.size = state_.announcedSize;
+  download.size = size;
   download.received = 0;
+  download.receivedCrc = 0;
   download.damagedPackets = 0;
   if (IsStorableName(local)) {
     Create(slot, local);
@@ -90,6 +97,7 @@ void DownloadSlots::WriteDownloadData(int slot, std::string_view bytes, bool wel
   if (!wellFormed) ++download.damagedPackets;
   for (const char byte : bytes) Write(index, static_cast<std::uint8_t>(byte));
   download.received += static_cast<std::int64_t>(bytes.size());
+  download.receivedCrc = Crc32(bytes, download.receivedCrc);
   ShowProgress(toolkit_, kDownloadBar[index], download.received, download.size);
   if (!bytes.empty() && !flush_->Running()) flush_->Start(kFlushAfter);
 }
@@ -115,25 +123,29 @@ void DownloadSlots::WriteFailed(int slot) {
 
 void DownloadSlots::CloseDownload(std::string_view payload) {
   if (payload.size() != 1 || payload[0] < '1' || payload[0] > '3') return;
-  const int slot = payload[0] - '1';
+  Close(payload[0] - '1', true);
+}
+
+void DownloadSlots::Close(int slot, bool intact) {
   DownloadSlot& download = state_.downloads[slot];
   if (!download.active) return;  // nothing of this number is being received
   const bool closed = download.file && download.file->Close();
   toolkit_.SetBarVisible(kDownloadBar[slot], false);
   download.active = false;
-  window_.LogAppend(CloseLine(slot, closed));
+  window_.LogAppend(CloseLine(slot, closed, intact));
   download.file.reset();
 }
 
-// "başarıyla kaydedildi" only when the file holds exactly what was announced, every packet whole.
-std::string DownloadSlots::CloseLine(int slot, bool closed) const {
+// "başarıyla kaydedildi" only when the file holds exactly what was announced, every packet whole,
+// and the whole-file check (where the mode has one) matches.
+std::string DownloadSlots::CloseLine(int slot, bool closed, bool intact) const {
   const DownloadSlot& download = state_.downloads[slot];
   if (download.failed) return DownloadNotSavedLine(slot + 1, download.path, {});
   if (!closed) return DownloadNotSavedLine(slot + 1, download.path, download.file->FailureReason());
-  if (download.damagedPackets == 0 && MatchesAnnouncedSize(download.received, download.size)) {
-    return DownloadSavedLine(slot + 1, download.path);
+  if (download.damagedPackets != 0 || !MatchesAnnouncedSize(download.received, download.size)) {
+    return DownloadDamagedLine(slot + 1, download.path, download.size, download.received, download.damagedPackets);
   }
-  return DownloadDamagedLine(slot + 1, download.path, download.size, download.received, download.damagedPackets);
+  return intact ? DownloadSavedLine(slot + 1, download.path) : DownloadCheckFailedLine(slot + 1, download.path);
 }
 
 void DownloadSlots::CloseAll() {

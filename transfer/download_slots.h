@@ -26,10 +26,17 @@ class DownloadSlots {
   DownloadSlots(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers);
   ~DownloadSlots();
 
-  // `name` is the announced name, wire text.
+  // What the legacy exchange hands over: the announced name as wire text, taking the first free slot
+  // and the size of the last size header; the close notice's payload.
   void AcceptDownload(const std::string& name);
   void WriteDownloadData(int slot, std::string_view bytes, bool wellFormed);
   void CloseDownload(std::string_view payload);
+
+  // Slot 0..2 receives the file announced as `name` (UTF-8) of `size` bytes. A file still open in the
+  // slot ends first, as not received whole.
+  void Open(int slot, std::int64_t size, const std::string& name);
+  // Slot 0..2 is complete; `intact` says whether what arrived is what was sent.
+  void Close(int slot, bool intact);
 
   // Closes every file still receiving with the bytes it holds, as the program ends.
   void CloseAll();
@@ -43,7 +50,7 @@ class DownloadSlots {
   void Write(int slot, std::uint8_t byte);
   void FlushAll();
   void WriteFailed(int slot);
-  std::string CloseLine(int slot, bool closed) const;
+  std::string CloseLine(int slot, bool closed, bool intact) const;
 
   ExchangeState& state_;
   WindowOps& window_;

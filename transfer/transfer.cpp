@@ -15,6 +15,13 @@ void Transfer::OnFilesDropped(const std::vector<std::string>& paths) {
   state_.droppedPaths.insert(state_.droppedPaths.end(), paths.begin(), paths.end());
 }
 
+void Transfer::ServeBrowseRequests() {
+  while (start_.BrowseDue()) {
+    start_.ServeBrowseRequest();
+    state_.browseRequested = false;
+  }
+}
+
 void Transfer::CloseFiles() {
   for (UploadSlot& upload : state_.uploads) {
     upload.file.reset();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "transfer/download_slots.h"
 #include "transfer/upload_pump.h"
 #include "transfer/upload_start.h"
+#include "transfer/upload_wire.h"
 
 class FileAccess;
 class Timers;
@@ -14,8 +18,9 @@ class Toolkit;
 class WindowOps;
 struct ExchangeState;
 
-// The file transfer as the token exchange sees it: three upload slots fed by the Browse button and
-// three download slots fed by the peer's announcements.
+// The file transfer: three upload slots fed by the Browse button and three download slots fed by the
+// peer's announcements. The token exchange reaches it through its hooks; the fast mode through the
+// calls below them, which take the same slots, names, log lines and bars.
 class Transfer final : public TransferHooks {
  public:
   Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers);
@@ -36,6 +41,17 @@ class Transfer final : public TransferHooks {
     downloads_.WriteDownloadData(slot, bytes, wellFormed);
   }
   void CloseDownload(std::string_view payload) override { downloads_.CloseDownload(payload); }
+
+  // The fast mode. Slots are 0..2 and names UTF-8.
+  void UseWire(UploadWire& wire) { start_.UseWire(wire); }
+  // Serves every raised request and dropped file at once, as the legacy exchange does on its turns.
+  void ServeBrowseRequests();
+  std::size_t ReadUpload(int slot, std::span<char> into, bool& ended) { return pump_.ReadInto(slot, into, ended); }
+  void FinishUpload(int slot) { pump_.Finish(slot); }
+  void OpenDownload(int slot, std::uint64_t size, const std::string& name) {
+    downloads_.Open(slot, static_cast<std::int64_t>(size), name);
+  }
+  void CloseDownload(int slot, bool intact) { downloads_.Close(slot, intact); }
 
   // As the program ends: every received file keeps exactly the bytes that arrived, on disk, and
   // every file being sent is closed.

@@ -89,6 +89,11 @@ std::string DownloadDamagedLine(int slot, std::string_view name, std::int64_t an
          differences + ".";
 }
 
+std::string DownloadCheckFailedLine(int slot, std::string_view name) {
+  return SlotTag(slot, "DOSYA ALIMI HATALI") + std::string(name) +
+         " isimli dosya gelen verilerle kaydedildi, ancak içeriği gönderilen dosyayla uyuşmuyor (CRC-32 tutmadı).";
+}
+
 std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_view reason) {
   std::string line = SlotTag(slot, "DOSYA ALIMI HATASI") + std::string(name) + " isimli dosya kaydedilemedi";
   return reason.empty() ? line + "." : line + ": " + std::string(reason);

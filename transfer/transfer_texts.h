@@ -31,5 +31,7 @@ std::string DownloadSavedLine(int slot, std::string_view name);
 // `damaged` data packets that were not well formed.
 std::string DownloadDamagedLine(int slot, std::string_view name, std::int64_t announced, std::int64_t received,
                                 int damaged);
+// The whole-file check the sender counted does not match the bytes that arrived.
+std::string DownloadCheckFailedLine(int slot, std::string_view name);
 // `reason` is empty when an earlier line has already said why.
 std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_view reason);

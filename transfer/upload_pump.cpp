@@ -2,6 +2,7 @@
 
 #include "exchange/exchange_state.h"
 #include "exchange/packet.h"
+#include "fast/checks.h"
 #include "ports/toolkit.h"
 #include "ports/window_ops.h"
 #include "transfer/progress_bar.h"
@@ -23,7 +24,7 @@ UploadBytes UploadPump::PumpUploads() {
   int slot = state_.uploadTurn;
   if (!state_.uploads[slot].active) slot = NextTurn(slot);
   UploadBytes turn{slot, {}};
-  if (ReadChunk(slot, turn.bytes)) Complete(slot);
+  if (ReadChunk(slot, BytesThisTurn(state_.uploads[slot]), turn.bytes)) Complete(slot);
   const UploadSlot& upload = state_.uploads[slot];
   ShowProgress(toolkit_, kUploadBar[slot], upload.sent, upload.size);
   state_.uploadTurn = NextTurn(slot);
@@ -48,26 +49,41 @@ std::int64_t UploadPump::BytesThisTurn(const UploadSlot& upload) {
   return wrapped && untilAnnounced > 0 && untilAnnounced < kMax ? untilAnnounced : kMax;
 }
 
-bool UploadPump::ReadChunk(int slot, std::string& bytes) {
+std::size_t UploadPump::ReadInto(int slot, std::span<char> into, bool& ended) {
   UploadSlot& upload = state_.uploads[slot];
-  const std::int64_t count = BytesThisTurn(upload);
-  for (std::int64_t read = 0; read < count; ++read) {
+  std::string bytes;
+  ended = ReadChunk(slot, static_cast<std::int64_t>(into.size()), bytes);
+  bytes.copy(into.data(), bytes.size());
+  ShowProgress(toolkit_, kUploadBar[slot], upload.sent, upload.size);
+  return bytes.size();
+}
+
+bool UploadPump::ReadChunk(int slot, std::int64_t count, std::string& bytes) {
+  UploadSlot& upload = state_.uploads[slot];
+  const std::size_t before = bytes.size();
+  bool ended = false;
+  for (std::int64_t read = 0; read < count && !ended; ++read) {
     // The file is sent at its length when it was opened, as announced; a byte beyond it means the
     // file grew meanwhile.
     const bool pastLength = upload.sent == upload.size;
     const std::optional<std::uint8_t> byte = upload.file->ReadByte();
     ++upload.sent;
     if (pastLength) upload.grew = byte.has_value();
-    if (!byte || pastLength) return true;
-    bytes += static_cast<char>(*byte);
+    ended = !byte || pastLength;
+    if (!ended) bytes += static_cast<char>(*byte);
   }
-  return false;
+  upload.sentCrc = Crc32(std::string_view(bytes).substr(before), upload.sentCrc);
+  return ended;
 }
 
 void UploadPump::Complete(int slot) {
-  UploadSlot& upload = state_.uploads[slot];
   state_.closePending = true;
   state_.closeText = {PacketKind::CloseNotice, static_cast<char>('1' + slot)};
+  Finish(slot);
+}
+
+void UploadPump::Finish(int slot) {
+  UploadSlot& upload = state_.uploads[slot];
   window_.LogAppend(CompletionLine(slot));
   upload.file.reset();
   upload.active = false;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "exchange/exchange_hooks.h"
@@ -20,12 +22,17 @@ class UploadPump {
   bool AnyActive() const;
   // Reads the turn's bytes, up to three, from the next busy slot's file.
   UploadBytes PumpUploads();
+  // The fast mode's read: up to `into.size()` bytes of the slot's file into `into`, how many;
+  // `ended` is set once a read met the end, after which the slot is not read again.
+  std::size_t ReadInto(int slot, std::span<char> into, bool& ended);
+  // The slot's file has gone: its line, its bar, and the slot free again.
+  void Finish(int slot);
 
  private:
   // The first busy slot in the cyclic order after `slot`; `slot` itself when no other is busy.
   int NextTurn(int slot) const;
-  // Reads up to three bytes of the slot's file into `bytes`; true when a read met the end.
-  bool ReadChunk(int slot, std::string& bytes);
+  // Reads up to `count` bytes of the slot's file onto `bytes`; true when a read met the end.
+  bool ReadChunk(int slot, std::int64_t count, std::string& bytes);
   static std::int64_t BytesThisTurn(const UploadSlot& upload);
   void Complete(int slot);
   std::string CompletionLine(int slot) const;

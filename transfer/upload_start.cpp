@@ -48,10 +48,11 @@ void UploadStart::ServeBrowseRequest() {
   upload.size = static_cast<std::int64_t>(opened.file->Length());
   upload.file = std::move(opened.file);
   upload.sent = 0;
+  upload.sentCrc = 0;
   upload.grew = false;
   upload.path = path;
   ShowBarAtZero(toolkit_, kUploadBar[slot]);
-  Announce(slot);
+  wire_->Announce(slot);
 }
 
 int UploadStart::FreeSlot() const {

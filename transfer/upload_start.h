@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "transfer/upload_wire.h"
+
 class FileAccess;
 class Toolkit;
 class WindowOps;
@@ -9,9 +11,12 @@ struct ExchangeState;
 
 // Starting an upload: the browse request, the open-file dialog, the first free upload slot and the
 // announcement (size header, then the path as a name stream) that the next turns send.
-class UploadStart {
+class UploadStart final : private UploadWire {
  public:
   UploadStart(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files);
+
+  // From now on files are announced on `wire`.
+  void UseWire(UploadWire& wire) { wire_ = &wire; }
 
   // A raised request, or a dropped file, waits while an announcement or a close notice is still to go
   // out: each announcement then reaches the peer whole and after the close notice of the slot it
@@ -27,10 +32,12 @@ class UploadStart {
   // The first free upload slot, 0..2, or -1 when all three are busy.
   int FreeSlot() const;
   std::string NextPath();
-  void Announce(int slot);
+  // The legacy exchange's announcement, which the next turns send.
+  void Announce(int slot) override;
 
   ExchangeState& state_;
   WindowOps& window_;
   Toolkit& toolkit_;
   FileAccess& files_;
+  UploadWire* wire_ = this;
 };

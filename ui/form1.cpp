@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 
 #include "ports/form_handlers.h"
 #include "ui/log_view.h"
@@ -59,6 +60,8 @@ void Form1::ClearNickBox() { txtRumuz_->clear(); }
 std::string Form1::MessageBoxText() const { return txtMesaj_->text().toStdString(); }
 
 void Form1::ClearMessageBox() { txtMesaj_->clear(); }
+
+void Form1::ShowStatus(std::string_view text) { statusBar1_->showMessage(FromUtf8(text)); }
 
 QProgressBar& Form1::Bar(int number) const { return *bars_.at(static_cast<std::size_t>(number - 1)); }
 

@@ -34,6 +34,7 @@ class Form1 final : public QWidget, public WindowOps {
   void ClearNickBox() override;
   std::string MessageBoxText() const override;
   void ClearMessageBox() override;
+  void ShowStatus(std::string_view text) override;
 
   // Bars by number: 1 to 3 for the upload slots, 4 to 6 for the download slots.
   QProgressBar& Bar(int number) const;

@@ -31,6 +31,7 @@ TEST(OptionsTest, ValuesComeAfterAnEqualsSignOrAsTheNextArgument) {
   EXPECT_EQ(Parse({"--port=/dev/ttyUSB0"}).port, "/dev/ttyUSB0");
   EXPECT_EQ(Parse({"--port", "/dev/ttyACM0", "--ignore-cts"}).port, "/dev/ttyACM0");
   EXPECT_TRUE(Parse({"--ignore-cts"}).ignoreCts);
+  EXPECT_TRUE(Parse({"--legacy"}).legacy);
   const Options cable = Parse({"--virtual-cable", "demo", "--cable-baud=0"});
   EXPECT_EQ(cable.cableName, "demo");
   EXPECT_EQ(cable.cableBaud, 0);

@@ -77,17 +77,21 @@ TEST(RandomInputTest, AMinuteOfGarbageIsAnsweredPacketForPacketAndChangesNothing
 
   Attacker attacker(20261222);
   std::uint64_t sent = 0;
+  int offers = 0;
   long residentAfterWarmUp = 0;
   const auto start = Clock::now();
   for (auto now = start; now - start < kAttack; now = Clock::now()) {
     line.Send(attacker.Next());
     ++sent;
-    // Nothing of its own is due, so its one answer is the idle packet, alone in the read.
+    // Nothing of its own is due, so its one answer is the idle packet, alone in the read; once, in
+    // the place of an idle packet, it is the offer of the fast mode, which this peer ignores.
     const std::string answer = line.Answer();
+    if (answer.starts_with("ZO") && answer.size() == 8 && ++offers == 1) continue;
     ASSERT_EQ(answer, "A") << "answer to packet " << sent;
     if (residentAfterWarmUp == 0 && now - start > kWarmUp) residentAfterWarmUp = program.ResidentKiB();
   }
   EXPECT_EQ(line.Drain(300), "") << "answered more than once";
+  EXPECT_EQ(offers, 1);
   const long residentAtEnd = program.ResidentKiB();
   if (kMemoryTells) {
     EXPECT_LT(residentAtEnd - residentAfterWarmUp, kGrowthLimitKiB)

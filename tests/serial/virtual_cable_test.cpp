@@ -72,6 +72,18 @@ TEST_F(VirtualCableTest, BytesCrossBothWaysOneWriteAtATime) {
   EXPECT_EQ(a_.log.packets, std::vector<std::string>{std::string("2\xFE\xFD\x00", 4)});
 }
 
+// The fast mode writes a whole frame at once: a write of a few KiB arrives whole.
+TEST_F(VirtualCableTest, ALongWriteArrivesWhole) {
+  a_.cable.Open();
+  b_.cable.Open();
+  ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return a_.cable.CtsHigh(); }));
+  std::string frame(5000, '\0');
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<char>(i * 7);
+  a_.cable.Write(frame);
+  ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return b_.log.AllBytes().size() >= frame.size(); }));
+  EXPECT_EQ(b_.log.AllBytes(), frame);
+}
+
 TEST_F(VirtualCableTest, WhatIsWrittenWhileNobodyIsJoinedIsLost) {
   a_.cable.Open();
   a_.cable.Write("A");

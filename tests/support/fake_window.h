@@ -22,6 +22,7 @@ class FakeWindow final : public WindowOps, public Toolkit {
   void ClearNickBox() override { nickBox.clear(); }
   std::string MessageBoxText() const override { return messageBox; }
   void ClearMessageBox() override { messageBox.clear(); }
+  void ShowStatus(std::string_view text) override { status = text; }
 
   // Toolkit: dialogs answered from a queue; the process end is only recorded.
   std::string ChooseFile(std::string_view title) override {
@@ -47,7 +48,7 @@ class FakeWindow final : public WindowOps, public Toolkit {
   };
   std::array<Bar, 7> bars{};  // 1..6
   std::vector<std::string> log;
-  std::string nickBox, messageBox;
+  std::string nickBox, messageBox, status;
   bool promptShown = false, chatShown = false, ended = false;
   int promptCount = 0;
   std::deque<std::string> fileAnswers;

@@ -23,7 +23,9 @@ void LoopbackEnd::Write(std::string_view packet) {
   ++writeCount_;
   if (recording_) written_.emplace_back(packet);
   if (!open_ || !peer().open_) return;  // no peer on the line: the bytes are lost
-  peer().inbox_ += packet;
+  std::string arriving(packet);
+  if (damage_) damage_(arriving);
+  peer().inbox_ += arriving;
   cable_.Queue(&peer(), true);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class LoopbackEnd final : public SerialLink {
 
   // Closing drops the other end's CTS, as a program that ends does.
   void Close();
+  // Changes what this end writes on its way to the other end, as a damaging line would; what is
+  // recorded is what was written.
+  void Damage(std::function<void(std::string&)> damage) { damage_ = std::move(damage); }
   // Every packet this end wrote, in order, while recording is on.
   void Record(bool on) { recording_ = on; }
   const std::vector<std::string>& written() const { return written_; }
@@ -40,6 +44,7 @@ class LoopbackEnd final : public SerialLink {
   bool recording_ = false;
   std::string inbox_;
   std::vector<std::string> written_;
+  std::function<void(std::string&)> damage_;
   std::size_t writeCount_ = 0;
 };
 

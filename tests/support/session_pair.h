@@ -11,7 +11,8 @@
 // Two sessions on a loopback cable with fake windows, loaded and past the nickname prompt's start.
 // Files go through the FileAccess given, so tests choose real files or a fake.
 struct SessionEnd {
-  SessionEnd(LoopbackEnd& l, FileAccess& files) : link(l), session(l, window, window, files, l.timers()) {
+  SessionEnd(LoopbackEnd& l, FileAccess& files, const SessionOptions& options = {})
+      : link(l), session(l, window, window, files, l.timers(), options) {
     link.SetEvents(&session);
     link.Record(true);
   }
@@ -21,8 +22,9 @@ struct SessionEnd {
 };
 
 struct SessionPair {
-  explicit SessionPair(FileAccess& filesA, FileAccess& filesB)
-      : a(cable.a(), filesA), b(cable.b(), filesB) {}
+  explicit SessionPair(FileAccess& filesA, FileAccess& filesB, const SessionOptions& optionsA = {},
+                       const SessionOptions& optionsB = {})
+      : a(cable.a(), filesA, optionsA), b(cable.b(), filesB, optionsB) {}
 
   // Both windows load, a first, and pump until each has received its first packet.
   void Load() {

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <deque>
 
@@ -25,8 +26,8 @@ namespace {
 // One program end whose dialogs a test answers: the open-file dialog selects the next queued path
 // (none left: cancelled), a message box is read and closed with OK.
 struct AnsweredWindow {
-  AnsweredWindow(LoopbackEnd& l, const std::filesystem::path& workingDirectory)
-      : link(l), files(workingDirectory.string()) {
+  AnsweredWindow(LoopbackEnd& l, const std::filesystem::path& workingDirectory, const SessionOptions& options = {})
+      : link(l), files(workingDirectory.string()), session(link, form, toolkit, files, link.timers(), options) {
     link.SetEvents(&session);
     form.SetHandlers(&session);
   }
@@ -52,12 +53,12 @@ struct AnsweredWindow {
   Form1 form;
   QtToolkit toolkit{form, [this](QDialog& dialog) { return Answer(dialog); }};
   PosixFileAccess files;
-  Session session{link, form, toolkit, files, link.timers()};
+  Session session;
 };
 
 class TransferWindows : public testing::Test {
  protected:
-  TransferWindows() {
+  explicit TransferWindows(const SessionOptions& options = {}) : a(cable.a(), folders.a(), options), b(cable.b(), folders.b(), options) {
     a.form.Load();
     b.form.Load();
     cable.PumpAll(8);
@@ -75,8 +76,8 @@ class TransferWindows : public testing::Test {
 
   TempFolders folders;
   LoopbackCable cable;
-  AnsweredWindow a{cable.a(), folders.a()};
-  AnsweredWindow b{cable.b(), folders.b()};
+  AnsweredWindow a;
+  AnsweredWindow b;
 };
 
 TEST_F(TransferWindows, ClickedFileArrivesWithBarsShownWhileItMoves) {
@@ -145,6 +146,39 @@ TEST_F(TransferWindows, AMissingFileIsToldInABoxAndACancelledDialogStartsNothing
   EXPECT_EQ(a.messages.size(), 1);
   EXPECT_EQ(a.form.LogText(), QString());
   EXPECT_TRUE(std::filesystem::is_empty(folders.b()));
+}
+
+class FastModeWindows : public TransferWindows {
+ protected:
+  FastModeWindows() : TransferWindows(SessionOptions{.fastMode = true}) {}
+  static QString Status(const AnsweredWindow& end) {
+    return ControlNamed<QStatusBar>(end.form, "StatusBar1").currentMessage();
+  }
+};
+
+// Two windows of this program switch to the fast mode: one line in each log, the mode and, while
+// files move, the rates in the status bar; chat with letters outside Windows-1254, and files both
+// ways, each with its bar, checked whole.
+TEST_F(FastModeWindows, ChatAndFilesCrossWithTheModeShown) {
+  const QString switched = QStringLiteral("[DEBUG] Karşı taraf da SeriAktar: hızlı moda geçildi\r\n");
+  EXPECT_EQ(a.form.LogText(), switched);
+  EXPECT_EQ(b.form.LogText(), switched);
+  EXPECT_EQ(Status(a), QStringLiteral("Hızlı mod"));
+  const std::string toB = RandomBytes(40'000, 3);
+  const std::string toA = RandomBytes(25'000, 4);
+  a.ClickBrowse(folders.Put("ölçüm.bin", toB));
+  b.ClickBrowse(folders.Put("yanıt.bin", toA));
+  cable.PumpAll(20);
+  EXPECT_TRUE(a.BarShown(1) && a.BarShown(4) && b.BarShown(1) && b.BarShown(4));
+  EXPECT_TRUE(Status(a).startsWith(QStringLiteral("Hızlı mod · giden "))) << Status(a).toStdString();
+  TypeInto(ControlNamed<QLineEdit>(a.form, "txtMesaj"), QStringLiteral("Ağır mı? ✓"));
+  QTest::keyClick(&ControlNamed<QLineEdit>(a.form, "txtMesaj"), Qt::Key_Return);
+  RunUntilQuiet();
+  EXPECT_TRUE(Content(folders.b() / "ölçüm.bin") == toB);
+  EXPECT_TRUE(Content(folders.a() / "yanıt.bin") == toA);
+  EXPECT_TRUE(b.form.LogText().contains(QStringLiteral(" : Ağır mı? ✓\r\n")));
+  EXPECT_TRUE(b.form.LogText().contains(QStringLiteral("[DEBUG][SLOT1][DOSYA ALIMI TAMAM] ölçüm.bin isimli dosya başarıyla kaydedildi.")));
+  EXPECT_TRUE(a.form.LogText().contains(QStringLiteral("[DEBUG][SLOT1][DOSYA ALIMI TAMAM] yanıt.bin isimli dosya başarıyla kaydedildi.")));
 }
 
 }  // namespace

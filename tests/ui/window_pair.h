@@ -24,13 +24,7 @@ struct WindowEnd {
     form.SetHandlers(&session);
   }
   QLineEdit& Box(const char* name) { return ControlNamed<QLineEdit>(form, name); }
-  // Types text key by key, as a Turkish keyboard gives it (QTest's own typing is ASCII only).
-  void Type(const char* box, const QString& text) {
-    for (const QChar character : text) {
-      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-      QApplication::sendEvent(&Box(box), &press);
-    }
-  }
+  void Type(const char* box, const QString& text) { TypeInto(Box(box), text); }
   void Key(const char* box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(&Box(box), key, modifiers);
   }

@@ -1,0 +1,17 @@
+#include "fast/agreement.h"
+
+#include <algorithm>
+
+#include "fast/frame_codec.h"
+
+FastOffer OwnOffer(FastOffer::Role role, const FastSettings& settings) {
+  const std::size_t payload = std::clamp(settings.maxPayload, kOfferPayloadUnit, kMaxFramePayload);
+  return FastOffer{.role = role, .version = kFastVersion, .maxPayload = payload / kOfferPayloadUnit * kOfferPayloadUnit, .keepalive = true};
+}
+
+FastSettings AgreedSettings(FastSettings own, const FastOffer& peer) {
+  own.maxPayload = OwnOffer(FastOffer::Role::Offer, own).maxPayload;
+  own.peerMaxPayload = peer.maxPayload;
+  own.peerKeepsAlive = peer.keepalive;
+  return own;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "fast/fast_settings.h"
+#include "fast/offer.h"
+
+// What the two offers settle. Each end states the longest payload it accepts and whether it keeps
+// the line alive; each then sends frames no longer than the peer accepts and watches for the peer's
+// silence only when the peer promised keepalives. Both run the lower of the two versions; this
+// engine speaks version 1, which every later version must still speak when the peer asks for it.
+
+// The packet this end sends in `role` for its `settings`.
+FastOffer OwnOffer(FastOffer::Role role, const FastSettings& settings);
+
+// `own` with what the peer's offer or answer settles, and with the payload limit its own offer states.
+FastSettings AgreedSettings(FastSettings own, const FastOffer& peer);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fast/fast_time.h"
+
+// What a fast-mode session writes to: the serial port, raw bytes with no character conversion.
+class FastPort {
+ public:
+  // Queues the bytes for sending and returns at once.
+  virtual void Write(std::string_view bytes) = 0;
+  // How many written bytes have not yet left on the line (the transmit queue, TIOCOUTQ on a
+  // serial port). The session writes only when this is down to a few dozen bytes.
+  virtual std::size_t Unsent() const = 0;
+
+ protected:
+  ~FastPort() = default;
+};
+
+// The one timer a session wants: OnTimer is to be called at `at` (or at once when `at` has passed).
+// Each request replaces the one before.
+class FastTimer {
+ public:
+  virtual void WakeAt(Instant at) = 0;
+
+ protected:
+  ~FastTimer() = default;
+};
+
+// What the session hands to the chat and the file transfer. Slots are 1 to 3; the peer's upload
+// slot n is this end's download slot n. Text is UTF-8 as the peer sent it, not checked.
+class FastEvents {
+ public:
+  virtual void AcceptPeerNick(std::string_view nick) = 0;
+  virtual void LogTypingNotice() = 0;
+  virtual void LogPeerMessage(std::string_view message) = 0;
+  virtual void AcceptDownload(int slot, std::uint64_t size, std::string_view name) = 0;
+  virtual void WriteDownloadData(int slot, std::string_view bytes) = 0;
+  // `intact`: the bytes handed over match the length and the CRC-32 the sender counted.
+  virtual void CloseDownload(int slot, bool intact) = 0;
+  // The end of an upload's file has been read; its close is on the way and the slot is free.
+  virtual void UploadFinished(int slot) = 0;
+  // No frame has come from the peer for the time-out: the peer has gone. Nothing follows.
+  virtual void PeerGone() = 0;
+
+ protected:
+  ~FastEvents() = default;
+};

@@ -1,0 +1,319 @@
+#include "fast/fast_session.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kLeastPayload = 48;
+// Chat may go beyond the window by this much, so a message never waits for file data to be
+// acknowledged.
+constexpr std::size_t kChatReserve = 2048;
+// The opening: delimiters that no line damage of one character can hide, then an empty frame.
+constexpr std::string_view kOpeningDelimiters{"\0\0\0", 3};
+
+template <typename... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+// Clang 14 does not deduce an aggregate's template arguments by itself.
+template <typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+}  // namespace
+
+FastSession::FastSession(const FastSettings& settings, FastPort& port, FastTimer& timer, FastEvents& events)
+    : settings_(settings),
+      port_(port),
+      timer_(timer),
+      events_(events),
+      reader_(std::min(settings.maxPayload, kMaxFramePayload), [this](const DecodedFrame& frame) { OnFrame(frame); }),
+      tuner_(kLeastPayload, std::min({settings.peerMaxPayload, settings.windowBytes, kMaxFramePayload})) {}
+
+void FastSession::Start(Instant now) {
+  now_ = now;
+  lastHeard_ = now;
+  port_.Write(kOpeningDelimiters);
+  WriteAckFrame(now);
+  ScheduleWake(now);
+}
+
+void FastSession::OnBytes(std::string_view bytes, Instant now) {
+  if (gone_) return;
+  now_ = now;
+  reader_.Feed(bytes);
+  Pump(now);
+}
+
+void FastSession::OnTimer(Instant now) {
+  if (gone_) return;
+  now_ = now;
+  CheckPeer(now);
+  if (gone_) return;
+  tuner_.Lost(sendWindow_.Expire(now));
+  Pump(now);
+}
+
+bool FastSession::SendNick(std::string_view utf8) { return WakeIf(outgoing_.Queue(NickMessage{std::string(utf8)})); }
+
+void FastSession::SendTyping() { WakeIf(outgoing_.Queue(TypingMessage{})); }
+
+bool FastSession::SendMessage(std::string_view utf8) { return WakeIf(outgoing_.Queue(ChatMessage{std::string(utf8)})); }
+
+bool FastSession::StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source) {
+  return WakeIf(outgoing_.StartUpload(slot, size, name, source));
+}
+
+bool FastSession::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source) {
+  return WakeIf(outgoing_.ContinueUpload(slot, sentSoFar, source));
+}
+
+bool FastSession::ContinueDownload(int slot, FileCheck receivedSoFar) {
+  if (slot < 1 || slot > kSlots) return false;
+  Download& download = downloads_[static_cast<std::size_t>(slot - 1)];
+  if (download.open) return false;
+  download = Download{.open = true, .received = receivedSoFar};
+  return true;
+}
+
+std::size_t FastSession::framePayload() const { return tuner_.payload(); }
+
+std::size_t FastSession::heldBytes() const {
+  std::size_t held = reader_.heldBytes();
+  for (const StreamReassembler& reassembler : reassemblers_) held += reassembler.heldBytes();
+  for (const MessageReader& reader : messages_) held += reader.heldBytes();
+  return held;
+}
+
+// Receiving.
+
+void FastSession::OnFrame(const DecodedFrame& frame) {
+  if (frame.status != DecodedFrame::Status::Good) ++counters_.framesDamaged;
+  if (frame.status == DecodedFrame::Status::Unreadable) return;
+  lastHeard_ = now_;
+  const FrameHeader& header = frame.header;
+  // The header has a check of its own, so a frame whose payload is damaged still tells what the peer
+  // has received: on a noisy line most acknowledgements ride on such frames.
+  OnAcknowledgement(header);
+  if (frame.status == DecodedFrame::Status::Damaged) {
+    nakDue_ = true;
+    nakSeq_ = header.seq;
+    urgentAck_ = true;
+    return;
+  }
+  if (!header.hasData) return;
+  ackDue_ = true;
+  if (!receiveWindow_.Accept(header.seq)) return;
+  // A frame after a gap: the sender learns of the gap at once, not behind a whole data frame.
+  if (receiveWindow_.received() != 0) urgentAck_ = true;
+  OnPayload(header.channel, frame.payload);
+}
+
+void FastSession::OnAcknowledgement(const FrameHeader& header) {
+  tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received, now_));
+  if (const std::optional<Duration> lateness = sendWindow_.TakeLateness()) ackSlack_.Observe(*lateness);
+  if (header.hasNak && sendWindow_.Damaged(header.nak)) tuner_.Lost(1);
+}
+
+void FastSession::OnPayload(Channel channel, const std::string& payload) {
+  std::optional<StreamPiece> piece = DecodePiece(payload);
+  if (!piece) return;
+  if (payloadFault_) payloadFault_(piece->bytes);
+  const auto index = static_cast<std::size_t>(channel);
+  const std::string inOrder = reassemblers_[index].Accept(piece->offset, std::move(piece->bytes));
+  messages_[index].Feed(inOrder, [this](Message message) { OnMessage(std::move(message)); });
+}
+
+void FastSession::OnMessage(Message message) {
+  std::visit(Overloaded{
+                 [this](NickMessage& m) { events_.AcceptPeerNick(m.text); },
+                 [this](TypingMessage&) { events_.LogTypingNotice(); },
+                 [this](ChatMessage& m) { events_.LogPeerMessage(m.text); },
+                 [this](AnnounceMessage& m) {
+                   Download& download = downloads_[static_cast<std::size_t>(m.slot - 1)];
+                   // A conforming peer closes a slot before it announces the next file in it.
+                   if (download.open) events_.CloseDownload(m.slot, false);
+                   download = Download{.open = true, .received = {}};
+                   events_.AcceptDownload(m.slot, m.size, m.name);
+                 },
+                 [this](DataMessage& m) { OnDownloadData(m); },
+                 [this](CloseMessage& m) { OnDownloadClose(m); },
+             },
+             message);
+}
+
+void FastSession::OnDownloadData(DataMessage& data) {
+  Download& download = downloads_[static_cast<std::size_t>(data.slot - 1)];
+  if (!download.open) {
+    ++counters_.messagesRejected;
+    return;
+  }
+  download.received.length += data.bytes.size();
+  download.received.crc32 = Crc32(data.bytes, download.received.crc32);
+  counters_.fileBytesReceived += data.bytes.size();
+  receivedRate_.Add(now_, data.bytes.size());
+  events_.WriteDownloadData(data.slot, data.bytes);
+}
+
+void FastSession::OnDownloadClose(const CloseMessage& close) {
+  Download& download = downloads_[static_cast<std::size_t>(close.slot - 1)];
+  if (!download.open) {
+    ++counters_.messagesRejected;
+    return;
+  }
+  download.open = false;
+  events_.CloseDownload(close.slot, download.received == close.check);
+}
+
+FastCounters FastSession::counters() const {
+  FastCounters counters = counters_;
+  for (const MessageReader& reader : messages_) counters.messagesRejected += reader.rejected();
+  return counters;
+}
+
+// Sending.
+
+void FastSession::Pump(Instant now) {
+  while (port_.Unsent() <= settings_.lowWater && WriteNextFrame(now)) {
+  }
+  ScheduleWake(now);
+}
+
+// News of a damaged or missing frame goes first, on its own; then chat, sent again or new, then file
+// transfer, sent again or new, then an acknowledgement or keepalive on its own.
+bool FastSession::WriteNextFrame(Instant now) {
+  if (urgentAck_) {
+    WriteAckFrame(now);
+    return true;
+  }
+  for (const Channel channel : {Channel::Chat, Channel::Transfer}) {
+    if (SendWindow::Frame* frame = sendWindow_.NextResend(channel)) {
+      Resend(*frame, now);
+      return true;
+    }
+    if (WriteNewDataFrame(channel, now)) return true;
+  }
+  if (ackDue_ || nakDue_ || now - lastSent_ >= settings_.keepaliveEvery) {
+    WriteAckFrame(now);
+    return true;
+  }
+  return false;
+}
+
+bool FastSession::NewDataFits(Channel channel) const {
+  const std::size_t limit = settings_.windowBytes + (channel == Channel::Chat ? kChatReserve : 0);
+  const bool waiting = !cutOff_[static_cast<std::size_t>(channel)].empty() || outgoing_.Has(channel);
+  return waiting && sendWindow_.HasRoom(tuner_.payload(), limit);
+}
+
+std::size_t FastSession::PieceRoom() const { return tuner_.payload() - kPieceOffsetSize; }
+
+// A frame sent again keeps its number, but under more damage than when it was first sent it carries
+// only as much as a new frame would; the rest goes in new frames, ahead of new data.
+void FastSession::Resend(SendWindow::Frame& frame, Instant now) {
+  FitToLine(frame);
+  ++counters_.framesResent;
+  Transmit(frame, now);
+}
+
+void FastSession::FitToLine(SendWindow::Frame& frame) {
+  StreamPiece rest = sendWindow_.Shorten(frame, PieceRoom());
+  if (!rest.bytes.empty()) cutOff_[static_cast<std::size_t>(frame.channel)].push_front(std::move(rest));
+}
+
+bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
+  if (!NewDataFits(channel)) return false;
+  std::deque<StreamPiece>& cutOff = cutOff_[static_cast<std::size_t>(channel)];
+  if (!cutOff.empty()) {
+    SendWindow::Frame& frame = sendWindow_.Add(channel, std::move(cutOff.front()));
+    cutOff.pop_front();
+    FitToLine(frame);
+    Transmit(frame, now);
+    return true;
+  }
+  OutgoingStream::Payload payload = outgoing_.Next(channel, PieceRoom());
+  for (const int slot : payload.finishedSlots) events_.UploadFinished(slot);
+  if (payload.bytes.empty()) return !payload.finishedSlots.empty();
+  counters_.fileBytesSent += payload.fileBytes;
+  sentRate_.Add(now, payload.fileBytes);
+  Transmit(sendWindow_.Add(channel, {.offset = payload.offset, .bytes = std::move(payload.bytes)}), now);
+  return true;
+}
+
+void FastSession::WriteAckFrame(Instant now) {
+  WriteFrame(AckHeader(), {});
+  lastSent_ = now;
+}
+
+void FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
+  FrameHeader header = AckHeader();
+  header.hasData = true;
+  header.seq = frame.seq;
+  header.channel = frame.channel;
+  tuner_.Sent(WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes)));
+  // The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
+  // frame of that length of its own.
+  const std::size_t ackCharacters = 2 * EncodedFrameSize(settings_.maxPayload) + settings_.lowWater;
+  const Instant arrives = now + LineTime(UnsentOnLine(now));
+  const Instant expected = arrives + LineTime(ackCharacters);
+  sendWindow_.Sent(frame, {.arrives = arrives, .expected = expected, .deadline = expected + ackSlack_.slack()});
+  ++counters_.framesSent;
+  lastSent_ = now;
+}
+
+std::size_t FastSession::WriteFrame(const FrameHeader& header, std::string_view payload) {
+  std::string bytes;
+  EncodeFrame(header, payload, bytes);
+  port_.Write(bytes);
+  lineFreeAt_ = std::max(lineFreeAt_, now_) + LineTime(bytes.size());
+  ackDue_ = false;
+  nakDue_ = false;
+  urgentAck_ = false;
+  return bytes.size();
+}
+
+FrameHeader FastSession::AckHeader() const {
+  FrameHeader header;
+  header.ack = receiveWindow_.ack();
+  header.received = receiveWindow_.received();
+  header.hasNak = nakDue_;
+  header.nak = nakDue_ ? nakSeq_ : 0;
+  return header;
+}
+
+Duration FastSession::LineTime(std::size_t characters) const {
+  return std::chrono::nanoseconds(1'000'000'000) * static_cast<std::int64_t>(characters) / settings_.charactersPerSecond;
+}
+
+std::size_t FastSession::UnsentOnLine(Instant now) const {
+  const Duration left = lineFreeAt_ - now;
+  const auto byClock = left.count() <= 0 ? std::size_t{0}
+                                         : static_cast<std::size_t>(left * settings_.charactersPerSecond /
+                                                                    std::chrono::seconds(1));
+  return std::max(port_.Unsent(), byClock);
+}
+
+void FastSession::CheckPeer(Instant now) {
+  if (!settings_.peerKeepsAlive || now - lastHeard_ < settings_.peerGoneAfter) return;
+  gone_ = true;
+  events_.PeerGone();
+}
+
+bool FastSession::WritePending() const {
+  return ackDue_ || nakDue_ || sendWindow_.HasResendDue() || NewDataFits(Channel::Chat) ||
+         NewDataFits(Channel::Transfer);
+}
+
+void FastSession::ScheduleWake(Instant now) {
+  Instant wake = lastSent_ + settings_.keepaliveEvery;
+  if (settings_.peerKeepsAlive) wake = std::min(wake, lastHeard_ + settings_.peerGoneAfter);
+  if (const std::optional<Instant> deadline = sendWindow_.NextDeadline()) wake = std::min(wake, *deadline);
+  const std::size_t unsent = port_.Unsent();
+  if (WritePending()) wake = std::min(wake, now + LineTime(unsent > settings_.lowWater ? unsent - settings_.lowWater : 0));
+  timer_.WakeAt(wake);
+}
+
+bool FastSession::WakeIf(bool queued) {
+  if (queued && !gone_) timer_.WakeAt(now_);
+  return queued;
+}

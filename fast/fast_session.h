@@ -1,0 +1,145 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "fast/ack_slack.h"
+#include "fast/checks.h"
+#include "fast/fast_interfaces.h"
+#include "fast/fast_settings.h"
+#include "fast/frame_length.h"
+#include "fast/frame_reader.h"
+#include "fast/messages.h"
+#include "fast/outgoing_stream.h"
+#include "fast/rate_meter.h"
+#include "fast/receive_window.h"
+#include "fast/send_window.h"
+#include "fast/stream_piece.h"
+#include "fast/stream_reassembler.h"
+
+struct FastCounters {
+  std::uint64_t framesSent = 0;
+  std::uint64_t framesResent = 0;
+  std::uint64_t framesDamaged = 0;   // received frames that failed a check
+  std::uint64_t messagesRejected = 0;  // messages that broke a limit or came for a slot not open
+  std::uint64_t fileBytesSent = 0;
+  std::uint64_t fileBytesReceived = 0;
+};
+
+// One end of the fast mode: frames, acknowledgements and resending, the adaptive frame length and the
+// message stream, between the port and the chat and file transfer. Everything happens inside the
+// calls below, on the caller's thread; the session calls out only to the interfaces it was given,
+// and calls that queue work ask the timer for an immediate wake instead of writing themselves.
+class FastSession {
+ public:
+  FastSession(const FastSettings& settings, FastPort& port, FastTimer& timer, FastEvents& events);
+
+  // Writes the opening (delimiters and an empty frame) that tells the peer this end has switched.
+  void Start(Instant now);
+  // Whatever the port delivered, split anywhere.
+  void OnBytes(std::string_view bytes, Instant now);
+  // The time asked for has come, or the port has drained.
+  void OnTimer(Instant now);
+
+  // Queueing; false when the text is empty or too long, or the slot is busy or outside 1 to 3.
+  bool SendNick(std::string_view utf8);
+  void SendTyping();
+  bool SendMessage(std::string_view utf8);
+  bool StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source);
+  bool UploadBusy(int slot) const { return outgoing_.UploadBusy(slot); }
+  // Files that the legacy exchange had under way when the ends switched: the upload goes on without a
+  // new announcement, and its close checks the whole file, the bytes sent before the switch included.
+  // False when the slot is busy (or open) or outside 1 to 3.
+  bool ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source);
+  bool ContinueDownload(int slot, FileCheck receivedSoFar);
+
+  FastCounters counters() const;
+  double SendRate(Instant now) { return sentRate_.PerSecond(now); }
+  double ReceiveRate(Instant now) { return receivedRate_.PerSecond(now); }
+  std::size_t framePayload() const;
+  bool peerGone() const { return gone_; }
+  // Bytes held for the peer's frames and messages not yet complete; bounded whatever arrives.
+  std::size_t heldBytes() const;
+
+  // Changes each payload that passed its check before it is read, as an undetected line error would:
+  // for tests of the whole-file check.
+  void SetPayloadFault(std::function<void(std::string&)> fault) { payloadFault_ = std::move(fault); }
+
+ private:
+  struct Download {
+    bool open = false;
+    FileCheck received;
+  };
+
+  void OnFrame(const DecodedFrame& frame);
+  void OnAcknowledgement(const FrameHeader& header);
+  void OnPayload(Channel channel, const std::string& payload);
+  void OnMessage(Message message);
+  void OnDownloadData(DataMessage& data);
+  void OnDownloadClose(const CloseMessage& close);
+
+  void Pump(Instant now);
+  bool WriteNextFrame(Instant now);
+  // True when `channel` has new data and the window has room for a frame of it.
+  bool NewDataFits(Channel channel) const;
+  bool WriteNewDataFrame(Channel channel, Instant now);
+  // The stream bytes a new frame carries at most.
+  std::size_t PieceRoom() const;
+  void Resend(SendWindow::Frame& frame, Instant now);
+  // Shortens `frame` to what a new frame carries now; what is cut off waits for new frames.
+  void FitToLine(SendWindow::Frame& frame);
+  void WriteAckFrame(Instant now);
+  void Transmit(SendWindow::Frame& frame, Instant now);
+  // Returns the bytes written.
+  std::size_t WriteFrame(const FrameHeader& header, std::string_view payload);
+  FrameHeader AckHeader() const;
+  Duration LineTime(std::size_t characters) const;
+  // What is still to leave: the port's own count, or more where the line's clock says so.
+  std::size_t UnsentOnLine(Instant now) const;
+  void CheckPeer(Instant now);
+  void ScheduleWake(Instant now);
+  // Asks for an immediate wake when something was queued; returns `queued`.
+  bool WakeIf(bool queued);
+  // True when a frame would be written if the port had room.
+  bool WritePending() const;
+
+  FastSettings settings_;
+  FastPort& port_;
+  FastTimer& timer_;
+  FastEvents& events_;
+
+  FrameReader reader_;
+  SendWindow sendWindow_;
+  ReceiveWindow receiveWindow_;
+  FrameLengthTuner tuner_;
+  AckSlack ackSlack_;
+  OutgoingStream outgoing_;
+  // By channel: chat, transfer.
+  std::array<StreamReassembler, 2> reassemblers_;
+  std::array<MessageReader, 2> messages_;
+  std::array<std::deque<StreamPiece>, 2> cutOff_;  // stream bytes cut off frames sent again
+  std::array<Download, kSlots> downloads_{};
+
+  Instant now_{};  // the time of the call being handled
+  Instant lastSent_{};
+  // When all this end has written will have left on the line, at the line's speed: a port's count of
+  // unsent bytes leaves out buffers beyond the driver (a USB adapter's, a pseudo-terminal's peer).
+  Instant lineFreeAt_{};
+  Instant lastHeard_{};
+  bool ackDue_ = false;
+  bool nakDue_ = false;
+  bool urgentAck_ = false;  // a damaged frame or a gap to report before anything else
+  std::uint8_t nakSeq_ = 0;
+  bool gone_ = false;
+
+  FastCounters counters_;
+  RateMeter sentRate_;
+  RateMeter receivedRate_;
+  std::function<void(std::string&)> payloadFault_;
+};

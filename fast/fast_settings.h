@@ -1,0 +1,19 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+#include "fast/fast_time.h"
+
+// How one end runs the fast mode; the payload limits and the peer's keepalive come from the offers.
+struct FastSettings {
+  int charactersPerSecond = 5760;     // 57600 baud, 8N1
+  std::size_t maxPayload = 1024;      // the longest payload this end accepts, as its offer says
+  std::size_t peerMaxPayload = 1024;  // the longest payload the peer accepts, from its offer
+  std::size_t windowBytes = 8192;     // payload bytes sent and not yet acknowledged, at most
+  std::size_t lowWater = 32;          // the next frame is written when the port holds no more unsent
+  Duration keepaliveEvery = std::chrono::seconds(1);
+  // Only a peer that promised keepalives in its offer counts as gone when it falls silent.
+  bool peerKeepsAlive = true;
+  Duration peerGoneAfter = std::chrono::seconds(5);
+};

@@ -1,0 +1,82 @@
+#include "fast/frame_codec.h"
+
+#include "fast/byte_order.h"
+#include "fast/checks.h"
+#include "fast/cobs.h"
+
+namespace {
+
+constexpr std::uint8_t kFlagData = 0x01;
+constexpr std::uint8_t kFlagNak = 0x02;
+constexpr std::uint8_t kFlagTransfer = 0x04;
+constexpr std::uint8_t kKnownFlags = kFlagData | kFlagNak | kFlagTransfer;
+constexpr std::size_t kCheckedHeader = 6;  // the header bytes the header check covers
+
+std::string HeaderBytes(const FrameHeader& header) {
+  std::string bytes;
+  const bool transfer = header.hasData && header.channel == Channel::Transfer;
+  const auto flags = static_cast<std::uint8_t>((header.hasData ? kFlagData : 0) | (header.hasNak ? kFlagNak : 0) |
+                                               (transfer ? kFlagTransfer : 0));
+  bytes.push_back(static_cast<char>(flags));
+  bytes.push_back(static_cast<char>(header.hasData ? header.seq : 0));
+  bytes.push_back(static_cast<char>(header.ack));
+  AppendBigEndian(bytes, header.received, 2);
+  bytes.push_back(static_cast<char>(header.hasNak ? header.nak : 0));
+  AppendBigEndian(bytes, HeaderCheck(bytes), 2);
+  return bytes;
+}
+
+// The header of `frame` if its check holds and its reserved bits are clear.
+bool ReadHeader(std::string_view frame, FrameHeader& header) {
+  if (frame.size() < kHeaderSize) return false;
+  if (ReadBigEndian(frame, kCheckedHeader, 2) != HeaderCheck(frame.substr(0, kCheckedHeader))) return false;
+  const auto flags = static_cast<std::uint8_t>(frame[0]);
+  if ((flags & ~kKnownFlags) != 0) return false;
+  header.hasData = (flags & kFlagData) != 0;
+  if (!header.hasData && (flags & kFlagTransfer) != 0) return false;
+  header.channel = (flags & kFlagTransfer) != 0 ? Channel::Transfer : Channel::Chat;
+  header.hasNak = (flags & kFlagNak) != 0;
+  header.seq = static_cast<std::uint8_t>(frame[1]);
+  header.ack = static_cast<std::uint8_t>(frame[2]);
+  header.received = static_cast<std::uint16_t>(ReadBigEndian(frame, 3, 2));
+  header.nak = static_cast<std::uint8_t>(frame[5]);
+  return true;
+}
+
+}  // namespace
+
+std::size_t EncodedFrameSize(std::size_t payload) {
+  const std::size_t body = kHeaderSize + (payload > 0 ? payload + kFrameCheckSize : 0);
+  return CobsMaxEncodedSize(body) + 1;
+}
+
+void EncodeFrame(const FrameHeader& header, std::string_view payload, std::string& out) {
+  std::string body = HeaderBytes(header);
+  if (header.hasData) {
+    body.append(payload);
+    AppendBigEndian(body, Crc32(body), kFrameCheckSize);
+  }
+  CobsEncode(body, out);
+  out.push_back(kFrameDelimiter);
+}
+
+DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload) {
+  DecodedFrame decoded;
+  std::optional<std::string> frame = CobsDecode(stuffed);
+  if (!frame) return decoded;
+  const bool headerChecks = ReadHeader(*frame, decoded.header);
+  if (headerChecks && !decoded.header.hasData) {
+    if (frame->size() == kHeaderSize) decoded.status = DecodedFrame::Status::Good;
+    return decoded;
+  }
+  // A data frame: one flipped bit anywhere in it, its header included, is put right by its CRC-32.
+  const std::size_t overhead = kHeaderSize + kFrameCheckSize;
+  const bool plausible = frame->size() > overhead && frame->size() - overhead <= maxPayload;
+  if (plausible && RepairOneBit(*frame) && ReadHeader(*frame, decoded.header) && decoded.header.hasData) {
+    decoded.status = DecodedFrame::Status::Good;
+    decoded.payload.assign(*frame, kHeaderSize, frame->size() - overhead);
+  } else if (headerChecks) {
+    decoded.status = DecodedFrame::Status::Damaged;
+  }
+  return decoded;
+}

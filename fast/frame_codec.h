@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// One frame of the fast mode. Before stuffing it is a header of 8 bytes:
+//   0 flags (bit 0: carries data, bit 1: carries a negative acknowledgement, bit 2: the data belong
+//     to the transfer channel, not the chat channel; the rest are zero)
+//   1 sequence number of the data, 2 the next sequence number expected from the peer,
+//   3-4 which of the 16 frames after that one have arrived, 5 the sequence number seen damaged,
+//   6-7 the header check of bytes 0-5;
+// then, in a data frame only, the payload and the CRC-32 of everything before it. On the line the
+// stuffed frame is followed by one zero byte.
+// Chat and transfer each have their own ordered stream of messages, so that chat never waits for
+// file data sent again.
+enum class Channel : std::uint8_t { Chat, Transfer };
+
+struct FrameHeader {
+  bool hasData = false;
+  Channel channel = Channel::Chat;
+  bool hasNak = false;
+  std::uint8_t seq = 0;
+  std::uint8_t ack = 0;
+  std::uint16_t received = 0;  // bit i: frame ack + 1 + i has arrived
+  std::uint8_t nak = 0;
+
+  friend bool operator==(const FrameHeader&, const FrameHeader&) = default;
+};
+
+inline constexpr std::size_t kHeaderSize = 8;
+inline constexpr std::size_t kFrameCheckSize = 4;
+inline constexpr char kFrameDelimiter = '\0';
+
+// The longest payload a frame may carry, whatever the peers agree on below it.
+inline constexpr std::size_t kMaxFramePayload = 4096;
+
+// Bytes a data frame of `payload` bytes takes on the line, stuffing and delimiter included, at most.
+std::size_t EncodedFrameSize(std::size_t payload);
+
+// Appends the frame, stuffed and followed by its delimiter, to `out`. A header without data carries
+// no payload; with data the payload holds 1 to kMaxFramePayload bytes.
+void EncodeFrame(const FrameHeader& header, std::string_view payload, std::string& out);
+
+struct DecodedFrame {
+  enum class Status {
+    Good,     // every check holds
+    Damaged,  // a data frame whose header checks but whose payload does not: it can be asked for again
+    Unreadable,
+  };
+  Status status = Status::Unreadable;
+  FrameHeader header;  // valid unless Unreadable
+  std::string payload;  // valid when Good
+};
+
+// Decodes the stuffed bytes between two delimiters. `maxPayload` is the longest payload this end
+// accepts; a longer one counts as damaged.
+DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload);

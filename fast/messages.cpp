@@ -1,0 +1,120 @@
+#include "fast/messages.h"
+
+#include <algorithm>
+
+#include "fast/byte_order.h"
+
+namespace {
+
+namespace Kind {
+constexpr std::uint8_t Nick = 0x01;
+constexpr std::uint8_t Typing = 0x02;
+constexpr std::uint8_t Chat = 0x03;
+constexpr std::uint8_t Announce = 0x10;  // + slot
+constexpr std::uint8_t Data = 0x20;      // + slot
+constexpr std::uint8_t Close = 0x30;     // + slot
+}  // namespace Kind
+
+constexpr std::size_t kSizeBytes = 8;
+constexpr std::size_t kCrcBytes = 4;
+constexpr std::size_t kCloseBody = kSizeBytes + kCrcBytes;
+
+std::string Header(std::uint8_t kind, std::size_t bodyLength) {
+  std::string out;
+  out.push_back(static_cast<char>(kind));
+  AppendBigEndian(out, bodyLength, 2);
+  return out;
+}
+
+std::uint8_t SlotKind(std::uint8_t base, int slot) { return static_cast<std::uint8_t>(base + slot); }
+
+bool ValidSlot(int slot) { return slot >= 1 && slot <= kSlots; }
+
+std::string WithHeader(std::uint8_t kind, std::string body) { return Header(kind, body.size()) + body; }
+
+struct Encoder {
+  std::string operator()(const NickMessage& m) const { return WithHeader(Kind::Nick, m.text); }
+  std::string operator()(const TypingMessage&) const { return Header(Kind::Typing, 0); }
+  std::string operator()(const ChatMessage& m) const { return WithHeader(Kind::Chat, m.text); }
+  std::string operator()(const AnnounceMessage& m) const {
+    std::string body;
+    AppendBigEndian(body, m.size, kSizeBytes);
+    return WithHeader(SlotKind(Kind::Announce, m.slot), body + m.name);
+  }
+  std::string operator()(const DataMessage& m) const { return EncodeDataHeader(m.slot, m.bytes.size()) + m.bytes; }
+  std::string operator()(const CloseMessage& m) const {
+    std::string body;
+    AppendBigEndian(body, m.check.length, kSizeBytes);
+    AppendBigEndian(body, m.check.crc32, kCrcBytes);
+    return WithHeader(SlotKind(Kind::Close, m.slot), body);
+  }
+};
+
+bool NonEmptyWithin(const std::string& text, std::size_t limit) { return !text.empty() && text.size() <= limit; }
+
+struct Limits {
+  bool operator()(const NickMessage& m) const { return NonEmptyWithin(m.text, kMaxTextBytes); }
+  bool operator()(const TypingMessage&) const { return true; }
+  bool operator()(const ChatMessage& m) const { return NonEmptyWithin(m.text, kMaxTextBytes); }
+  bool operator()(const AnnounceMessage& m) const { return ValidSlot(m.slot) && NonEmptyWithin(m.name, kMaxNameBytes); }
+  bool operator()(const DataMessage& m) const { return ValidSlot(m.slot) && NonEmptyWithin(m.bytes, kMaxMessageBody); }
+  bool operator()(const CloseMessage& m) const { return ValidSlot(m.slot); }
+};
+
+std::optional<Message> DecodeSlotMessage(std::uint8_t base, int slot, std::string_view body) {
+  if (base == Kind::Announce && body.size() > kSizeBytes) {
+    return AnnounceMessage{slot, ReadBigEndian(body, 0, kSizeBytes), std::string(body.substr(kSizeBytes))};
+  }
+  if (base == Kind::Data && !body.empty()) return DataMessage{slot, std::string(body)};
+  if (base == Kind::Close && body.size() == kCloseBody) {
+    return CloseMessage{slot, {ReadBigEndian(body, 0, kSizeBytes),
+                               static_cast<std::uint32_t>(ReadBigEndian(body, kSizeBytes, kCrcBytes))}};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string EncodeMessage(const Message& message) { return std::visit(Encoder{}, message); }
+
+std::string EncodeDataHeader(int slot, std::size_t bytes) { return Header(SlotKind(Kind::Data, slot), bytes); }
+
+bool MessageFits(const Message& message) { return std::visit(Limits{}, message); }
+
+std::optional<Message> DecodeMessage(std::uint8_t kind, std::string_view body) {
+  std::optional<Message> message;
+  if (kind == Kind::Nick) message = NickMessage{std::string(body)};
+  if (kind == Kind::Typing) message = TypingMessage{};
+  if (kind == Kind::Chat) message = ChatMessage{std::string(body)};
+  const int slot = kind & 0x0F;
+  const auto base = static_cast<std::uint8_t>(kind & 0xF0);
+  if (base != 0 && ValidSlot(slot)) message = DecodeSlotMessage(base, slot, body);
+  if (kind == Kind::Typing && !body.empty()) return std::nullopt;
+  if (message && !MessageFits(*message)) return std::nullopt;
+  return message;
+}
+
+std::size_t MessageReader::Take(std::string_view bytes) {
+  if (header_.size() < kMessageHeaderSize) {
+    const std::size_t taken = std::min(bytes.size(), kMessageHeaderSize - header_.size());
+    header_.append(bytes.substr(0, taken));
+    if (header_.size() == kMessageHeaderSize) {
+      kind_ = static_cast<std::uint8_t>(header_[0]);
+      bodyLength_ = ReadBigEndian(header_, 1, 2);
+    }
+    return taken;
+  }
+  const std::size_t taken = std::min(bytes.size(), bodyLength_ - body_.size());
+  body_.append(bytes.substr(0, taken));
+  return taken;
+}
+
+bool MessageReader::Complete() const {
+  return header_.size() == kMessageHeaderSize && body_.size() == bodyLength_;
+}
+
+void MessageReader::Reset() {
+  header_.clear();
+  body_.clear();
+  bodyLength_ = 0;
+}

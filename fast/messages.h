@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// The messages that cross in the fast mode. They follow one another in one ordered byte stream, which
+// the frames carry in pieces; a message may span frames. Each is a kind byte, a 16-bit body length
+// and the body.
+
+inline constexpr std::size_t kMessageHeaderSize = 3;
+inline constexpr std::size_t kMaxMessageBody = 0xFFFF;
+inline constexpr std::size_t kMaxTextBytes = kMaxMessageBody;  // a nickname or a chat message, UTF-8
+inline constexpr std::size_t kMaxNameBytes = 4096;             // a file name, UTF-8
+inline constexpr int kSlots = 3;
+
+// What the close of a file carries: how many bytes it had and the CRC-32 of them all.
+struct FileCheck {
+  std::uint64_t length = 0;
+  std::uint32_t crc32 = 0;
+  friend bool operator==(const FileCheck&, const FileCheck&) = default;
+};
+
+struct NickMessage {
+  std::string text;
+  friend bool operator==(const NickMessage&, const NickMessage&) = default;
+};
+struct TypingMessage {
+  friend bool operator==(const TypingMessage&, const TypingMessage&) = default;
+};
+struct ChatMessage {
+  std::string text;
+  friend bool operator==(const ChatMessage&, const ChatMessage&) = default;
+};
+// Slots are 1 to 3: the sender's upload slot, which is the receiver's download slot.
+struct AnnounceMessage {
+  int slot = 1;
+  std::uint64_t size = 0;
+  std::string name;
+  friend bool operator==(const AnnounceMessage&, const AnnounceMessage&) = default;
+};
+struct DataMessage {
+  int slot = 1;
+  std::string bytes;
+  friend bool operator==(const DataMessage&, const DataMessage&) = default;
+};
+struct CloseMessage {
+  int slot = 1;
+  FileCheck check;
+  friend bool operator==(const CloseMessage&, const CloseMessage&) = default;
+};
+
+using Message = std::variant<NickMessage, TypingMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage>;
+
+// The message as it goes into the stream. The caller keeps within the limits (MessageFits).
+std::string EncodeMessage(const Message& message);
+// The header of a data message of `bytes` bytes for `slot`, which the bytes then follow.
+std::string EncodeDataHeader(int slot, std::size_t bytes);
+
+// True when `message` keeps within the limits a receiver checks.
+bool MessageFits(const Message& message);
+
+// The message of kind `kind` with `body`; nothing for an unknown kind, a slot outside 1 to 3, or a
+// body whose length the kind does not allow.
+std::optional<Message> DecodeMessage(std::uint8_t kind, std::string_view body);
+
+// Splits the stream, given in pieces of any length, into messages. It holds at most one message.
+class MessageReader {
+ public:
+  template <typename Handler>
+  void Feed(std::string_view bytes, Handler&& onMessage) {
+    while (!bytes.empty()) {
+      const std::size_t taken = Take(bytes);
+      bytes.remove_prefix(taken);
+      if (!Complete()) continue;
+      if (std::optional<Message> message = DecodeMessage(kind_, body_)) {
+        onMessage(std::move(*message));
+      } else {
+        ++rejected_;
+      }
+      Reset();
+    }
+  }
+
+  std::size_t rejected() const { return rejected_; }
+  std::size_t heldBytes() const { return header_.size() + body_.size(); }
+
+ private:
+  std::size_t Take(std::string_view bytes);
+  bool Complete() const;
+  void Reset();
+
+  std::string header_;
+  std::string body_;
+  std::uint8_t kind_ = 0;
+  std::size_t bodyLength_ = 0;
+  std::size_t rejected_ = 0;
+};

@@ -1,0 +1,77 @@
+#include "fast/negotiation.h"
+
+#include <utility>
+
+#include "fast/agreement.h"
+#include "fast/frame_codec.h"
+#include "fast/offer.h"
+
+namespace {
+
+// What an offerer assumes of a peer whose answer the line damaged: the least payload any end
+// accepts, and no promise of keepalives.
+constexpr FastOffer kUnreadAnswer{.role = FastOffer::Role::Accept, .version = kFastVersion, .maxPayload = kOfferPayloadUnit, .keepalive = false};
+
+std::optional<FastOffer> ReadOffer(std::string_view read, FastOffer::Role role) {
+  std::optional<FastOffer> offer = DecodeOffer(read.substr(0, kOfferLength));
+  if (offer && offer->role != role) offer.reset();
+  return offer;
+}
+
+}  // namespace
+
+std::optional<std::size_t> FindFastFrame(std::string_view bytes) {
+  for (std::size_t start = 0;;) {
+    const std::size_t end = bytes.find(kFrameDelimiter, start);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view stuffed = bytes.substr(start, end - start);
+    if (!stuffed.empty() && DecodeFrame(stuffed, kMaxFramePayload).status != DecodedFrame::Status::Unreadable)
+      return start == 0 ? 0 : start - 1;
+    start = end + 1;
+  }
+}
+
+Negotiation::Negotiation(bool legacyOnly, const FastSettings& own) : legacyOnly_(legacyOnly), own_(own), agreed_(own) {}
+
+std::optional<std::string> Negotiation::OfferInPlaceOfIdle() {
+  if (legacyOnly_ || state_ != State::Open || !heardPeer_) return std::nullopt;
+  state_ = State::Offered;
+  return EncodeOffer(OwnOffer(FastOffer::Role::Offer, own_));
+}
+
+Negotiation::Verdict Negotiation::OnRead(std::string_view read, bool legacyKind) {
+  heardPeer_ = true;
+  if (legacyOnly_ || state_ == State::Fast) return {};
+  // An offer is accepted whatever this end did before: after its own offer (two tokens let both
+  // offer at once) and after it settled on the legacy protocol (its own offer was damaged).
+  if (const std::optional<FastOffer> offer = ReadOffer(read, FastOffer::Role::Offer)) {
+    Verdict accept = SwitchTo(AgreedSettings(own_, *offer), {});
+    accept.action = Verdict::Action::Accept;
+    accept.answer = EncodeOffer(OwnOffer(FastOffer::Role::Accept, own_));
+    return accept;
+  }
+  if (state_ == State::Offered) return OnReplyToOffer(read, legacyKind);
+  return {};
+}
+
+Negotiation::Verdict Negotiation::OnReplyToOffer(std::string_view read, bool legacyKind) {
+  if (const std::optional<FastOffer> answer = ReadOffer(read, FastOffer::Role::Accept))
+    return SwitchTo(AgreedSettings(own_, *answer), std::string(read.substr(kOfferLength)));
+  // An accepter whose answer the line damaged is already sending frames.
+  const std::string seen = unfinishedFrame_ + std::string(read);
+  if (const std::optional<std::size_t> at = FindFastFrame(seen)) return SwitchTo(AgreedSettings(own_, kUnreadAnswer), seen.substr(*at));
+  const std::size_t lastDelimiter = seen.rfind(kFrameDelimiter);
+  unfinishedFrame_ = lastDelimiter == std::string::npos ? std::string() : seen.substr(lastDelimiter);
+  if (unfinishedFrame_.size() > EncodedFrameSize(kMaxFramePayload)) unfinishedFrame_.clear();
+  if (!read.empty() && read.front() == kOfferKind) return {.action = Verdict::Action::Ignore, .answer = {}, .fastBytes = {}};
+  // With two tokens, the packet the peer wrote before it read the offer may come first.
+  if (legacyKind && ++legacyPacketsSinceOffer_ == 2) state_ = State::Legacy;
+  return {};
+}
+
+Negotiation::Verdict Negotiation::SwitchTo(const FastSettings& agreed, std::string fastBytes) {
+  state_ = State::Fast;
+  agreed_ = agreed;
+  unfinishedFrame_.clear();
+  return {.action = Verdict::Action::Switch, .answer = {}, .fastBytes = std::move(fastBytes)};
+}

@@ -1,0 +1,168 @@
+#include "session/fast_end.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "chat/chat.h"
+#include "exchange/exchange_state.h"
+#include "ports/serial_link.h"
+#include "ports/window_ops.h"
+#include "transfer/transfer.h"
+#include "transfer/transfer_texts.h"
+
+namespace {
+
+constexpr char kSwitchedLine[] = "[DEBUG] Karşı taraf da SeriAktar: hızlı moda geçildi";
+constexpr char kModeStatus[] = "Hızlı mod";
+
+std::string RateText(double bytesPerSecond) {
+  return std::to_string(std::lround(bytesPerSecond)) + " bayt/sn";
+}
+
+bool FilesMove(const ExchangeState& state) {
+  const auto busy = [](const auto& slot) { return slot.active; };
+  return std::ranges::any_of(state.uploads, busy) || std::ranges::any_of(state.downloads, busy);
+}
+
+}  // namespace
+
+FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
+                 Transfer& transfer, WindowOps& window, std::function<void()> peerGone)
+    : link_(link),
+      timers_(timers),
+      state_(state),
+      chat_(chat),
+      transfer_(transfer),
+      window_(window),
+      peerGone_(std::move(peerGone)),
+      session_(agreed, *this, *this, *this),
+      sources_{SlotSource(transfer, 0), SlotSource(transfer, 1), SlotSource(transfer, 2)},
+      wake_(timers.Make([this] { session_.OnTimer(Now()); })),
+      status_(timers.Make([this] { ShowStatus(); })) {}
+
+FastEnd::~FastEnd() = default;
+
+void FastEnd::Start(std::string_view fastBytes) {
+  session_.Start(Now());
+  window_.LogAppend(kSwitchedLine);
+  chat_.UseWire(*this);
+  transfer_.UseWire(*this);
+  CarryOverChat();
+  CarryOverFiles();
+  ShowStatus();
+  session_.OnBytes(fastBytes, Now());
+}
+
+// Texts half sent go again whole; the peer drops what it had of them. A typing notice still to go
+// goes as well.
+void FastEnd::CarryOverChat() {
+  if (std::exchange(state_.nickStream.sending, false)) SendNick(state_.ownNick);
+  if (std::exchange(state_.typingPending, false)) SendTyping();
+  if (std::exchange(state_.msgStream.sending, false)) SendMessage(state_.ownMessage);
+  state_.nickIn.clear();
+  state_.msgIn.clear();
+  state_.nameIn.clear();
+}
+
+// A file whose announcement was not finished is announced anew; one announced goes on from its next
+// byte, and one whose close notice had not gone is closed; the closes check the whole file, the
+// bytes that crossed before the switch included. Open downloads go on in their slots.
+void FastEnd::CarryOverFiles() {
+  const bool announcing = state_.headerPending || state_.nameStream.sending;
+  state_.headerPending = false;
+  state_.nameStream.sending = false;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    UploadSlot& upload = state_.uploads[slot];
+    if (!upload.active) continue;
+    if (announcing && slot == state_.announcedUpload) {
+      Announce(slot);
+    } else {
+      sources_[slot].Begin(false);
+      session_.ContinueUpload(slot + 1, {static_cast<std::uint64_t>(upload.sent), upload.sentCrc}, sources_[slot]);
+    }
+  }
+  if (std::exchange(state_.closePending, false)) {
+    const int slot = state_.closeText[1] - '1';
+    const UploadSlot& upload = state_.uploads[slot];
+    sources_[slot].Begin(true);
+    // The read that met the end is counted in `sent`.
+    session_.ContinueUpload(slot + 1, {static_cast<std::uint64_t>(upload.sent - 1), upload.sentCrc}, sources_[slot]);
+  }
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const DownloadSlot& download = state_.downloads[slot];
+    if (download.active) {
+      session_.ContinueDownload(slot + 1, {static_cast<std::uint64_t>(download.received), download.receivedCrc});
+    }
+  }
+  ServeBrowseRequests();
+}
+
+void FastEnd::OnDataReceived() { session_.OnBytes(link_.ReadAll(), Now()); }
+
+void FastEnd::ServeBrowseRequests() { transfer_.ServeBrowseRequests(); }
+
+Instant FastEnd::Now() const { return timers_.Now().time_since_epoch(); }
+
+// The mode, and while files move the rate of each direction.
+void FastEnd::ShowStatus() {
+  if (!FilesMove(state_)) {
+    window_.ShowStatus(kModeStatus);
+    return;
+  }
+  const Instant now = Now();
+  window_.ShowStatus(std::string(kModeStatus) + " · giden " + RateText(session_.SendRate(now)) + " · gelen " +
+                     RateText(session_.ReceiveRate(now)));
+  status_->Start(kStatusEvery);
+}
+
+std::size_t FastEnd::SlotSource::Read(std::span<char> into) {
+  if (ended_) return 0;
+  return transfer_.ReadUpload(slot_, into, ended_);
+}
+
+void FastEnd::Write(std::string_view bytes) { link_.Write(bytes); }
+
+std::size_t FastEnd::Unsent() const { return link_.Unsent(); }
+
+void FastEnd::WakeAt(Instant at) {
+  const Instant now = Now();
+  wake_->Start(at <= now ? std::chrono::milliseconds(0) : std::chrono::ceil<std::chrono::milliseconds>(at - now));
+}
+
+void FastEnd::AcceptPeerNick(std::string_view nick) { chat_.ShowPeerNick(std::string(nick)); }
+
+void FastEnd::LogTypingNotice() { chat_.LogTypingNotice(); }
+
+void FastEnd::LogPeerMessage(std::string_view message) { chat_.ShowPeerMessage(std::string(message)); }
+
+void FastEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name) {
+  transfer_.OpenDownload(slot - 1, size, std::string(name));
+  ShowStatus();
+}
+
+void FastEnd::WriteDownloadData(int slot, std::string_view bytes) { transfer_.WriteDownloadData(slot, bytes, true); }
+
+void FastEnd::CloseDownload(int slot, bool intact) { transfer_.CloseDownload(slot - 1, intact); }
+
+// An upload whose end came before the switch has no file left to finish.
+void FastEnd::UploadFinished(int slot) {
+  if (state_.uploads[slot - 1].active) transfer_.FinishUpload(slot - 1);
+}
+
+void FastEnd::PeerGone() { peerGone_(); }
+
+void FastEnd::SendNick(const std::string& nick) { session_.SendNick(nick); }
+
+void FastEnd::SendMessage(const std::string& message) { session_.SendMessage(message); }
+
+void FastEnd::SendTyping() { session_.SendTyping(); }
+
+void FastEnd::Announce(int slot) {
+  const UploadSlot& upload = state_.uploads[slot];
+  sources_[slot].Begin(false);
+  session_.StartUpload(slot + 1, static_cast<std::uint64_t>(upload.size), upload.path, sources_[slot]);
+  window_.LogAppend(UploadStartedLine(slot + 1, upload.path));
+  ShowStatus();
+}

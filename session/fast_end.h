@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "chat/chat_wire.h"
+#include "fast/fast_interfaces.h"
+#include "fast/fast_session.h"
+#include "fast/upload_source.h"
+#include "ports/timers.h"
+#include "transfer/upload_wire.h"
+
+class Chat;
+class SerialLink;
+class Transfer;
+class WindowOps;
+struct ExchangeState;
+
+// One end in the fast mode, on the link the legacy exchange used: the engine with the port, the timer
+// and the events it asks for, routed into the same chat and file transfer. Only the wire differs:
+// the slots, names, log lines, bars and files are theirs.
+class FastEnd final : private FastPort, private FastTimer, private FastEvents, private ChatWire, private UploadWire {
+ public:
+  // How often the status bar's rates are brought up to date.
+  static constexpr std::chrono::milliseconds kStatusEvery{1000};
+
+  FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
+          Transfer& transfer, WindowOps& window, std::function<void()> peerGone);
+  ~FastEnd();
+
+  // Takes over from the exchange: the opening, the work it had under way, then `fastBytes`, what
+  // was read beyond the switch.
+  void Start(std::string_view fastBytes);
+  void OnDataReceived();
+  // A click or a drop: served at once, there is no turn to wait for.
+  void ServeBrowseRequests();
+
+  const FastSession& session() const { return session_; }
+  // For tests of the whole-file check.
+  FastSession& session() { return session_; }
+
+ private:
+  // An upload slot's file as the engine reads it.
+  class SlotSource final : public UploadSource {
+   public:
+    SlotSource(Transfer& transfer, int slot) : transfer_(transfer), slot_(slot) {}
+    std::size_t Read(std::span<char> into) override;
+    // A file taken on from its current place; `ended` when its end has already been read.
+    void Begin(bool ended) { ended_ = ended; }
+
+   private:
+    Transfer& transfer_;
+    int slot_;
+    bool ended_ = false;
+  };
+
+  Instant Now() const;
+  void CarryOverChat();
+  void CarryOverFiles();
+  void ShowStatus();
+
+  // FastPort.
+  void Write(std::string_view bytes) override;
+  std::size_t Unsent() const override;
+  // FastTimer.
+  void WakeAt(Instant at) override;
+  // FastEvents.
+  void AcceptPeerNick(std::string_view nick) override;
+  void LogTypingNotice() override;
+  void LogPeerMessage(std::string_view message) override;
+  void AcceptDownload(int slot, std::uint64_t size, std::string_view name) override;
+  void WriteDownloadData(int slot, std::string_view bytes) override;
+  void CloseDownload(int slot, bool intact) override;
+  void UploadFinished(int slot) override;
+  void PeerGone() override;
+  // ChatWire.
+  void SendNick(const std::string& nick) override;
+  void SendMessage(const std::string& message) override;
+  void SendTyping() override;
+  // UploadWire.
+  void Announce(int slot) override;
+
+  SerialLink& link_;
+  Timers& timers_;
+  ExchangeState& state_;
+  Chat& chat_;
+  Transfer& transfer_;
+  WindowOps& window_;
+  std::function<void()> peerGone_;
+  FastSession session_;
+  std::array<SlotSource, 3> sources_;
+  std::unique_ptr<Timer> wake_;
+  std::unique_ptr<Timer> status_;
+};

@@ -1,0 +1,31 @@
+#include "fast/agreement.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Agreement, EachEndSendsWhatThePeerAcceptsAndWatchesAPeerThatKeepsAlive) {
+  const FastSettings own;
+  const FastSettings agreed = AgreedSettings(own, {.role = FastOffer::Role::Accept, .maxPayload = 256, .keepalive = false});
+  EXPECT_EQ(agreed.maxPayload, own.maxPayload);
+  EXPECT_EQ(agreed.peerMaxPayload, 256u);
+  EXPECT_FALSE(agreed.peerKeepsAlive);
+  EXPECT_TRUE(AgreedSettings(own, {}).peerKeepsAlive);
+}
+
+TEST(Agreement, TheOwnOfferStatesALengthThePacketCanCarry) {
+  struct Case {
+    std::size_t accepted;
+    std::size_t offered;
+  };
+  for (const Case c : {Case{1024, 1024}, Case{1000, 960}, Case{10, 64}, Case{100'000, 4096}}) {
+    FastSettings settings;
+    settings.maxPayload = c.accepted;
+    const FastOffer offer = OwnOffer(FastOffer::Role::Offer, settings);
+    EXPECT_EQ(offer.maxPayload, c.offered) << c.accepted;
+    EXPECT_EQ(DecodeOffer(EncodeOffer(offer)), offer);
+    EXPECT_EQ(AgreedSettings(settings, {}).maxPayload, c.offered);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+#include "fast/fast_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fast/agreement.h"
+#include "tests/fast/simulated_pair.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using WriteFault = SimulatedLine::WriteFault;
+
+// What a faulty line does to the frames the session writes, one write being one frame.
+struct LineFault {
+  const char* what;
+  SimulatedLine::Damage damage;
+  std::function<WriteFault()> fault;  // a fresh fault for each direction
+};
+
+WriteFault DropEvery(int n) {
+  return [n, count = 0](std::string bytes) mutable {
+    return ++count % n == 0 ? std::vector<std::string>{} : std::vector<std::string>{std::move(bytes)};
+  };
+}
+
+WriteFault DoubleEvery(int n) {
+  return [n, count = 0](std::string bytes) mutable {
+    if (++count % n == 0) return std::vector<std::string>{bytes, bytes};
+    return std::vector<std::string>{std::move(bytes)};
+  };
+}
+
+// Every third write is held back and goes out after the next one.
+WriteFault SwapEveryThird() {
+  return [count = 0, held = std::string()](std::string bytes) mutable {
+    if (!held.empty()) return std::vector<std::string>{std::move(bytes), std::exchange(held, {})};
+    if (++count % 3 == 0) {
+      held = std::move(bytes);
+      return std::vector<std::string>{};
+    }
+    return std::vector<std::string>{std::move(bytes)};
+  };
+}
+
+void PrintTo(const LineFault& fault, std::ostream* out) { *out << fault.what; }
+
+class FaultyLine : public ::testing::TestWithParam<LineFault> {};
+
+// Everything crosses whatever the line does to the frames: files of no, one and many bytes in three
+// slots one way and one the other way, nicknames and messages in UTF-8, in order and once each.
+TEST_P(FaultyLine, EverythingArrivesWholeInOrderAndOnce) {
+  SimulatedPair pair({.settings = {}, .damage = GetParam().damage, .seed = 3});
+  if (GetParam().fault) {
+    pair.lineToB().SetWriteFault(GetParam().fault());
+    pair.lineToA().SetWriteFault(GetParam().fault());
+  }
+  const std::vector<std::string> toB = {"", "x", RandomBytes(30'000, 4)};
+  const std::string toA = RandomBytes(20'000, 5);
+  for (int slot = 1; slot <= 3; ++slot) ASSERT_TRUE(pair.a.Upload(slot, toB[static_cast<std::size_t>(slot - 1)]));
+  ASSERT_TRUE(pair.b.Upload(2, toA));
+  const std::vector<std::string> messages = {"Merhaba", "Привет, dünya 😀", "ğüşıöçĞÜŞİÖÇ €"};
+  ASSERT_TRUE(pair.a.session.SendNick("Ayşe 🙂"));
+  pair.a.session.SendTyping();
+  for (const std::string& message : messages) ASSERT_TRUE(pair.a.session.SendMessage(message));
+  ASSERT_TRUE(pair.b.session.SendMessage("Tamam"));
+
+  ASSERT_TRUE(pair.RunUntil(
+      [&] {
+        return ArrivedIntact(pair.b.received, 1, toB[0]) && ArrivedIntact(pair.b.received, 2, toB[1]) &&
+               ArrivedIntact(pair.b.received, 3, toB[2]) && ArrivedIntact(pair.a.received, 2, toA) &&
+               pair.b.received.messages.size() == messages.size() && !pair.a.received.messages.empty();
+      },
+      120s))
+      << GetParam().what;
+  pair.RunFor(5s);  // nothing more, nothing twice
+  EXPECT_EQ(pair.b.received.nicks, std::vector<std::string>{"Ayşe 🙂"});
+  EXPECT_EQ(pair.b.received.typingNotices, 1);
+  std::vector<std::string> got;
+  for (const auto& [text, at] : pair.b.received.messages) got.push_back(text);
+  EXPECT_EQ(got, messages);
+  ASSERT_EQ(pair.a.received.messages.size(), 1u);
+  EXPECT_EQ(pair.a.received.messages[0].first, "Tamam");
+  for (const auto& slot : pair.b.received.downloads) EXPECT_EQ(slot.size(), 1u);
+  EXPECT_EQ(pair.b.received.downloads[2][0].announcedSize, toB[2].size());
+  std::vector<int> finished = pair.a.received.uploadsFinished;
+  std::sort(finished.begin(), finished.end());
+  EXPECT_EQ(finished, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(pair.a.received.peerGoneAt || pair.b.received.peerGoneAt) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultyLine,
+    ::testing::Values(LineFault{"clean", {}, {}}, LineFault{"one flipped bit in 300 characters", {.flippedBitRate = 1.0 / 300}, {}},
+                      // The first frames, of the longest length, must shrink when they are sent again.
+                      LineFault{"one flipped bit in 100 characters", {.flippedBitRate = 0.01}, {}},
+                      LineFault{"every fifth frame lost", {}, [] { return DropEvery(5); }},
+                      LineFault{"every fourth frame doubled", {}, [] { return DoubleEvery(4); }},
+                      LineFault{"every third frame late", {}, [] { return SwapEveryThird(); }},
+                      LineFault{"stalls of 16 ms after 1 % of the characters", {.stallRate = 0.01, .stall = 16ms}, {}}));
+
+TEST(FastSession, AFileWhoseBytesChangedUndetectedIsNotIntact) {
+  SimulatedPair pair({});
+  // One payload of file data changes after its frame checked, as a CRC collision would leave it.
+  bool struck = false;
+  pair.b.session.SetPayloadFault([&](std::string& stream) {
+    if (struck || stream.size() < 500) return;
+    stream.back() = static_cast<char>(stream.back() ^ 0x5A);
+    struck = true;
+  });
+  const std::string bytes = RandomBytes(20'000, 6);
+  ASSERT_TRUE(pair.a.Upload(1, bytes));
+  ASSERT_TRUE(pair.RunUntil([&] { return !pair.b.received.downloads[0].empty() && pair.b.received.downloads[0][0].intact.has_value(); }, 30s));
+  EXPECT_TRUE(struck);
+  EXPECT_EQ(pair.b.received.downloads[0][0].intact, false);
+  EXPECT_EQ(pair.b.received.downloads[0][0].bytes.size(), bytes.size());
+}
+
+TEST(FastSession, AnAnnouncementCarriesItsSizeAndNameAsGiven) {
+  SimulatedPair pair({});
+  const std::string name = "/home/ayşe/Belgeler/çok büyük dosya 📦.iso";
+  StringSource source("kısa");
+  ASSERT_TRUE(pair.a.session.StartUpload(3, std::uint64_t{1} << 40, name, source));
+  ASSERT_FALSE(pair.a.session.StartUpload(3, 1, "ikinci", source));
+  ASSERT_FALSE(pair.a.session.StartUpload(4, 1, "dördüncü", source));
+  ASSERT_TRUE(pair.RunUntil([&] { return !pair.b.received.downloads[2].empty() && pair.b.received.downloads[2][0].intact.has_value(); }, 10s));
+  const Received::Download& download = pair.b.received.downloads[2][0];
+  EXPECT_EQ(download.announcedSize, std::uint64_t{1} << 40);
+  EXPECT_EQ(download.name, name);
+  // The close checks what was sent, whatever the announcement said.
+  EXPECT_EQ(download.intact, true);
+  EXPECT_EQ(download.bytes, "kısa");
+  EXPECT_EQ(pair.a.received.uploadsFinished, std::vector<int>{3});
+  EXPECT_FALSE(pair.a.session.UploadBusy(3));
+}
+
+// A file half sent when the ends switched goes on in the same slot; its close checks the whole file,
+// so a byte that the unchecked legacy exchange changed before the switch still shows.
+struct HalfSent {
+  const char* what;
+  bool changedBeforeSwitch;
+};
+
+void PrintTo(const HalfSent& half, std::ostream* out) { *out << half.what; }
+
+class FileUnderWayAtTheSwitch : public ::testing::TestWithParam<HalfSent> {};
+
+TEST_P(FileUnderWayAtTheSwitch, GoesOnAndIsCheckedWhole) {
+  SimulatedPair pair({});
+  const std::string file = RandomBytes(30'000, 7);
+  const std::string before = file.substr(0, 10'000);
+  std::string received = before;
+  if (GetParam().changedBeforeSwitch) received[500] = static_cast<char>(received[500] ^ 1);
+  ASSERT_TRUE(pair.a.ContinueUpload(2, before, file.substr(before.size())));
+  ASSERT_TRUE(pair.b.ContinueDownload(2, received));
+  ASSERT_FALSE(pair.b.ContinueDownload(2, received));
+  ASSERT_TRUE(pair.RunUntil([&] { return pair.b.received.downloads[1][0].intact.has_value(); }, 30s));
+  EXPECT_EQ(pair.b.received.downloads[1][0].intact, !GetParam().changedBeforeSwitch) << GetParam().what;
+  EXPECT_EQ(pair.b.received.downloads[1][0].bytes.substr(before.size()), file.substr(before.size()));
+  EXPECT_EQ(pair.b.received.downloads[1].size(), 1u);  // no announcement
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, FileUnderWayAtTheSwitch,
+                         ::testing::Values(HalfSent{"intact", false}, HalfSent{"a byte changed before the switch", true}));
+
+// Frames made by hand for an end that has heard nothing yet, numbered from the first and carrying
+// the transfer stream from its start.
+class HandMadeFrames {
+ public:
+  std::string Next(const Message& message) {
+    const std::string bytes = EncodeMessage(message);
+    std::string frame;
+    EncodeFrame({.hasData = true, .channel = Channel::Transfer, .seq = seq_++}, EncodePiece(offset_, bytes), frame);
+    offset_ += static_cast<std::uint32_t>(bytes.size());
+    return frame;
+  }
+
+ private:
+  std::uint8_t seq_ = 0;
+  std::uint32_t offset_ = 0;
+};
+
+TEST(FastSession, MessagesForASlotNotOpenAreRefusedAndAReannouncedSlotEndsNotIntact) {
+  SimulatedPair pair({});
+  HandMadeFrames frames;
+  pair.b.session.OnBytes(frames.Next(DataMessage{2, "sahipsiz"}), pair.now());
+  pair.b.session.OnBytes(frames.Next(CloseMessage{2, {}}), pair.now());
+  EXPECT_TRUE(pair.b.received.downloads[1].empty());
+  EXPECT_EQ(pair.b.session.counters().messagesRejected, 2u);
+  const std::string first = frames.Next(AnnounceMessage{1, 5, "bir"});
+  pair.b.session.OnBytes(first + frames.Next(AnnounceMessage{1, 5, "iki"}), pair.now());
+  ASSERT_EQ(pair.b.received.downloads[0].size(), 2u);
+  EXPECT_EQ(pair.b.received.downloads[0][0].intact, false);
+  EXPECT_EQ(pair.b.received.downloads[0][1].name, "iki");
+}
+
+TEST(FastSession, AChatMessageOvertakesTheFilesUnderWay) {
+  SimulatedPair pair({});
+  for (int slot = 1; slot <= 3; ++slot) {
+    pair.a.Upload(slot, RandomBytes(20'000, static_cast<std::uint64_t>(slot)));
+    pair.b.Upload(slot, RandomBytes(20'000, static_cast<std::uint64_t>(slot + 3)));
+  }
+  pair.RunFor(2s);
+  pair.a.session.SendMessage("Öncelikli");
+  ASSERT_TRUE(pair.RunUntil([&] { return !pair.b.received.messages.empty(); }, 30s));
+  for (const auto& slot : pair.b.received.downloads) EXPECT_FALSE(slot[0].intact.has_value());
+}
+
+TEST(FastSession, ThePortNeverHoldsMoreThanOneFrameBeyondTheLowWater) {
+  SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-3}, .seed = 8});
+  for (int slot = 1; slot <= 3; ++slot) {
+    pair.a.Upload(slot, RandomBytes(10'000, static_cast<std::uint64_t>(slot)));
+    pair.b.Upload(slot, RandomBytes(10'000, static_cast<std::uint64_t>(slot + 3)));
+  }
+  pair.a.session.SendMessage(std::string(kMaxTextBytes, 'm'));
+  pair.RunFor(20s);
+  const FastSettings settings;
+  for (const SimulatedEnd* end : {&pair.a, &pair.b})
+    EXPECT_LE(end->mostUnsent(), settings.lowWater + EncodedFrameSize(settings.peerMaxPayload));
+}
+
+TEST(FastSession, TheFrameLengthFollowsTheDamage) {
+  SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-3}, .seed = 9});
+  pair.a.Upload(1, RandomBytes(200'000, 1));
+  pair.RunFor(15s);
+  // Frames with one flipped bit are put right, so fewer are lost than characters damaged: the length
+  // settles near the cube root of 2 × overhead / rate², about 320 bytes.
+  EXPECT_LT(pair.a.session.framePayload(), 450u);
+  pair.lineToB().SetDamage({});
+  pair.lineToA().SetDamage({});
+  pair.RunFor(15s);
+  EXPECT_GT(pair.a.session.framePayload(), 600u);
+}
+
+// Keepalives every second keep an idle pair together; when one direction falls silent, the end that
+// no longer hears its peer says so after the time-out and falls silent itself, and so the other end
+// follows one time-out later.
+TEST(FastSession, AnIdlePairStaysTogetherAndASilentPeerCountsAsGone) {
+  SimulatedPair pair({});
+  std::vector<Instant> writes;
+  pair.lineToB().SetWriteFault([&](std::string bytes) {
+    writes.push_back(pair.now());
+    return std::vector<std::string>{std::move(bytes)};
+  });
+  pair.RunFor(30s);
+  EXPECT_FALSE(pair.a.received.peerGoneAt || pair.b.received.peerGoneAt);
+  ASSERT_GE(writes.size(), 2u);
+  const FastSettings settings;
+  for (std::size_t i = 1; i < writes.size(); ++i) EXPECT_LE(writes[i] - writes[i - 1], settings.keepaliveEvery + 2ms);
+
+  const Instant cutAt = pair.now();
+  pair.lineToB().Cut();
+  pair.RunFor(3 * settings.peerGoneAfter);
+  ASSERT_TRUE(pair.b.received.peerGoneAt && pair.a.received.peerGoneAt);
+  EXPECT_GE(*pair.b.received.peerGoneAt - cutAt, settings.peerGoneAfter - settings.keepaliveEvery);
+  EXPECT_LE(*pair.b.received.peerGoneAt - cutAt, settings.peerGoneAfter + 2ms);
+  EXPECT_GE(*pair.a.received.peerGoneAt - *pair.b.received.peerGoneAt, settings.peerGoneAfter - settings.keepaliveEvery);
+}
+
+TEST(FastSession, APeerThatPromisedNoKeepalivesIsNeverCountedGone) {
+  SimulatedPair pair({.settings = AgreedSettings({}, {.keepalive = false}), .damage = {}, .seed = 1});
+  pair.lineToB().Cut();
+  pair.lineToA().Cut();
+  pair.RunFor(60s);
+  EXPECT_FALSE(pair.a.received.peerGoneAt || pair.b.received.peerGoneAt);
+}
+
+// Whatever arrives, the session holds no more than its frames and messages need.
+TEST(FastSession, RandomBytesAndFramesLeaveBoundedMemory) {
+  SimulatedPair pair({});
+  std::mt19937_64 random(10);
+  const std::size_t bound = EncodedFrameSize(kMaxFramePayload) + 2 * (StreamReassembler::kHoldSpan + kMessageHeaderSize + kMaxMessageBody);
+  for (int i = 0; i < 2000; ++i) {
+    std::string bytes = RandomBytes(1 + random() % 600, random());
+    if (i % 3 == 0) {
+      std::string frame;
+      EncodeFrame({.hasData = true, .channel = Channel::Transfer, .seq = static_cast<std::uint8_t>(random() % 64)},
+                  EncodePiece(static_cast<std::uint32_t>(random() % (2 * StreamReassembler::kHoldSpan)), std::string(900, 'z')), frame);
+      bytes += frame;
+    }
+    pair.b.session.OnBytes(bytes, pair.now());
+    ASSERT_LE(pair.b.session.heldBytes(), bound);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "fast/frame_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "fast/cobs.h"
+
+namespace {
+
+using Status = DecodedFrame::Status;
+using namespace std::string_literals;
+
+std::string Encoded(const FrameHeader& header, std::string_view payload) {
+  std::string out;
+  EncodeFrame(header, payload, out);
+  return out;
+}
+
+// The stuffed bytes without the delimiter, as the reader hands them over.
+std::string Stuffed(const FrameHeader& header, std::string_view payload) {
+  std::string out = Encoded(header, payload);
+  out.pop_back();
+  return out;
+}
+
+std::string Unstuffed(const FrameHeader& header, std::string_view payload) {
+  return *CobsDecode(Stuffed(header, payload));
+}
+
+std::string Restuffed(const std::string& frame) {
+  std::string out;
+  CobsEncode(frame, out);
+  return out;
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  for (const char c : bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+    hex += kDigits[static_cast<unsigned char>(c) & 0xF];
+    hex += ' ';
+  }
+  if (!hex.empty()) hex.pop_back();
+  return hex;
+}
+
+const FrameHeader kData{.hasData = true, .channel = Channel::Transfer, .seq = 7, .ack = 3, .received = 0x0005};
+
+struct RoundTrip {
+  FrameHeader header;
+  std::string payload;
+};
+
+class FrameRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(FrameRoundTrip, DecodesToWhatWasEncoded) {
+  const std::string encoded = Encoded(GetParam().header, GetParam().payload);
+  EXPECT_EQ(encoded.back(), kFrameDelimiter);
+  EXPECT_EQ(encoded.find(kFrameDelimiter), encoded.size() - 1);
+  EXPECT_LE(encoded.size(), EncodedFrameSize(GetParam().payload.size()));
+  const DecodedFrame decoded = DecodeFrame(Stuffed(GetParam().header, GetParam().payload), kMaxFramePayload);
+  ASSERT_EQ(decoded.status, Status::Good);
+  EXPECT_EQ(decoded.header, GetParam().header);
+  EXPECT_EQ(decoded.payload, GetParam().payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FrameRoundTrip,
+    ::testing::Values(RoundTrip{{.ack = 0}, ""}, RoundTrip{{.hasNak = true, .ack = 255, .received = 0xFFFF, .nak = 254}, ""},
+                      RoundTrip{kData, "x"}, RoundTrip{{.hasData = true, .seq = 255, .ack = 0}, "\0\0\0"s},
+                      RoundTrip{kData, std::string(kMaxFramePayload, '\0')},
+                      RoundTrip{kData, std::string(kMaxFramePayload, '\xFF')}));
+
+// The worked examples of the protocol document.
+TEST(FrameCodec, WorkedExamples) {
+  EXPECT_EQ(Hex(Encoded({.ack = 5}, "")), "01 01 02 05 01 01 03 51 91 00");
+  // "Hi" at the start of the chat stream.
+  EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel::Chat, .seq = 2, .ack = 5}, "\x00\x00\x00\x00\x03\x00\x02Hi"s)),
+            "04 01 02 05 01 01 03 d1 54 01 01 01 02 03 08 02 48 69 cc aa 02 10 00");
+  // The close of slot 1 at offset 0x1234 of the transfer stream.
+  const std::string close = "\x00\x00\x12\x34\x31\x00\x0C\x00\x00\x00\x00\x00\x00\x00\x03\x12\x34\x56\x78"s;
+  EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel::Transfer, .hasNak = true, .seq = 9, .ack = 3, .received = 0x0005, .nak = 1}, close)),
+            "04 07 09 03 05 05 01 98 57 01 04 12 34 31 02 0c 01 01 01 01 01 01 0a 03 12 34 56 78 8e e1 45 1b 00");
+}
+
+TEST(FrameCodec, OneFlippedBitAnywhereIsPutRight) {
+  const std::string payload = "\x01\x21\x00\x05hello"s;
+  const std::string frame = Unstuffed(kData, payload);
+  for (std::size_t bit = 0; bit < 8 * frame.size(); ++bit) {
+    std::string damaged = frame;
+    damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
+    const DecodedFrame decoded = DecodeFrame(Restuffed(damaged), kMaxFramePayload);
+    ASSERT_EQ(decoded.status, Status::Good) << bit;
+    ASSERT_EQ(decoded.header, kData) << bit;
+    ASSERT_EQ(decoded.payload, payload) << bit;
+  }
+}
+
+TEST(FrameCodec, AHeaderThatChecksWithAPayloadThatDoesNotCanBeAskedForAgain) {
+  std::string frame = Unstuffed(kData, "some payload");
+  frame[10] = static_cast<char>(frame[10] ^ 0x01);
+  frame[12] = static_cast<char>(frame[12] ^ 0x10);
+  const DecodedFrame decoded = DecodeFrame(Restuffed(frame), kMaxFramePayload);
+  EXPECT_EQ(decoded.status, Status::Damaged);
+  EXPECT_EQ(decoded.header.seq, 7);
+  EXPECT_TRUE(decoded.payload.empty());
+}
+
+struct BadFrame {
+  const char* what;
+  std::string stuffed;
+  Status status;
+};
+
+void PrintTo(const BadFrame& frame, std::ostream* out) { *out << frame.what; }
+
+class FrameRefused : public ::testing::TestWithParam<BadFrame> {};
+
+TEST_P(FrameRefused, IsNotTakenAsGood) {
+  const DecodedFrame decoded = DecodeFrame(GetParam().stuffed, 16);
+  EXPECT_EQ(decoded.status, GetParam().status) << GetParam().what;
+  EXPECT_TRUE(decoded.payload.empty());
+}
+
+std::string TwoFlipsInHeader() {
+  std::string frame = Unstuffed(kData, "payload");
+  frame[1] = static_cast<char>(frame[1] ^ 0x01);
+  frame[2] = static_cast<char>(frame[2] ^ 0x01);
+  return Restuffed(frame);
+}
+
+std::string WithReservedFlag() {
+  std::string frame = Unstuffed({.ack = 1}, "");
+  frame[0] = static_cast<char>(frame[0] | 0x80);
+  return Restuffed(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, FrameRefused,
+    ::testing::Values(BadFrame{"nothing", "", Status::Unreadable}, BadFrame{"not stuffed", "\x05\x01"s, Status::Unreadable},
+                      BadFrame{"shorter than a header", Restuffed("\x00\x00\x05"s), Status::Unreadable},
+                      BadFrame{"two flips in the header", TwoFlipsInHeader(), Status::Unreadable},
+                      BadFrame{"a reserved flag", WithReservedFlag(), Status::Unreadable},
+                      BadFrame{"an acknowledgement with a tail", Restuffed(Unstuffed({.ack = 1}, "") + "x"), Status::Unreadable},
+                      BadFrame{"a payload over the limit", Stuffed(kData, std::string(17, 'p')), Status::Damaged},
+                      BadFrame{"a data header with no payload", Restuffed(Unstuffed(kData, "p").substr(0, kHeaderSize)),
+                               Status::Damaged}));
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "fast/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+class MessageRoundTrip : public ::testing::TestWithParam<Message> {};
+
+TEST_P(MessageRoundTrip, DecodesToWhatWasEncoded) {
+  const std::string encoded = EncodeMessage(GetParam());
+  ASSERT_GE(encoded.size(), kMessageHeaderSize);
+  const auto kind = static_cast<std::uint8_t>(encoded[0]);
+  EXPECT_EQ(encoded.size() - kMessageHeaderSize, (static_cast<unsigned char>(encoded[1]) << 8) | static_cast<unsigned char>(encoded[2]));
+  EXPECT_EQ(DecodeMessage(kind, std::string_view(encoded).substr(kMessageHeaderSize)), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MessageRoundTrip,
+    ::testing::Values(Message{NickMessage{"Ayşe"}}, Message{TypingMessage{}},
+                      Message{ChatMessage{"Привет, dünya 😀"}}, Message{ChatMessage{std::string(kMaxTextBytes, 'm')}},
+                      Message{AnnounceMessage{3, 0xFFFF'FFFF'FFFF'FFFF, "/home/ayşe/büyük dosya.iso"}},
+                      Message{AnnounceMessage{1, 0, std::string(kMaxNameBytes, 'n')}},
+                      Message{DataMessage{2, "\0\xFF\0"s}},
+                      Message{CloseMessage{1, {.length = 65536, .crc32 = 0xCBF43926}}}));
+
+struct Refused {
+  const char* what;
+  std::uint8_t kind;
+  std::string body;
+};
+
+void PrintTo(const Refused& refused, std::ostream* out) { *out << refused.what; }
+
+class MessageRefused : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(MessageRefused, DecodesToNothing) {
+  EXPECT_FALSE(DecodeMessage(GetParam().kind, GetParam().body)) << GetParam().what;
+}
+
+const std::string kSize(8, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, MessageRefused,
+    ::testing::Values(Refused{"empty nickname", 0x01, ""}, Refused{"typing notice with a body", 0x02, "x"},
+                      Refused{"empty message", 0x03, ""}, Refused{"announcement without a name", 0x11, kSize},
+                      Refused{"announcement shorter than a size", 0x12, "1234567"},
+                      Refused{"name over the limit", 0x13, kSize + std::string(kMaxNameBytes + 1, 'n')},
+                      Refused{"empty data", 0x21, ""}, Refused{"close one byte short", 0x31, std::string(11, '\0')},
+                      Refused{"close one byte long", 0x31, std::string(13, '\0')},
+                      Refused{"slot 0", 0x20, "x"}, Refused{"slot 4", 0x24, "x"}, Refused{"unknown kind", 0x7F, "x"},
+                      Refused{"kind 0", 0x00, ""}));
+
+// The worked examples of the protocol document.
+TEST(Messages, WorkedExamples) {
+  EXPECT_EQ(EncodeMessage(AnnounceMessage{2, 65536, "a.bin"}), "\x12\x00\x0D\x00\x00\x00\x00\x00\x01\x00\x00" "a.bin"s);
+  EXPECT_EQ(EncodeMessage(DataMessage{3, "\x00\xFF"s}), "\x23\x00\x02\x00\xFF"s);
+  EXPECT_EQ(EncodeMessage(CloseMessage{1, {.length = 3, .crc32 = 0x12345678}}),
+            "\x31\x00\x0C\x00\x00\x00\x00\x00\x00\x00\x03\x12\x34\x56\x78"s);
+}
+
+TEST(MessageReader, SplitsTheStreamWhereverItIsCut) {
+  const std::vector<Message> sent = {NickMessage{"Ali"}, TypingMessage{}, ChatMessage{"Selam"},
+                                     DataMessage{1, std::string(300, 'd')}};
+  std::string stream;
+  for (const Message& m : sent) stream += EncodeMessage(m);
+  stream += "\x7F\x00\x02zz"s;  // an unknown kind is passed over
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, stream.size()}) {
+    MessageReader reader;
+    std::vector<Message> got;
+    for (std::size_t at = 0; at < stream.size(); at += piece)
+      reader.Feed(std::string_view(stream).substr(at, piece), [&](Message m) { got.push_back(std::move(m)); });
+    EXPECT_EQ(got, sent) << piece;
+    EXPECT_EQ(reader.rejected(), 1u);
+    EXPECT_EQ(reader.heldBytes(), 0u);
+  }
+}
+
+TEST(MessageReader, HoldsAtMostOneMessage) {
+  MessageReader reader;
+  for (int i = 0; i < 1000; ++i) reader.Feed("\x03\xFF\xFF"s + std::string(0xFFFF, 'x'), [](Message) {});
+  EXPECT_EQ(reader.heldBytes(), 0u);
+  reader.Feed("\x21\xFF\xFF"s + std::string(1000, 'x'), [](Message) {});
+  EXPECT_LE(reader.heldBytes(), kMessageHeaderSize + kMaxMessageBody);
+}
+
+}  // namespace

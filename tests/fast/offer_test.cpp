@@ -1,0 +1,39 @@
+#include "fast/offer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Offer, TheDocumentedPackets) {
+  EXPECT_EQ(EncodeOffer({}), "ZO110100");
+  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept}), "ZK1101C0");
+  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .maxPayload = 512}), "ZK1081FF");
+}
+
+TEST(Offer, RoundTrips) {
+  for (const FastOffer& offer : {FastOffer{}, FastOffer{.role = FastOffer::Role::Accept, .version = 15, .maxPayload = 16320, .keepalive = false},
+                                 FastOffer{.maxPayload = 64}})
+    EXPECT_EQ(DecodeOffer(EncodeOffer(offer)), offer);
+}
+
+TEST(Offer, EveryOneBitErrorIsRefused) {
+  for (const FastOffer& offer : {FastOffer{}, FastOffer{.role = FastOffer::Role::Accept}}) {
+    const std::string good = EncodeOffer(offer);
+    for (std::size_t bit = 0; bit < 8 * good.size(); ++bit) {
+      std::string damaged = good;
+      damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
+      EXPECT_FALSE(DecodeOffer(damaged)) << damaged;
+    }
+  }
+}
+
+TEST(Offer, RefusesPacketsOfOtherShapes) {
+  const std::string good = EncodeOffer({});
+  for (const std::string& bad : {good.substr(0, 7), good + "A", std::string("A"), std::string("ZO1101") + "xx",
+                                 std::string("ZO0101") + EncodeOffer({}).substr(6), std::string("ZO1001") + "00"})
+    EXPECT_FALSE(DecodeOffer(bad)) << bad;
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "tests/fast/simulated_line.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr Duration kDeliveryTick = std::chrono::milliseconds(1);
+
+}  // namespace
+
+SimulatedLine::SimulatedLine(int charactersPerSecond, Damage damage, std::uint64_t seed)
+    : characterTime_(std::chrono::nanoseconds(1'000'000'000) / charactersPerSecond), damage_(damage), random_(seed) {}
+
+void SimulatedLine::Write(std::string_view bytes, Instant now) {
+  if (!fault_) return Send(bytes, now);
+  for (const std::string& piece : fault_(std::string(bytes))) Send(piece, now);
+}
+
+void SimulatedLine::Send(std::string_view bytes, Instant now) {
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  std::uniform_int_distribution<int> bit(0, 7);
+  for (char c : bytes) {
+    lineFreeAt_ = std::max(lineFreeAt_, now) + characterTime_;
+    if (chance(random_) < damage_.flippedBitRate) c = static_cast<char>(c ^ (1 << bit(random_)));
+    inFlight_.emplace_back(lineFreeAt_, c);
+    if (chance(random_) < damage_.stallRate) lineFreeAt_ += damage_.stall;
+  }
+}
+
+std::size_t SimulatedLine::Unsent(Instant now) const {
+  if (lineFreeAt_ <= now) return 0;
+  return static_cast<std::size_t>((lineFreeAt_ - now + characterTime_ - Duration(1)) / characterTime_);
+}
+
+std::string SimulatedLine::TakeArrived(Instant now) {
+  std::string arrived;
+  while (!inFlight_.empty() && inFlight_.front().first <= now) {
+    arrived.push_back(inFlight_.front().second);
+    inFlight_.pop_front();
+  }
+  return cut_ ? std::string() : arrived;
+}
+
+std::optional<Instant> SimulatedLine::NextDelivery() const {
+  if (inFlight_.empty()) return std::nullopt;
+  const Instant arrival = inFlight_.front().first;
+  return (arrival + kDeliveryTick - Duration(1)) / kDeliveryTick * kDeliveryTick;
+}

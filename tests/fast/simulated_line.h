@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fast/fast_time.h"
+
+// One direction of a simulated serial line: characters leave one after another at the line rate and
+// arrive whole at the far end, each one damaged (one bit flipped) with a given probability, and now
+// and then the line stalls. The far end's driver hands over what has arrived once a millisecond.
+class SimulatedLine {
+ public:
+  struct Damage {
+    double flippedBitRate = 0;  // share of characters with one bit flipped
+    double stallRate = 0;       // share of characters after which the line stands still
+    Duration stall{};
+  };
+  // Changes each write before it goes on the line: none, one or several writes come out.
+  using WriteFault = std::function<std::vector<std::string>(std::string)>;
+
+  SimulatedLine(int charactersPerSecond, Damage damage, std::uint64_t seed);
+
+  void Write(std::string_view bytes, Instant now);
+  std::size_t Unsent(Instant now) const;
+  // The characters that have arrived by `now`.
+  std::string TakeArrived(Instant now);
+  // When the driver next has something to hand over.
+  std::optional<Instant> NextDelivery() const;
+
+  void SetWriteFault(WriteFault fault) { fault_ = std::move(fault); }
+  void SetDamage(Damage damage) { damage_ = damage; }
+  // Stops delivering: the far end hears nothing more.
+  void Cut() { cut_ = true; }
+
+ private:
+  void Send(std::string_view bytes, Instant now);
+
+  Duration characterTime_;
+  Damage damage_;
+  std::mt19937_64 random_;
+  std::deque<std::pair<Instant, char>> inFlight_;  // arrival time, character
+  Instant lineFreeAt_{};
+  WriteFault fault_;
+  bool cut_ = false;
+};

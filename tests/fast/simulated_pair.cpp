@@ -1,0 +1,98 @@
+#include "tests/fast/simulated_pair.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+std::size_t StringSource::Read(std::span<char> into) {
+  const std::size_t n = std::min(into.size(), bytes_.size() - at_);
+  std::memcpy(into.data(), bytes_.data() + at_, n);
+  at_ += n;
+  return n;
+}
+
+SimulatedEnd::SimulatedEnd(const FastSettings& settings, SimulatedLine& out, const Instant& now)
+    : session(settings, *this, *this, *this), out_(out), now_(now) {}
+
+void SimulatedEnd::Write(std::string_view bytes) {
+  out_.Write(bytes, now_);
+  mostUnsent_ = std::max(mostUnsent_, out_.Unsent(now_));
+}
+
+void SimulatedEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name) {
+  received.downloads[static_cast<std::size_t>(slot - 1)].push_back({.announcedSize = size, .name = std::string(name), .bytes = {}, .intact = {}, .closedAt = {}});
+}
+
+void SimulatedEnd::WriteDownloadData(int slot, std::string_view bytes) { Current(slot).bytes += bytes; }
+
+void SimulatedEnd::CloseDownload(int slot, bool intact) {
+  Current(slot).intact = intact;
+  Current(slot).closedAt = now_;
+}
+
+bool SimulatedEnd::Upload(int slot, std::string bytes, std::string_view name) {
+  const std::uint64_t size = bytes.size();
+  sources_.push_back(std::make_unique<StringSource>(std::move(bytes)));
+  return session.StartUpload(slot, size, name, *sources_.back());
+}
+
+bool SimulatedEnd::ContinueUpload(int slot, std::string_view before, std::string rest) {
+  sources_.push_back(std::make_unique<StringSource>(std::move(rest)));
+  return session.ContinueUpload(slot, {.length = before.size(), .crc32 = Crc32(before)}, *sources_.back());
+}
+
+bool SimulatedEnd::ContinueDownload(int slot, std::string_view before) {
+  if (!session.ContinueDownload(slot, {.length = before.size(), .crc32 = Crc32(before)})) return false;
+  received.downloads[static_cast<std::size_t>(slot - 1)].push_back({.announcedSize = 0, .name = {}, .bytes = std::string(before), .intact = {}, .closedAt = {}});
+  return true;
+}
+
+SimulatedPair::SimulatedPair(const Options& options)
+    : aToB_(options.settings.charactersPerSecond, options.damage, options.seed),
+      bToA_(options.settings.charactersPerSecond, options.damage, options.seed * 7919 + 1),
+      a(options.settings, aToB_, now_),
+      b(options.settings, bToA_, now_) {
+  a.session.Start(now_);
+  b.session.Start(now_);
+}
+
+void SimulatedPair::Step() {
+  std::optional<Instant> next;
+  for (const std::optional<Instant> candidate : {a.wake(), b.wake(), aToB_.NextDelivery(), bToA_.NextDelivery()})
+    if (candidate && (!next || *candidate < *next)) next = candidate;
+  now_ = next ? std::max(now_, *next) : now_ + std::chrono::milliseconds(1);
+  if (const std::string bytes = aToB_.TakeArrived(now_); !bytes.empty()) b.session.OnBytes(bytes, now_);
+  if (const std::string bytes = bToA_.TakeArrived(now_); !bytes.empty()) a.session.OnBytes(bytes, now_);
+  for (SimulatedEnd* end : {&a, &b}) {
+    if (end->wake() && *end->wake() <= now_) {
+      end->ClearWake();
+      end->session.OnTimer(now_);
+    }
+  }
+}
+
+bool SimulatedPair::RunUntil(const std::function<bool()>& done, Duration limit) {
+  const Instant end = now_ + limit;
+  while (!done()) {
+    if (now_ >= end) return false;
+    Step();
+  }
+  return true;
+}
+
+void SimulatedPair::RunFor(Duration span) {
+  const Instant end = now_ + span;
+  RunUntil([&] { return now_ >= end; }, span + std::chrono::seconds(1));
+}
+
+std::string RandomBytes(std::size_t size, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+bool ArrivedIntact(const Received& received, int slot, const std::string& bytes) {
+  const auto& downloads = received.downloads[static_cast<std::size_t>(slot - 1)];
+  return !downloads.empty() && downloads.back().intact == true && downloads.back().bytes == bytes;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fast/fast_session.h"
+#include "tests/fast/simulated_line.h"
+
+// An upload read from a string in memory.
+class StringSource final : public UploadSource {
+ public:
+  explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t Read(std::span<char> into) override;
+  std::size_t taken() const { return at_; }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+// What one end received, as the chat and the transfer would see it, with the simulated time.
+struct Received {
+  struct Download {
+    std::uint64_t announcedSize = 0;
+    std::string name;
+    std::string bytes;
+    std::optional<bool> intact;  // set at the close
+    Instant closedAt{};
+  };
+  std::vector<std::string> nicks;
+  std::vector<std::pair<std::string, Instant>> messages;
+  int typingNotices = 0;
+  std::array<std::vector<Download>, 3> downloads;  // per slot, in the order announced
+  std::vector<int> uploadsFinished;
+  std::optional<Instant> peerGoneAt;
+};
+
+// One end: a session whose port is its outgoing line, whose timer the pair runs, and whose events go
+// into `received`.
+class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
+ public:
+  SimulatedEnd(const FastSettings& settings, SimulatedLine& out, const Instant& now);
+
+  void Write(std::string_view bytes) override;
+  std::size_t Unsent() const override { return out_.Unsent(now_); }
+  void WakeAt(Instant at) override { wake_ = at; }
+
+  void AcceptPeerNick(std::string_view nick) override { received.nicks.emplace_back(nick); }
+  void LogTypingNotice() override { ++received.typingNotices; }
+  void LogPeerMessage(std::string_view message) override { received.messages.emplace_back(message, now_); }
+  void AcceptDownload(int slot, std::uint64_t size, std::string_view name) override;
+  void WriteDownloadData(int slot, std::string_view bytes) override;
+  void CloseDownload(int slot, bool intact) override;
+  void UploadFinished(int slot) override { received.uploadsFinished.push_back(slot); }
+  void PeerGone() override { received.peerGoneAt = now_; }
+
+  // Starts an upload of `bytes` in `slot`; the source lives as long as the end.
+  bool Upload(int slot, std::string bytes, std::string_view name = "dosya.bin");
+  // Goes on with a file of which `before` went before the switch, sending `rest`.
+  bool ContinueUpload(int slot, std::string_view before, std::string rest);
+  // Goes on with a download that had received `before`.
+  bool ContinueDownload(int slot, std::string_view before);
+
+  std::optional<Instant> wake() const { return wake_; }
+  // The most the port ever held unsent right after a write.
+  std::size_t mostUnsent() const { return mostUnsent_; }
+  void ClearWake() { wake_.reset(); }
+
+  FastSession session;
+  Received received;
+
+ private:
+  Received::Download& Current(int slot) { return received.downloads[static_cast<std::size_t>(slot - 1)].back(); }
+
+  SimulatedLine& out_;
+  const Instant& now_;
+  std::optional<Instant> wake_;
+  std::size_t mostUnsent_ = 0;
+  std::vector<std::unique_ptr<StringSource>> sources_;
+};
+
+// Two ends joined by two simulated lines, on a simulated clock.
+class SimulatedPair {
+ public:
+  struct Options {
+    FastSettings settings;
+    SimulatedLine::Damage damage;
+    std::uint64_t seed = 1;
+  };
+  explicit SimulatedPair(const Options& options);
+
+  // Runs until `done` holds or `limit` of simulated time has passed; true when `done` held.
+  bool RunUntil(const std::function<bool()>& done, Duration limit);
+  void RunFor(Duration span);
+
+  Instant now() const { return now_; }
+  SimulatedLine& lineToB() { return aToB_; }
+  SimulatedLine& lineToA() { return bToA_; }
+
+ private:
+  void Step();
+
+  Instant now_{};
+  SimulatedLine aToB_;
+  SimulatedLine bToA_;
+
+ public:
+  SimulatedEnd a;
+  SimulatedEnd b;
+};
+
+// `size` random bytes.
+std::string RandomBytes(std::size_t size, std::uint64_t seed);
+
+// True when every upload's bytes reached the other end in `slot` whole and checked.
+bool ArrivedIntact(const Received& received, int slot, const std::string& bytes);

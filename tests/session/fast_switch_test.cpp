@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "exchange/packet.h"
+#include "files/posix_file_access.h"
+#include "session/fast_end.h"
+#include "tests/support/no_files.h"
+#include "tests/support/session_pair.h"
+#include "tests/support/temp_folders.h"
+
+namespace {
+
+constexpr char kSwitchedLine[] = "[DEBUG] Karşı taraf da SeriAktar: hızlı moda geçildi";
+constexpr SessionOptions kFast{.fastMode = true};
+constexpr SessionOptions kLegacy{};
+
+std::size_t Count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+std::size_t OffersWritten(const SessionEnd& end) {
+  const auto& written = end.link.written();
+  return static_cast<std::size_t>(
+      std::count_if(written.begin(), written.end(), [](const std::string& packet) { return packet.starts_with("ZO"); }));
+}
+
+// Two ends with real working folders; each may run the fast mode or not.
+class FastSwitchTest : public testing::Test {
+ protected:
+  FastSwitchTest(const SessionOptions& optionsA, const SessionOptions& optionsB)
+      : pair(filesA, filesB, optionsA, optionsB) {}
+
+  void EnterNick(SessionEnd& end, const std::string& nick) {
+    end.window.nickBox = nick;
+    end.session.OnNickKeyDown(kKeyEnter);
+  }
+  void EnterMessage(SessionEnd& end, const std::string& message) {
+    end.session.OnMessageKeyDown('A');
+    end.window.messageBox = message;
+    end.session.OnMessageKeyDown(kKeyEnter);
+  }
+  void Choose(SessionEnd& end, const std::string& path) {
+    end.window.fileAnswers.push_back(path);
+    end.session.OnBrowseClicked();
+  }
+  template <typename Done>
+  void RunUntil(Done done) {
+    for (std::size_t step = 0; step < 2'000'000 && !done(); ++step) pair.Turns(1);
+    ASSERT_TRUE(done());
+  }
+  static bool Logged(const SessionEnd& end, const std::string& line) { return Count(end.window.log, line) == 1; }
+
+  TempFolders folders;
+  PosixFileAccess filesA{folders.a().string()};
+  PosixFileAccess filesB{folders.b().string()};
+  SessionPair pair;
+};
+
+struct ModeCase {
+  const char* name;
+  SessionOptions a;
+  SessionOptions b;
+  bool switches;
+  std::size_t offersByA;
+  std::size_t offersByB;
+};
+
+class ModeAgreement : public FastSwitchTest, public testing::WithParamInterface<ModeCase> {
+ protected:
+  ModeAgreement() : FastSwitchTest(GetParam().a, GetParam().b) {}
+};
+
+// Whichever end offers, a legacy end (--legacy) sees one packet of a kind it ignores, and both go on
+// in the legacy exchange; two ends of the fast mode switch, and letters outside Windows-1254 cross.
+TEST_P(ModeAgreement, BothEndsAgreeOnOneModeAndChatCrosses) {
+  const ModeCase& c = GetParam();
+  pair.Load();
+  EnterNick(pair.a, "Ayşe");
+  EnterNick(pair.b, "Çağrı");
+  EnterMessage(pair.a, "Selam ✓");
+  pair.Turns(3000);
+  EXPECT_EQ(pair.a.session.fast() != nullptr, c.switches);
+  EXPECT_EQ(pair.b.session.fast() != nullptr, c.switches);
+  EXPECT_EQ(Count(pair.a.window.log, kSwitchedLine), c.switches ? 1u : 0u);
+  EXPECT_EQ(Count(pair.b.window.log, kSwitchedLine), c.switches ? 1u : 0u);
+  EXPECT_EQ(OffersWritten(pair.a), c.offersByA);
+  EXPECT_EQ(OffersWritten(pair.b), c.offersByB);
+  EXPECT_TRUE(Logged(pair.b, "[DEBUG] Yeni kullanıcı giriş yaptı {Ayşe}"));
+  EXPECT_TRUE(Logged(pair.a, "[DEBUG] Yeni kullanıcı giriş yaptı {Çağrı}"));
+  EXPECT_TRUE(Logged(pair.b, c.switches ? "Ayşe : Selam ✓" : "Ayşe : Selam ?"));
+  EXPECT_EQ(pair.a.window.status, c.switches ? "Hızlı mod" : "");
+  if (c.switches) return;
+  for (const SessionEnd* end : {&pair.a, &pair.b}) {
+    for (const std::string& packet : end->link.written()) {
+      EXPECT_TRUE(IsPacketKind(packet.front()) || packet == "ZO110100") << packet;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeAgreement,
+    testing::Values(ModeCase{"BothFast", kFast, kFast, true, 1, 0},
+                    ModeCase{"FastWithLegacy", kFast, kLegacy, false, 1, 0},
+                    ModeCase{"LegacyWithFast", kLegacy, kFast, false, 0, 1},
+                    ModeCase{"BothLegacy", kLegacy, kLegacy, false, 0, 0}),
+    [](const testing::TestParamInfo<ModeCase>& tested) { return tested.param.name; });
+
+struct DamageCase {
+  const char* name;
+  const char* packet;  // the first packet of the negotiation that begins so has one bit flipped
+};
+
+class DamagedNegotiation : public FastSwitchTest, public testing::WithParamInterface<DamageCase> {
+ protected:
+  DamagedNegotiation() : FastSwitchTest(kFast, kFast) {}
+};
+
+// A damaged offer is an unknown packet to the peer, which then offers itself; a damaged answer
+// leaves the offerer to find the accepter's frames. Either way both switch, and nothing typed is lost.
+TEST_P(DamagedNegotiation, BothEndsStillSwitchAndNothingIsLost) {
+  bool struck = false;  // one packet of either end
+  for (LoopbackEnd* end : {&pair.cable.a(), &pair.cable.b()}) {
+    end->Damage([&](std::string& bytes) {
+      if (struck || !bytes.starts_with(GetParam().packet)) return;
+      bytes[3] = static_cast<char>(bytes[3] ^ 0x04);
+      struck = true;
+    });
+  }
+  pair.Load();
+  EnterNick(pair.a, "Ayşe");
+  EnterMessage(pair.b, "Geldi mi?");
+  pair.Turns(3000);
+  EXPECT_TRUE(struck);
+  EXPECT_NE(pair.a.session.fast(), nullptr);
+  EXPECT_NE(pair.b.session.fast(), nullptr);
+  EXPECT_TRUE(Logged(pair.b, "[DEBUG] Yeni kullanıcı giriş yaptı {Ayşe}"));
+  EXPECT_TRUE(Logged(pair.a, " : Geldi mi?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedNegotiation,
+                         testing::Values(DamageCase{"Offer", "ZO"}, DamageCase{"Answer", "ZK"}),
+                         [](const testing::TestParamInfo<DamageCase>& tested) { return tested.param.name; });
+
+class WorkAtTheSwitch : public FastSwitchTest {
+ protected:
+  WorkAtTheSwitch() : FastSwitchTest(kFast, kFast) {}
+};
+
+// a types before the first turns: its nickname and message are under way in the legacy exchange
+// when b's offer comes, and each arrives once, whole.
+TEST_F(WorkAtTheSwitch, ATextHalfSentArrivesOnceWhole) {
+  pair.a.session.OnLoad();
+  pair.b.session.OnLoad();
+  EnterNick(pair.a, "Ayşe Nur Yılmaz");
+  const std::string message = "Bu mesaj yedi karakterden çok daha uzun";
+  EnterMessage(pair.a, message);
+  pair.Turns(3000);
+  ASSERT_NE(pair.a.session.fast(), nullptr);
+  const auto& written = pair.a.link.written();
+  const auto answer = std::find_if(written.begin(), written.end(), [](const std::string& p) { return p.starts_with("ZK"); });
+  ASSERT_NE(answer, written.end());
+  EXPECT_TRUE(std::any_of(written.begin(), answer, [](const std::string& p) { return p.front() == '0'; }))
+      << "the nickname was not half sent at the switch";
+  EXPECT_TRUE(Logged(pair.b, "[DEBUG] Yeni kullanıcı giriş yaptı {Ayşe Nur Yılmaz}"));
+  EXPECT_TRUE(Logged(pair.b, "Ayşe Nur Yılmaz : " + message));
+  EXPECT_EQ(Count(pair.b.window.log, "[DEBUG] Kullanıcı mesaj yazmaya başladı {Ayşe Nur Yılmaz}"), 1u);
+}
+
+// b's own small file keeps its turns busy, so it offers only once that file has gone; a's larger file
+// is then under way. It goes on in the fast mode and its close checks the whole file.
+TEST_F(WorkAtTheSwitch, AFileUnderWayGoesOnAndIsCheckedWhole) {
+  const std::string big = RandomBytes(3000, 1);
+  const std::string pathA = folders.Put("buyuk.bin", big);
+  const std::string pathB = folders.Put("kucuk.bin", "kısa");
+  pair.a.session.OnLoad();
+  pair.b.session.OnLoad();
+  Choose(pair.a, pathA);
+  Choose(pair.b, pathB);
+  RunUntil([&] { return Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] buyuk.bin isimli dosya başarıyla kaydedildi."); });
+  ASSERT_NE(pair.a.session.fast(), nullptr);
+  const auto& written = pair.a.link.written();
+  const auto answer = std::find_if(written.begin(), written.end(), [](const std::string& p) { return p.starts_with("ZK"); });
+  EXPECT_TRUE(std::any_of(written.begin(), answer, [](const std::string& p) { return p.front() == '6'; }))
+      << "no data of a's file went before the switch";
+  EXPECT_EQ(Content(folders.b() / "buyuk.bin"), big);
+  EXPECT_EQ(Content(folders.a() / "kucuk.bin"), "kısa");
+}
+
+// Files started in the fast mode: three each way at once, byte-exact, each logged as saved.
+TEST_F(WorkAtTheSwitch, FilesBothWaysInTheFastMode) {
+  pair.Load();
+  pair.Turns(200);
+  ASSERT_NE(pair.a.session.fast(), nullptr);
+  std::vector<std::string> contents;
+  for (int file = 0; file < 6; ++file) {
+    contents.push_back(RandomBytes(5000 + static_cast<std::size_t>(file) * 700, static_cast<unsigned>(file)));
+    Choose(file < 3 ? pair.a : pair.b, folders.Put("dosya" + std::to_string(file), contents.back()));
+  }
+  const auto received = [&](const SessionEnd& end) {
+    return std::count_if(end.window.log.begin(), end.window.log.end(),
+                         [](const std::string& line) { return line.find("[DOSYA ALIMI") != std::string::npos; });
+  };
+  RunUntil([&] { return received(pair.a) == 3 && received(pair.b) == 3; });
+  for (int file = 0; file < 6; ++file) {
+    const SessionEnd& receiver = file < 3 ? pair.b : pair.a;
+    const std::string name = "dosya" + std::to_string(file);
+    EXPECT_EQ(Content((file < 3 ? folders.b() : folders.a()) / name), contents[file]) << name;
+    EXPECT_TRUE(Logged(receiver, "[DEBUG][SLOT" + std::to_string(file % 3 + 1) + "][DOSYA ALIMI TAMAM] " + name +
+                                     " isimli dosya başarıyla kaydedildi."))
+        << name;
+  }
+}
+
+// A frame that passes its check but carries a changed byte, as an undetected line error would: the
+// close's whole-file check tells, and the file is not logged as saved.
+TEST_F(WorkAtTheSwitch, AFileWhoseWholeCheckFailsIsNotLoggedAsSaved) {
+  pair.Load();
+  pair.Turns(200);
+  ASSERT_NE(pair.b.session.fast(), nullptr);
+  bool struck = false;
+  pair.b.session.fast()->session().SetPayloadFault([&](std::string& payload) {
+    if (struck || payload.size() < 500) return;
+    payload.back() = static_cast<char>(payload.back() ^ 0x01);  // a file byte, late in a data message
+    struck = true;
+  });
+  Choose(pair.a, folders.Put("bozuk.bin", RandomBytes(4000, 7)));
+  RunUntil([&] { return pair.b.window.log.back().find("[DOSYA ALIMI") != std::string::npos; });
+  EXPECT_TRUE(struck);
+  EXPECT_TRUE(Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI HATALI] bozuk.bin isimli dosya gelen verilerle kaydedildi, "
+                             "ancak içeriği gönderilen dosyayla uyuşmuyor (CRC-32 tutmadı)."));
+  EXPECT_EQ(Count(pair.b.window.log, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] bozuk.bin isimli dosya başarıyla kaydedildi."), 0u);
+}
+
+// A peer that answered the offer and then sends nothing more (a three-wire cable keeps CTS high):
+// its silence ends this end with the same box as a CTS drop.
+TEST(FastPresence, APeerThatFallsSilentEndsTheProgramAsACtsDropDoes) {
+  NoFiles files;
+  LoopbackCable cable;
+  SessionEnd a{cable.a(), files, kFast};
+  LoopbackEnd& peer = cable.b();  // played by the test
+  peer.Open();
+  a.session.OnLoad();
+  peer.Write("A");
+  cable.PumpAll(4);
+  ASSERT_EQ(a.link.written().back(), "ZO110100");
+  peer.Write("ZK1101C0");
+  cable.PumpAll(2);
+  ASSERT_NE(a.session.fast(), nullptr);
+  EXPECT_FALSE(a.window.ended);
+  cable.PumpAll(100);  // the clock moves on from timer to timer
+  EXPECT_EQ(a.window.messages, std::vector<std::string>{"Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !"});
+  EXPECT_TRUE(a.window.ended);
+}
+
+}  // namespace
