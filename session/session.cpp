@@ -6,6 +6,8 @@
 
 namespace {
 constexpr char kPeerGoneMessage[] = "Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !";
+// Every run begins in the legacy protocol; the fast mode shows its own text once it takes over.
+constexpr char kLegacyStatus[] = "Eski protokol";
 }
 
 Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers,
@@ -29,6 +31,7 @@ Session::~Session() = default;
 
 void Session::OnLoad() {
   link_.Open();
+  window_.ShowStatus(kLegacyStatus);
   WriteIdle(link_);
   if (link_.CtsHigh()) window_.ShowNicknamePrompt();
 }

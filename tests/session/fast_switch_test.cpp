@@ -91,7 +91,7 @@ TEST_P(ModeAgreement, BothEndsAgreeOnOneModeAndChatCrosses) {
   EXPECT_TRUE(Logged(pair.b, "[DEBUG] Yeni kullanıcı giriş yaptı {Ayşe}"));
   EXPECT_TRUE(Logged(pair.a, "[DEBUG] Yeni kullanıcı giriş yaptı {Çağrı}"));
   EXPECT_TRUE(Logged(pair.b, c.switches ? "Ayşe : Selam ✓" : "Ayşe : Selam ?"));
-  EXPECT_EQ(pair.a.window.status, c.switches ? "Hızlı mod" : "");
+  EXPECT_EQ(pair.a.window.status, c.switches ? "Hızlı mod" : "Eski protokol");
   if (c.switches) return;
   for (const SessionEnd* end : {&pair.a, &pair.b}) {
     for (const std::string& packet : end->link.written()) {
