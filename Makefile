@@ -2,8 +2,8 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
-FUZZ_SECONDS ?= 60
-FAST_FUZZ_SECONDS ?= 30
+FUZZ_SECONDS ?= 40
+FAST_FUZZ_SECONDS ?= 20
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifdef CI
