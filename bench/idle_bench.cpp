@@ -37,10 +37,10 @@ using Clock = std::chrono::steady_clock;
 
 // Two instances of one program joined by a cable of their own, in a folder of their own.
 struct IdlePair {
-  IdlePair(const std::string& program, const std::string& cable)
+  IdlePair(const std::string& program, const std::vector<std::string>& options)
       : work("seriaktar-idle"),
-        first(program, {"--virtual-cable", cable}, work.path().string()),
-        second(program, {"--virtual-cable", cable}, work.path().string()) {}
+        first(program, options, work.path().string()),
+        second(program, options, work.path().string()) {}
   double CpuSeconds() const { return first.CpuSeconds() + second.CpuSeconds(); }
 
   TemporaryFolder work;
@@ -48,20 +48,30 @@ struct IdlePair {
 };
 
 void MeasureIdleProcessorTime(int seconds, const char* otherProgram) {
+  // The legacy exchange's idle, this build's own two ends (they switch to the fast mode), and the
+  // other build's legacy idle.
   const std::string cable = "bos-" + std::to_string(getpid());
   std::vector<std::unique_ptr<IdlePair>> pairs;
-  pairs.push_back(std::make_unique<IdlePair>(SERIAKTAR_PROGRAM, cable));
-  if (otherProgram != nullptr) pairs.push_back(std::make_unique<IdlePair>(otherProgram, cable + "-diger"));
+  pairs.push_back(std::make_unique<IdlePair>(SERIAKTAR_PROGRAM,
+                                             std::vector<std::string>{"--virtual-cable", cable, "--legacy"}));
+  pairs.push_back(std::make_unique<IdlePair>(SERIAKTAR_PROGRAM,
+                                             std::vector<std::string>{"--virtual-cable", cable + "-hizli"}));
+  if (otherProgram != nullptr) {
+    pairs.push_back(std::make_unique<IdlePair>(otherProgram,
+                                               std::vector<std::string>{"--virtual-cable", cable + "-diger"}));
+  }
   std::this_thread::sleep_for(std::chrono::seconds(3));  // joined, and idle for longer than a second
   std::vector<double> used;
   for (const auto& pair : pairs) used.push_back(-pair->CpuSeconds());
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   for (std::size_t at = 0; at < pairs.size(); ++at) used[at] += pairs[at]->CpuSeconds();
   const auto percentPerEnd = [&](double cpu) { return 100 * cpu / 2 / seconds; };
-  std::printf("idle for %d s at 57600 baud: %.2f %% of a core for each end\n", seconds, percentPerEnd(used[0]));
+  std::printf("idle for %d s at 57600 baud, --legacy: %.2f %% of a core for each end\n", seconds,
+              percentPerEnd(used[0]));
+  std::printf("idle in the fast mode: %.2f %% of a core for each end\n", percentPerEnd(used[1]));
   if (otherProgram == nullptr) return;
-  std::printf("%s beside it: %.2f %% of a core for each end; this build uses %.2f of its time\n", otherProgram,
-              percentPerEnd(used[1]), used[0] / used[1]);
+  std::printf("%s beside them: %.2f %% of a core for each end; --legacy uses %.2f of its time\n", otherProgram,
+              percentPerEnd(used[2]), used[0] / used[2]);
 }
 
 // The cable, with the moment of each write of a message chunk noted.
