@@ -182,7 +182,7 @@ run_once() {
       local ended
       ended=$(date +%s.%N)
       seconds=$(awk -v t0="$file_sent_at" -v t1="$ended" 'BEGIN { printf "%.1f", t1 - t0 }')
-      rate=$(awk -v s="$seconds" -v n="$size" 'BEGIN { printf "%.0f", n / s }')
+      rate=$(awk -v t0="$file_sent_at" -v t1="$ended" -v n="$size" 'BEGIN { printf "%.0f", n / (t1 - t0) }')
       cmp -s "$work/dosya.bin" "$folder/alan/dosya.bin" ||
         faults+="alınan dosya farklı ($(ls "$folder/alan" | head -3 | tr '\n' ' ')); "
     else
