@@ -16,5 +16,7 @@ std::unique_ptr<PolledLink> MakeLink(const Options& options) {
 SessionOptions SessionOptionsFor(const Options& options) {
   constexpr int kUnpacedBaud = 4'000'000;
   const int baud = options.cableName.empty() ? options.baud : options.cableBaud;
-  return {.fastMode = !options.legacy, .charactersPerSecond = (baud > 0 ? baud : kUnpacedBaud) / 10};
+  return {.fastMode = !options.legacy,
+          .charactersPerSecond = (baud > 0 ? baud : kUnpacedBaud) / 10,
+          .peerSilenceEnds = options.ignoreCts};
 }

@@ -53,6 +53,8 @@ void FastEnd::Start(std::string_view fastBytes) {
   CarryOverFiles();
   ShowStatus();
   session_.OnBytes(fastBytes, Now());
+  // Last, so that a file dialog opened here finds the fast mode whole.
+  ServeBrowseRequests();
 }
 
 // Texts half sent go again whole; the peer drops what it had of them. A typing notice still to go
@@ -96,7 +98,6 @@ void FastEnd::CarryOverFiles() {
       session_.ContinueDownload(slot + 1, {static_cast<std::uint64_t>(download.received), download.receivedCrc});
     }
   }
-  ServeBrowseRequests();
 }
 
 void FastEnd::OnDataReceived() { session_.OnBytes(link_.ReadAll(), Now()); }
