@@ -38,6 +38,8 @@ class TermiosLink final : public PolledLink, public LineRateControl {
   void Close() override;
   // A rate the driver rounds a little is taken, and said on stderr.
   std::string SetLineRate(int baud) override;
+  // While bytes gather, the port is not watched for reading; an alarm ends the gathering.
+  void GatherReads(std::chrono::microseconds span) override;
 
  protected:
   void HandleReady(int fd, std::uint32_t events) override;
@@ -52,6 +54,10 @@ class TermiosLink final : public PolledLink, public LineRateControl {
   std::string ReadPort();
   void HangUp();
   void Flush();
+  // The port's watch: for reading unless bytes gather, for room to write while bytes wait.
+  void WatchPort();
+  void StartGathering();
+  void EndGathering();
 
   Options options_;
   UniqueFd port_;
@@ -59,4 +65,7 @@ class TermiosLink final : public PolledLink, public LineRateControl {
   std::unique_ptr<CtsWatcher> watcher_;
   std::string outbox_;
   bool hungUp_ = false;
+  std::chrono::microseconds gatherSpan_{0};
+  Alarm gathered_;
+  bool gathering_ = false;
 };

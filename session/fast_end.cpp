@@ -45,6 +45,7 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, E
 FastEnd::~FastEnd() = default;
 
 void FastEnd::Start(std::string_view fastBytes) {
+  link_.GatherReads(kGatherReads);
   session_.Start(Now());
   window_.LogAppend(kSwitchedLine);
   chat_.UseWire(*this);
