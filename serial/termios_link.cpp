@@ -149,11 +149,7 @@ void TermiosLink::HandleReady(int fd, std::uint32_t events) {
     if (gathered_.Acknowledge()) EndGathering();
   } else if (fd == port_.get()) {
     const bool hangUp = (events & (EPOLLHUP | EPOLLERR)) != 0;
-    if ((events & EPOLLIN) && gatherSpan_.count() > 0 && !hangUp) {
-      StartGathering();
-    } else if ((events & EPOLLIN) || hangUp) {
-      Receive(ReadPort());  // what came before a hang-up is still read
-    }
+    if ((events & EPOLLIN) || hangUp) ReadOrGather(hangUp);
     if (!hungUp_ && hangUp) HangUp();
     if (!hungUp_ && (events & EPOLLOUT)) {
       Flush();
@@ -170,7 +166,19 @@ void TermiosLink::WatchPort() {
   poller().Change(port_.get(), reading | writing);
 }
 
-// The first byte of a burst has arrived: the rest of it is read with it once the span has passed.
+// A line that hands on a few characters at a time (a UART at its rate) is read once a span; one that
+// hands on much at once (a pseudo-terminal pair that is not paced) is read as it comes. What came
+// before a hang-up is still read.
+void TermiosLink::ReadOrGather(bool hangUp) {
+  std::string arrived = ReadPort();
+  if (hangUp || hungUp_ || gatherSpan_.count() == 0 || arrived.size() >= kGatherBelow) {
+    Receive(arrived);
+    return;
+  }
+  Keep(arrived);
+  StartGathering();
+}
+
 void TermiosLink::StartGathering() {
   gathering_ = true;
   WatchPort();
@@ -180,7 +188,8 @@ void TermiosLink::StartGathering() {
 void TermiosLink::EndGathering() {
   gathering_ = false;
   if (hungUp_) return;
-  Receive(ReadPort());
+  Keep(ReadPort());
+  ReceiveKept();
   if (!hungUp_) WatchPort();
 }
 

@@ -56,6 +56,7 @@ class TermiosLink final : public PolledLink, public LineRateControl {
   void Flush();
   // The port's watch: for reading unless bytes gather, for room to write while bytes wait.
   void WatchPort();
+  void ReadOrGather(bool hangUp);
   void StartGathering();
   void EndGathering();
 
@@ -65,6 +66,8 @@ class TermiosLink final : public PolledLink, public LineRateControl {
   std::unique_ptr<CtsWatcher> watcher_;
   std::string outbox_;
   bool hungUp_ = false;
+  // A read of fewer bytes than this starts a gathering.
+  static constexpr std::size_t kGatherBelow = 64;
   std::chrono::microseconds gatherSpan_{0};
   Alarm gathered_;
   bool gathering_ = false;
