@@ -6,13 +6,18 @@
 namespace {
 
 constexpr std::size_t kLeastPayload = 48;
+// The longest a data frame takes on the line, its payload at most as long as the line carries in it:
+// 2 KiB at 57600 baud, less on slower lines.
+constexpr std::chrono::milliseconds kLongestFrame{360};
 // How many times faster than the rate it was given the line's clock may run: a pair of
 // pseudo-terminals that is not paced at all carries a thousand times 57600 baud.
 constexpr double kFastestClock = 1024;
 // On such a line the window grows with the clock, up to this many times, so that the frames in
 // flight cover the time an acknowledgement takes to come back.
-constexpr double kWidestWindow = 8;
-constexpr std::chrono::milliseconds kTimerSpan{2};
+constexpr double kWidestWindow = 16;
+constexpr std::chrono::milliseconds kTimerSpan{8};
+// How long an acknowledgement may wait in this end's port (which gathers a burst) and for its timer.
+constexpr Duration kAcknowledgementDelay = std::chrono::milliseconds(4);
 // Chat may go beyond the window by this much, so a message never waits for file data to be
 // acknowledged.
 constexpr std::size_t kChatReserve = 2048;
@@ -84,7 +89,11 @@ bool FastSession::ContinueDownload(int slot, FileCheck receivedSoFar) {
   return true;
 }
 
-std::size_t FastSession::framePayload() const { return tuner_.payload(); }
+// A frame never takes much longer on the line than a chat message may wait behind it.
+std::size_t FastSession::framePayload() const {
+  const auto lineLimit = static_cast<std::size_t>(settings_.charactersPerSecond * kLongestFrame.count() / 1000);
+  return std::min(tuner_.payload(), std::max(kLeastPayload, lineLimit * 100));
+}
 
 std::size_t FastSession::heldBytes() const {
   std::size_t held = reader_.heldBytes();
@@ -132,15 +141,27 @@ void FastSession::OnAcknowledgement(const FrameHeader& header, std::size_t retur
 // unless it leaves that range.
 void FastSession::FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters, bool early) {
   const std::size_t after = charactersWritten_ - confirmedThrough;
-  const std::size_t uncertain = returnCharacters + settings_.lowWater;
   const Instant latest = now_ + LineTime(after);
-  const Instant earliest = now_ + LineTime(after > uncertain ? after - uncertain : 0);
+  const Instant earliest =
+      std::max(now_, latest - LineTime(returnCharacters + settings_.lowWater) - kAcknowledgementDelay);
   // A clock that an acknowledgement overtakes, or that is ahead of what can still be on the line,
   // runs slower than the line: it speeds up, soon for a line that is not paced at all; one behind a
-  // stalling line slows back down.
-  if (early || lineFreeAt_ > latest) clockSpeed_ = std::min(2 * clockSpeed_, kFastestClock);
-  if (after > uncertain && lineFreeAt_ < earliest) clockSpeed_ = std::max(clockSpeed_ / 2, 1.0);
+  // stalling line slows back down. Only frames written since the clock last changed its speed tell
+  // whether the new speed is right.
+  if (confirmedThrough > speedChangedAt_) {
+    if (early || lineFreeAt_ > latest) {
+      SetClockSpeed(std::min(2 * clockSpeed_, kFastestClock));
+    } else if (lineFreeAt_ < earliest && earliest > now_) {
+      SetClockSpeed(std::max(clockSpeed_ / 2, 1.0));
+    }
+  }
   lineFreeAt_ = std::clamp(lineFreeAt_, earliest, latest);
+}
+
+void FastSession::SetClockSpeed(double speed) {
+  if (speed == clockSpeed_) return;
+  clockSpeed_ = speed;
+  speedChangedAt_ = charactersWritten_;
 }
 
 void FastSession::OnPayload(Channel channel, const std::string& payload) {
@@ -202,7 +223,7 @@ FastCounters FastSession::counters() const {
 // Sending.
 
 void FastSession::Pump(Instant now) {
-  while (UnsentOnLine(now) <= LowWater() && WriteNextFrame(now)) {
+  while (UnsentOnLine(now) <= lowWater() && WriteNextFrame(now)) {
   }
   ScheduleWake(now);
 }
@@ -233,10 +254,10 @@ bool FastSession::NewDataFits(Channel channel) const {
                                                std::min(clockSpeed_, kWidestWindow));
   const std::size_t limit = window + (channel == Channel::Chat ? kChatReserve : 0);
   const bool waiting = !cutOff_[static_cast<std::size_t>(channel)].empty() || outgoing_.Has(channel);
-  return waiting && sendWindow_.HasRoom(tuner_.payload(), limit);
+  return waiting && sendWindow_.HasRoom(framePayload(), limit);
 }
 
-std::size_t FastSession::PieceRoom() const { return tuner_.payload() - kPieceOffsetSize; }
+std::size_t FastSession::PieceRoom() const { return framePayload() - kPieceOffsetSize; }
 
 // A frame sent again keeps its number, but under more damage than when it was first sent it carries
 // only as much as a new frame would; the rest goes in new frames, ahead of new data.
@@ -321,7 +342,7 @@ std::int64_t FastSession::LineRate() const {
 
 // A timer wakes this end no sooner than a millisecond or two from now: on a line so fast that a frame
 // leaves quicker than that, the next frames are written ahead.
-std::size_t FastSession::LowWater() const {
+std::size_t FastSession::lowWater() const {
   const auto timerSpan = static_cast<std::size_t>(LineRate() * kTimerSpan.count() / 1000);
   return std::max(settings_.lowWater, timerSpan);
 }
@@ -349,12 +370,15 @@ bool FastSession::WritePending() const {
          NewDataFits(Channel::Transfer);
 }
 
+// A keepalive, like every frame, waits until the line has room: on a line still busy a second after
+// the last write (a long stall) the timer would otherwise wake at once, again and again.
 void FastSession::ScheduleWake(Instant now) {
-  Instant wake = lastSent_ + settings_.keepaliveEvery;
+  const std::size_t unsent = UnsentOnLine(now);
+  const Instant lineReady = now + LineTime(unsent > lowWater() ? unsent - lowWater() : 0);
+  Instant wake = std::max(lastSent_ + settings_.keepaliveEvery, lineReady);
   if (settings_.peerKeepsAlive) wake = std::min(wake, lastHeard_ + settings_.peerGoneAfter);
   if (const std::optional<Instant> deadline = sendWindow_.NextDeadline()) wake = std::min(wake, *deadline);
-  const std::size_t unsent = UnsentOnLine(now);
-  if (WritePending()) wake = std::min(wake, now + LineTime(unsent > LowWater() ? unsent - LowWater() : 0));
+  if (WritePending()) wake = std::min(wake, lineReady);
   timer_.WakeAt(wake);
 }
 

@@ -63,6 +63,8 @@ class FastSession {
   double SendRate(Instant now) { return sentRate_.PerSecond(now); }
   double ReceiveRate(Instant now) { return receivedRate_.PerSecond(now); }
   std::size_t framePayload() const;
+  // The most still to leave on the line when the next frame is written.
+  std::size_t lowWater() const;
   bool peerGone() const { return gone_; }
   // Bytes held for the peer's frames and messages not yet complete; bounded whatever arrives.
   std::size_t heldBytes() const;
@@ -105,12 +107,11 @@ class FastSession {
   // Returns the bytes written.
   std::size_t WriteFrame(const FrameHeader& header, std::string_view payload);
   FrameHeader AckHeader() const;
+  void SetClockSpeed(double speed);
   // Characters per second by which the line's clock runs: the rate the line was given, or more on a
   // line that the acknowledgements show to carry far more.
   std::int64_t LineRate() const;
   Duration LineTime(std::size_t characters) const;
-  // The most still to leave when the next frame is written.
-  std::size_t LowWater() const;
   // What is still to leave: the port's own count, or more where the line's clock says so.
   std::size_t UnsentOnLine(Instant now) const;
   void CheckPeer(Instant now);
@@ -147,6 +148,7 @@ class FastSession {
   std::uint64_t charactersWritten_ = 0;
   std::size_t previousFrameCharacters_ = 0;  // the length on the line of the peer's latest frame
   double clockSpeed_ = 1;  // how many times the line's rate the clock runs at
+  std::uint64_t speedChangedAt_ = 0;  // charactersWritten_ when the clock last changed its speed
   Instant lastHeard_{};
   bool ackDue_ = false;
   bool nakDue_ = false;

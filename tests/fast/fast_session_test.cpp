@@ -103,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineFault{"every fifth frame lost", {}, [] { return DropEvery(5); }},
                       LineFault{"every fourth frame doubled", {}, [] { return DoubleEvery(4); }},
                       LineFault{"every third frame late", {}, [] { return SwapEveryThird(); }},
-                      LineFault{"stalls of 16 ms after 1 % of the characters", {.stallRate = 0.01, .stall = 16ms}, {}}));
+                      LineFault{"stalls of 16 ms after 1 % of the characters", {.stallRate = 0.01, .stall = 16ms}, {}},
+                      // Longer than the keepalive period: the line is busy long after the last write.
+                      LineFault{"stalls of 1.5 s after 0.02 % of the characters", {.stallRate = 0.0002, .stall = 1500ms}, {}}));
 
 // The ends time their frames by the line's clock and by what the acknowledgements show of the line,
 // not by the port's count of unsent bytes alone, which leaves out buffers beyond the driver.
@@ -233,17 +235,24 @@ TEST(FastSession, MessagesForASlotNotOpenAreRefusedAndAReannouncedSlotEndsNotInt
   EXPECT_EQ(pair.b.received.downloads[0][1].name, "iki");
 }
 
-TEST(FastSession, AChatMessageOvertakesTheFilesUnderWay) {
-  SimulatedPair pair({});
+// Behind at most one frame of file data, whose length follows the line's rate.
+class ChatAmongFiles : public ::testing::TestWithParam<int> {};
+
+TEST_P(ChatAmongFiles, AChatMessageOvertakesTheFilesUnderWayWithinHalfASecond) {
+  FastSettings settings;
+  settings.charactersPerSecond = GetParam() / 10;
+  SimulatedPair pair({.settings = settings, .damage = {}, .seed = 1, .lineCharactersPerSecond = 0});
   for (int slot = 1; slot <= 3; ++slot) {
     pair.a.Upload(slot, RandomBytes(20'000, static_cast<std::uint64_t>(slot)));
     pair.b.Upload(slot, RandomBytes(20'000, static_cast<std::uint64_t>(slot + 3)));
   }
   pair.RunFor(2s);
   pair.a.session.SendMessage("Öncelikli");
-  ASSERT_TRUE(pair.RunUntil([&] { return !pair.b.received.messages.empty(); }, 30s));
+  ASSERT_TRUE(pair.RunUntil([&] { return !pair.b.received.messages.empty(); }, 500ms)) << GetParam() << " baud";
   for (const auto& slot : pair.b.received.downloads) EXPECT_FALSE(slot[0].intact.has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, ChatAmongFiles, ::testing::Values(57600, 19200, 9600));
 
 TEST(FastSession, ThePortNeverHoldsMoreThanOneFrameBeyondTheLowWater) {
   SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-3}, .seed = 8});
@@ -255,7 +264,7 @@ TEST(FastSession, ThePortNeverHoldsMoreThanOneFrameBeyondTheLowWater) {
   pair.RunFor(20s);
   const FastSettings settings;
   for (const SimulatedEnd* end : {&pair.a, &pair.b})
-    EXPECT_LE(end->mostUnsent(), settings.lowWater + EncodedFrameSize(settings.peerMaxPayload));
+    EXPECT_LE(end->mostUnsent(), end->session.lowWater() + EncodedFrameSize(settings.peerMaxPayload));
 }
 
 TEST(FastSession, TheFrameLengthFollowsTheDamage) {

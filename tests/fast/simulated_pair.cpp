@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -68,7 +69,12 @@ void SimulatedPair::Step() {
   std::optional<Instant> next;
   for (const std::optional<Instant> candidate : {a.wake(), b.wake(), aToB_.NextDelivery(), bToA_.NextDelivery()})
     if (candidate && (!next || *candidate < *next)) next = candidate;
+  const Instant before = now_;
   now_ = next ? std::max(now_, *next) : now_ + std::chrono::milliseconds(1);
+  // An end that asks to be woken at once, again and again, without the time moving on, spins: on a
+  // real loop it would take a whole core.
+  stepsWithoutTime_ = now_ == before ? stepsWithoutTime_ + 1 : 0;
+  if (stepsWithoutTime_ > kMostStepsWithoutTime) throw std::logic_error("an end spins: it keeps waking at the same instant");
   if (const std::string bytes = aToB_.TakeArrived(now_); !bytes.empty()) b.session.OnBytes(bytes, now_);
   if (const std::string bytes = bToA_.TakeArrived(now_); !bytes.empty()) a.session.OnBytes(bytes, now_);
   for (SimulatedEnd* end : {&a, &b}) {

@@ -108,7 +108,9 @@ class SimulatedPair {
  private:
   void Step();
 
+  static constexpr int kMostStepsWithoutTime = 10'000;
   Instant now_{};
+  int stepsWithoutTime_ = 0;
   SimulatedLine aToB_;
   SimulatedLine bToA_;
 
