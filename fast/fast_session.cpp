@@ -304,7 +304,7 @@ void FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
   tuner_.Sent(WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes)));
   // The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
   // frame of that length of its own.
-  const std::size_t ackCharacters = 2 * EncodedFrameSize(settings_.maxPayload) + settings_.lowWater;
+  const std::size_t ackCharacters = 2 * EncodedFrameSize(settings_.maxPayload) + lowWater();
   const Instant arrives = now + LineTime(UnsentOnLine(now));
   const Instant expected = arrives + LineTime(ackCharacters);
   sendWindow_.Sent(frame, {.arrives = arrives,
