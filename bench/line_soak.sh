@@ -10,9 +10,15 @@
 # it writes before anything arrives from the other end). With one token every stretch answers one
 # of the other end's, so both ends write as many stretches, give or take the last, and none is an
 # overlap (written while characters toward that end were still on the line).
+# With --both-ways each program sends a random file of SIZE bytes (different contents) to the other
+# at the same moment; a run is then ok when both arrive byte-exact and each log says once that one
+# was sent and once that one was saved, and its rate is the two sizes together over the time until
+# the later file closed.
+# Each run also gives the share of a processor core that each program used from the file's start to
+# the receiver's close (user and system time from /proc, over the wall time).
 # Usage: bench/line_soak.sh [--runs N] [--size BYTES] [--settings LIST] [--baud N] [--seed S]
 #                           [--jobs N] [--program PATH] [--simulator PATH] [--options "OPTIONS"]
-#                           [--no-token]
+#                           [--no-token] [--both-ways]
 #   LIST: comma-separated settings, each "stall-MS" (a pause of MS ms after 2 % of the characters),
 #   "stall-MS-F" (after a share F of them), "noise-P" (a bit flipped in a character with chance P),
 #   "burst-MS" (characters handed on every MS ms) or "plain" (none of them); default
@@ -22,7 +28,8 @@
 #   are given to both programs. --no-token leaves out the one-token check, for a mode of the
 #   program that sends both ways at once.
 # Prints one line per run and a summary of each setting: runs ok, the median and the worst bytes
-# per second; exits 1 when a run failed. A failed run's folder (both logs, the simulator's
+# per second, and the median and the worst processor share of either program; exits 1 when a run
+# failed. A failed run's folder (both logs, the simulator's
 # statistics and trace) is kept and named.
 # Needs Xvfb, xdotool and xclip (scripts/setup) and a build in $BUILD (default build/).
 set -euo pipefail
@@ -36,6 +43,7 @@ seed=""
 jobs=1
 program_options=""
 token_check=1
+both_ways=0
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2 ;;
@@ -48,6 +56,7 @@ while [ $# -gt 0 ]; do
     --simulator) simulator=$2 ;;
     --options) program_options=$2 ;;
     --no-token) token_check=0; shift; continue ;;
+    --both-ways) both_ways=1; shift; continue ;;
     *) echo "line_soak: tanınmayan seçenek: '$1' (bkz. $0 başındaki açıklama)" >&2; exit 2 ;;
   esac
   shift 2 || { echo "line_soak: '$1' seçeneği bir değer ister" >&2; exit 2; }
@@ -58,6 +67,7 @@ require_built line_soak "$simulator"
 work=$(mktemp -d -t line-soak-XXXXXX)
 mkdir -p "$work/queue" "$work/taken" "$work/results"
 head -c "$size" /dev/urandom >"$work/dosya.bin"
+head -c "$size" /dev/urandom >"$work/ters.bin"
 
 # simulator_options SETTING: the simulator's options for one setting.
 simulator_options() {
@@ -74,30 +84,43 @@ simulator_options() {
 # deadline_seconds SETTING: twice the transfer's longest expected length, and half a minute for the
 # rest.
 # An exchange is a 7-character data packet with 3 file bytes and a 1-character answer; a burst
-# holds each of the two up to a tick, a pause delays it by its length.
+# holds each of the two up to a tick, a pause delays it by its length. An unpaced line is counted
+# as one of 460800 baud, well below what two programs reach on it. Files both ways share the token.
 deadline_seconds() {
-  awk -v setting="$1" -v size="$size" -v baud="$baud" 'BEGIN {
-    line = baud > 0 ? 8 * 10 / baud : 0; pause = 0; burst = 0;
+  awk -v setting="$1" -v size="$size" -v baud="$baud" -v files=$((1 + both_ways)) 'BEGIN {
+    line = 8 * 10 / (baud > 0 ? baud : 460800); pause = 0; burst = 0;
     if (setting ~ /^stall-/) pause = 8 * 0.02 * substr(setting, 7) / 1000;
     if (setting ~ /^burst-/) burst = 2 * substr(setting, 7) / 1000;
-    printf "%d\n", 30 + 2 * size / 3 * (line + pause + burst)
+    printf "%d\n", 30 + 2 * files * size / 3 * (line + pause + burst)
   }'
 }
 
 # holds_file PID FOLDER_OR_FILE: true while that program has the file, or one in the folder, open.
 holds_file() { [ -n "$(find "/proc/$1/fd" -lname "$2*" 2>/dev/null | head -1)" ]; }
 
-# await_transfer RUN_FOLDER DEADLINE: waits until the receiver has closed the file it created, and
-# prints why when it does not: the line went silent, the sender finished its file long before, or
-# the time ran out.
+# arrived FOLDER PID: true once that program has created a file in its working folder FOLDER and
+# closed it.
+arrived() { [ -n "$(ls -A "$1")" ] && ! holds_file "$2" "$1/"; }
+
+# all_arrived RUN_FOLDER: true once every file of the run has arrived.
+all_arrived() {
+  arrived "$1/alan" "${window_pids[1]}" && { [ "$both_ways" -eq 0 ] || arrived "$1/gonderen" "${window_pids[0]}"; }
+}
+
+# sending: true while a sender has its file open.
+sending() {
+  holds_file "${window_pids[0]}" "$work/dosya.bin" ||
+    { [ "$both_ways" -eq 1 ] && holds_file "${window_pids[1]}" "$work/ters.bin"; }
+}
+
+# await_transfer RUN_FOLDER DEADLINE: waits until every receiver has closed the file it created,
+# and prints why when one does not: the line went silent, the senders finished their files long
+# before, or the time ran out.
 await_transfer() {
-  local folder=$1 sender_pid=${window_pids[0]} receiver_pid=${window_pids[1]} started=$SECONDS
-  local trace_size=-1 quiet_since=$SECONDS sender_reading=0 sender_done=""
+  local folder=$1 started=$SECONDS trace_size=-1 quiet_since=$SECONDS sender_reading=0 sender_done=""
   while :; do
-    if [ -n "$(ls -A "$folder/alan")" ] && ! holds_file "$receiver_pid" "$folder/alan/"; then
-      return 0
-    fi
-    if holds_file "$sender_pid" "$work/dosya.bin"; then
+    all_arrived "$folder" && return 0
+    if sending; then
       sender_reading=1
     elif [ "$sender_reading" -eq 1 ] && [ -z "$sender_done" ]; then
       sender_done=$SECONDS
@@ -121,6 +144,18 @@ await_transfer() {
     fi
     sleep 0.1
   done
+}
+
+# cpu_shares SECONDS TICKS_BEFORE...: the share of a core, in per cent, each window's program used
+# over SECONDS since it had used TICKS_BEFORE (one for each of window_pids, in their order).
+cpu_shares() {
+  local seconds=$1 pid ticks_now=()
+  shift
+  for pid in "${window_pids[@]}"; do ticks_now+=("$(cpu_ticks "$pid")"); done
+  awk -v seconds="$seconds" -v hz="$(getconf CLK_TCK)" -v now="${ticks_now[*]}" -v before="$*" 'BEGIN {
+    n = split(now, t1, " "); split(before, t0, " ");
+    for (i = 1; i <= n; i++) printf "%s%.1f", (i > 1 ? " " : ""), 100 * (t1[i] - t0[i]) / hz / seconds
+  }'
 }
 
 # log_faults ROLE LOG WANTED: why the log does not say WANTED exactly once without file errors.
@@ -155,10 +190,40 @@ end_run() {
   end_windows
 }
 
-# run_once SETTING NUMBER: one transfer; prints its line and writes its result, "ok" and its bytes
-# per second or "fail", to the results folder.
+# start_files SENDER RECEIVER: the sender's file through Browse and its dialog and, with
+# --both-ways, then at once the receiver's. file_sent_at holds the first one's moment,
+# second_file_after how much later the second followed, and ticks_at_start the processor time each
+# program had used just before the first.
+# While a dialog is open its program answers nothing on the line, and after 5 s of that the fast
+# mode takes either end for gone; and a dialog's list of completions, once it shows, takes every
+# click and key on the screen. So each dialog is confirmed as soon as it is filled in, before the
+# other one opens.
+start_files() {
+  local pid
+  ticks_at_start=()
+  for pid in "${window_pids[@]}"; do ticks_at_start+=("$(cpu_ticks "$pid")"); done
+  send_file "$1" "$work/dosya.bin"
+  local started_at=$file_sent_at
+  second_file_after=""
+  if [ "$both_ways" -eq 1 ]; then
+    send_file "$2" "$work/ters.bin"
+    second_file_after=$(awk -v t0="$started_at" -v t1="$file_sent_at" 'BEGIN { printf "%.2f", t1 - t0 }')
+  fi
+  file_sent_at=$started_at
+}
+
+# received_faults RUN_FOLDER: why a file of the run did not arrive byte-exact.
+received_faults() {
+  cmp -s "$work/dosya.bin" "$1/alan/dosya.bin" ||
+    echo -n "alınan dosya farklı ($(ls "$1/alan" | head -3 | tr '\n' ' ')); "
+  [ "$both_ways" -eq 0 ] || cmp -s "$work/ters.bin" "$1/gonderen/ters.bin" ||
+    echo -n "karşı yönde alınan dosya farklı ($(ls "$1/gonderen" | head -3 | tr '\n' ' ')); "
+}
+
+# run_once SETTING NUMBER: one transfer; prints its line and writes its result, "ok", its bytes
+# per second and the two programs' processor shares, or "fail", to the results folder.
 run_once() {
-  local setting=$1 folder="$work/$1-$2" options faults="" seconds="" rate=""
+  local setting=$1 folder="$work/$1-$2" options faults="" seconds="" rate="" shares=""
   options=$(simulator_options "$setting")
   mkdir -p "$folder/gonderen" "$folder/alan"
   # shellcheck disable=SC2086 # the options are words
@@ -177,14 +242,15 @@ run_once() {
     start_window "$folder/alan" 640 --port "$folder/b" $program_options 2>"$folder/alan.err"
     receiver=$(window_of "${window_pids[1]}")
     enter_nicknames "$sender" "$receiver"
-    send_file "$sender" "$work/dosya.bin"
+    start_files "$sender" "$receiver"
     if why=$(await_transfer "$folder" "$(deadline_seconds "$setting")"); then
-      local ended
+      local ended exact_seconds
       ended=$(date +%s.%N)
-      seconds=$(awk -v t0="$file_sent_at" -v t1="$ended" 'BEGIN { printf "%.1f", t1 - t0 }')
-      rate=$(awk -v s="$seconds" -v n="$size" 'BEGIN { printf "%.0f", n / s }')
-      cmp -s "$work/dosya.bin" "$folder/alan/dosya.bin" ||
-        faults+="alınan dosya farklı ($(ls "$folder/alan" | head -3 | tr '\n' ' ')); "
+      exact_seconds=$(awk -v t0="$file_sent_at" -v t1="$ended" 'BEGIN { print t1 - t0 }')
+      shares=$(cpu_shares "$exact_seconds" "${ticks_at_start[@]}")
+      seconds=$(printf '%.1f' "$exact_seconds")
+      rate=$(awk -v s="$exact_seconds" -v n=$(((1 + both_ways) * size)) 'BEGIN { printf "%.0f", n / s }')
+      faults+=$(received_faults "$folder")
     else
       faults+="$why; "
     fi
@@ -192,12 +258,19 @@ run_once() {
     copy_log "$receiver" >"$folder/alan.log"
     faults+=$(log_faults gönderen "$folder/gonderen.log" "isimli dosya başarıyla yollandı.")
     faults+=$(log_faults alan "$folder/alan.log" "isimli dosya başarıyla kaydedildi.")
+    if [ "$both_ways" -eq 1 ]; then
+      faults+=$(log_faults alan "$folder/alan.log" "isimli dosya başarıyla yollandı.")
+      faults+=$(log_faults gönderen "$folder/gonderen.log" "isimli dosya başarıyla kaydedildi.")
+    fi
   fi
   end_run
   [ "$token_check" -eq 0 ] || faults+=$(token_faults "$folder/simulator.err")
   if [ -z "$faults" ]; then
-    printf '%-9s run %d/%d: %6s s, %5s bytes/s, ok\n' "$setting" "$2" "$runs" "$seconds" "$rate"
-    echo "ok $rate" >"$work/results/$setting-$2"
+    read -r sender_share receiver_share <<<"$shares"
+    printf '%-9s run %d/%d: %6s s, %5s bytes/s, processor %4s %% and %4s %% of a core%s, ok\n' \
+      "$setting" "$2" "$runs" "$seconds" "$rate" "$sender_share" "$receiver_share" \
+      "${second_file_after:+, the second file ${second_file_after} s after the first}"
+    echo "ok $rate $shares" >"$work/results/$setting-$2"
     rm -rf "$folder"
     return
   fi
@@ -244,17 +317,25 @@ worker() {
   done
 }
 
-# summary SETTING: runs ok, the median and the worst bytes per second of those that were ok.
+# median_and_least: the median and the least of the numbers read, one a line, sorted.
+median_and_least() {
+  awk '{ value[NR] = $1 } END { if (NR > 0) print (NR % 2 ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2), value[1] }'
+}
+
+# summary SETTING: runs ok, the median and the worst bytes per second of those that were ok, and the
+# median and the worst processor share of either program in them.
 summary() {
-  cat "$work/results/$1"-* 2>/dev/null | awk '$1 == "ok" { print $2 }' | sort -n |
-    awk -v setting="$1" -v runs="$runs" '
-      { rate[NR] = $1 }
-      END {
-        printf "  %s: %d of %d ok", setting, NR, runs
-        median = NR % 2 ? rate[(NR + 1) / 2] : (rate[NR / 2] + rate[NR / 2 + 1]) / 2
-        if (NR > 0) printf ", median %.0f bytes/s, worst %d bytes/s", median, rate[1]
-        printf "\n"
-      }'
+  local ok rate_median rate_worst share_median share_worst
+  ok=$(cat "$work/results/$1"-* 2>/dev/null | awk '$1 == "ok"' | wc -l)
+  printf '  %s: %d of %d ok' "$1" "$ok" "$runs"
+  if [ "$ok" -gt 0 ]; then
+    read -r rate_median rate_worst < <(cat "$work/results/$1"-* | awk '$1 == "ok" { print $2 }' | sort -n | median_and_least)
+    read -r share_median share_worst < <(cat "$work/results/$1"-* | awk '$1 == "ok" { print -$3; print -$4 }' | sort -n |
+      median_and_least)
+    printf ', median %.0f bytes/s, worst %d bytes/s; processor median %.1f %%, worst %.1f %% of a core' \
+      "$rate_median" "$rate_worst" "${share_median#-}" "${share_worst#-}"
+  fi
+  printf '\n'
 }
 
 IFS=, read -r -a setting_list <<<"$settings"
@@ -272,7 +353,7 @@ done
 wait "${worker_pids[@]}" || true
 worker_pids=()
 
-echo "line_soak: $size bytes at $baud baud"
+echo "line_soak: $size bytes$([ "$both_ways" -eq 0 ] || echo " each way") at $baud baud"
 for setting in "${setting_list[@]}"; do summary "$setting"; done
 failed=$(cat "$work/results"/* 2>/dev/null | grep -c '^fail' || true)
 missing=$(( ${#setting_list[@]} * runs - $(find "$work/results" -type f | wc -l) ))
