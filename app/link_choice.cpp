@@ -7,13 +7,14 @@ std::unique_ptr<PolledLink> MakeLink(const Options& options) {
   if (!options.cableName.empty()) {
     return std::make_unique<VirtualCable>(VirtualCable::Options{.name = options.cableName, .baud = options.cableBaud});
   }
-  return std::make_unique<TermiosLink>(TermiosLink::Options{.device = options.port, .ignoreCts = options.ignoreCts});
+  return std::make_unique<TermiosLink>(
+      TermiosLink::Options{.device = options.port, .baud = options.baud, .ignoreCts = options.ignoreCts});
 }
 
 // 8N1: ten bits a character. An unpaced cable is timed as a fast line, so the fast mode's timers
 // still follow its frames.
 SessionOptions SessionOptionsFor(const Options& options) {
   constexpr int kUnpacedBaud = 4'000'000;
-  const int baud = options.cableName.empty() ? TermiosLink::kBaud : options.cableBaud;
+  const int baud = options.cableName.empty() ? options.baud : options.cableBaud;
   return {.fastMode = !options.legacy, .charactersPerSecond = (baud > 0 ? baud : kUnpacedBaud) / 10};
 }

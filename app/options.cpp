@@ -3,13 +3,15 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <optional>
 
 namespace {
 
-enum OptionCode { kPort = 256, kVirtualCable, kCableBaud, kIgnoreCts, kLegacy, kHelp, kVersion };
+enum OptionCode { kPort = 256, kBaud, kVirtualCable, kCableBaud, kIgnoreCts, kLegacy, kHelp, kVersion };
 
 constexpr option kLongOptions[] = {
     {"port", required_argument, nullptr, kPort},
+    {"baud", required_argument, nullptr, kBaud},
     {"virtual-cable", required_argument, nullptr, kVirtualCable},
     {"cable-baud", required_argument, nullptr, kCableBaud},
     {"ignore-cts", no_argument, nullptr, kIgnoreCts},
@@ -20,6 +22,8 @@ constexpr option kLongOptions[] = {
 };
 
 constexpr int kHighestBaud = 4'000'000;
+// The lowest rate termios has a name for (B50).
+constexpr int kLowestPortBaud = 50;
 
 Options Refused(std::string why) {
   Options refused;
@@ -28,18 +32,26 @@ Options Refused(std::string why) {
   return refused;
 }
 
-bool ParseBaud(const std::string& text, int& baud) {
+// A rate from `lowest` to the highest a Linux port takes, the whole of `text`; else a refusal of
+// `option` with it.
+std::optional<Options> TakeBaud(const std::string& option, const std::string& text, int lowest, int& baud) {
+  int value = 0;
   const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, baud);
-  return error == std::errc() && stop == end && baud >= 0 && baud <= kHighestBaud;
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error == std::errc() && stop == end && value >= lowest && value <= kHighestBaud) {
+    baud = value;
+    return std::nullopt;
+  }
+  return Refused(option + " için geçersiz hız: '" + text + "' (" + std::to_string(lowest) + " ile " +
+                 std::to_string(kHighestBaud) + " arasında bir tam sayı olmalı)");
 }
 
 }  // namespace
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  bool baudGiven = false;
-  bool portGiven = false;
+  bool cableBaudGiven = false;
+  bool portSettingGiven = false;
   opterr = 0;
   optind = 0;  // glibc: start afresh, so the parser can run more than once
   for (;;) {
@@ -50,17 +62,18 @@ Options ParseOptions(int argc, char** argv) {
     switch (code) {
       case kPort:
         options.port = value;
-        portGiven = true;
+        portSettingGiven = true;
+        break;
+      case kBaud:
+        if (auto refused = TakeBaud("--baud", value, kLowestPortBaud, options.baud)) return *refused;
+        portSettingGiven = true;
         break;
       case kVirtualCable:
         options.cableName = value;
         break;
       case kCableBaud:
-        if (!ParseBaud(value, options.cableBaud)) {
-          return Refused("--cable-baud için geçersiz hız: '" + value + "' (0 ile " +
-                         std::to_string(kHighestBaud) + " arasında bir tam sayı olmalı)");
-        }
-        baudGiven = true;
+        if (auto refused = TakeBaud("--cable-baud", value, 0, options.cableBaud)) return *refused;
+        cableBaudGiven = true;
         break;
       case kIgnoreCts:
         options.ignoreCts = true;
@@ -83,10 +96,10 @@ Options ParseOptions(int argc, char** argv) {
   const bool afterDoubleDash = optind > 1 && std::string(argv[optind - 1]) == "--";
   if (optind < argc && !afterDoubleDash) return Refused(std::string("fazla argüman: '") + argv[optind] + "'");
   options.toolkitArguments.assign(argv + optind, argv + argc);
-  if (!options.cableName.empty() && (portGiven || options.ignoreCts)) {
-    return Refused("--virtual-cable, --port ve --ignore-cts ile birlikte kullanılamaz");
+  if (!options.cableName.empty() && (portSettingGiven || options.ignoreCts)) {
+    return Refused("--virtual-cable, --port, --baud ve --ignore-cts ile birlikte kullanılamaz");
   }
-  if (options.cableName.empty() && baudGiven) return Refused("--cable-baud yalnızca --virtual-cable ile kullanılır");
+  if (options.cableName.empty() && cableBaudGiven) return Refused("--cable-baud yalnızca --virtual-cable ile kullanılır");
   return options;
 }
 
@@ -97,6 +110,9 @@ std::string HelpText(const std::string& program) {
          "\n"
          "  --port=AYGIT           başka bir seri port kullan (ör. /dev/ttyUSB0,\n"
          "                         /dev/ttyACM0 ya da /dev/serial/by-id/ altındaki bir ad)\n"
+         "  --baud=HIZ             seri portun hızı (varsayılan 57600; 50 ile 4000000\n"
+         "                         arası, 250000 gibi standart olmayan hızlar da); iki\n"
+         "                         uca aynı hız verilmeli\n"
          "  --ignore-cts           CTS hattına bakma: modem hatları olmayan üç telli\n"
          "                         kablolar için; karşı taraf baştan var sayılır (hızlı\n"
          "                         modda karşı tarafın sustuğu yine anlaşılır)\n"

@@ -8,6 +8,7 @@ struct Options {
   enum class Action { Run, ShowHelp, ShowVersion, Refuse };
   Action action = Action::Run;
   std::string port = "/dev/ttyS0";
+  int baud = 57600;  // of the serial port; both ends must be given the same
   std::string cableName;  // empty: a real port
   int cableBaud = 57600;
   bool ignoreCts = false;

@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 constexpr std::size_t kFileSize = 64 * 1024;
 constexpr int kRuns = 10;
 constexpr Duration kGiveUp = 150s;
+// A pseudo-terminal's buffer and the line simulator's.
+constexpr std::size_t kUncounted = 12 * 1024;
 
 struct Case {
   const char* name;
@@ -69,6 +71,9 @@ bool ReportTransfers() {
       {"1 flipped bit in 100, one way", {.flippedBitRate = 1e-2}, false, 0},
       {"16 ms stall after 0.2 % of characters, one way", {.stallRate = 0.002, .stall = 16ms}, false, 0},
       {"16 ms stall after 0.2 % of characters, both ways", {.stallRate = 0.002, .stall = 16ms}, true, 0},
+      {"as above, one way, 12 KiB the port does not count",
+       {.stallRate = 0.002, .stall = 16ms, .uncounted = kUncounted}, false, 0},
+      {"1 flipped bit in 1,000, one way, 12 KiB not counted", {.flippedBitRate = 1e-3, .uncounted = kUncounted}, false, 3800},
   };
   bool allMet = true;
   std::printf("%-50s %8s %8s %8s %8s %7s %7s\n", "case (64 KiB, 10 runs)", "worst", "median", "best", "goal", "resent",

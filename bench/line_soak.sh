@@ -16,20 +16,24 @@
 # the later file closed.
 # Each run also gives the share of a processor core that each program used from the file's start to
 # the receiver's close (user and system time from /proc, over the wall time).
-# Usage: bench/line_soak.sh [--runs N] [--size BYTES] [--settings LIST] [--baud N] [--seed S]
+# Usage: bench/line_soak.sh [--runs N] [--size BYTES] [--settings LIST] [--baud RATES] [--seed S]
 #                           [--jobs N] [--program PATH] [--simulator PATH] [--options "OPTIONS"]
 #                           [--no-token] [--both-ways]
 #   LIST: comma-separated settings, each "stall-MS" (a pause of MS ms after 2 % of the characters),
 #   "stall-MS-F" (after a share F of them), "noise-P" (a bit flipped in a character with chance P),
 #   "burst-MS" (characters handed on every MS ms) or "plain" (none of them); default
-#   stall-2,stall-5,stall-16,stall-50,burst-16. --baud 0 runs the line unpaced. --seed repeats the
+#   stall-2,stall-5,stall-16,stall-50,burst-16. --baud: comma-separated line rates, default 57600;
+#   each setting runs at each rate, both programs started with that --baud and the simulator's
+#   devices at it, and with more than one rate the summary gives each setting's median at each
+#   rate over its median at the first. A rate of 0 runs the line unpaced and the programs at their
+#   own default rate, which an unpaced line does not look at. --seed repeats the
 #   damage of a run whose seed a failure printed. --jobs runs that many transfers at once, each
 #   pair of programs on an X server of its own, the longest settings first (default 1). --options
 #   are given to both programs. --no-token leaves out the one-token check, for a mode of the
 #   program that sends both ways at once.
-# Prints one line per run and a summary of each setting: runs ok, the median and the worst bytes
-# per second, and the median and the worst processor share of either program; exits 1 when a run
-# failed. A failed run's folder (both logs, the simulator's
+# Prints one line per run and a summary of each setting at each rate: runs ok, the median and the
+# worst bytes per second, and the median and the worst processor share of either program; exits 1
+# when a run failed. A failed run's folder (both logs, the simulator's
 # statistics and trace) is kept and named.
 # Needs Xvfb, xdotool and xclip (scripts/setup) and a build in $BUILD (default build/).
 set -euo pipefail
@@ -38,7 +42,7 @@ simulator="$build/tests/line_simulator/line_simulator"
 runs=10
 size=65536
 settings="stall-2,stall-5,stall-16,stall-50,burst-16"
-baud=57600
+bauds=57600
 seed=""
 jobs=1
 program_options=""
@@ -49,7 +53,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2 ;;
     --size) size=$2 ;;
     --settings) settings=$2 ;;
-    --baud) baud=$2 ;;
+    --baud) bauds=$2 ;;
     --seed) seed=$2 ;;
     --jobs) jobs=$2 ;;
     --program) program=$2 ;;
@@ -81,13 +85,13 @@ simulator_options() {
   esac
 }
 
-# deadline_seconds SETTING: twice the transfer's longest expected length, and half a minute for the
-# rest.
+# deadline_seconds SETTING RATE: twice the transfer's longest expected length, and half a minute
+# for the rest.
 # An exchange is a 7-character data packet with 3 file bytes and a 1-character answer; a burst
 # holds each of the two up to a tick, a pause delays it by its length. An unpaced line is counted
 # as one of 460800 baud, well below what two programs reach on it. Files both ways share the token.
 deadline_seconds() {
-  awk -v setting="$1" -v size="$size" -v baud="$baud" -v files=$((1 + both_ways)) 'BEGIN {
+  awk -v setting="$1" -v size="$size" -v baud="$2" -v files=$((1 + both_ways)) 'BEGIN {
     line = 8 * 10 / (baud > 0 ? baud : 460800); pause = 0; burst = 0;
     if (setting ~ /^stall-/) pause = 8 * 0.02 * substr(setting, 7) / 1000;
     if (setting ~ /^burst-/) burst = 2 * substr(setting, 7) / 1000;
@@ -212,19 +216,26 @@ start_files() {
   file_sent_at=$started_at
 }
 
-# received_faults RUN_FOLDER: why a file of the run did not arrive byte-exact.
-received_faults() {
-  cmp -s "$work/dosya.bin" "$1/alan/dosya.bin" ||
-    echo -n "alınan dosya farklı ($(ls "$1/alan" | head -3 | tr '\n' ' ')); "
-  [ "$both_ways" -eq 0 ] || cmp -s "$work/ters.bin" "$1/gonderen/ters.bin" ||
-    echo -n "karşı yönde alınan dosya farklı ($(ls "$1/gonderen" | head -3 | tr '\n' ' ')); "
+# received_fault ORIGINAL FOLDER WHAT: why FOLDER does not hold a byte-exact copy of ORIGINAL,
+# with the first names found there.
+received_fault() {
+  cmp -s "$1" "$2/${1##*/}" ||
+    echo -n "$3 farklı ($(find "$2" -mindepth 1 -maxdepth 1 -printf '%f\n' | head -3 | tr '\n' ' ')); "
 }
 
-# run_once SETTING NUMBER: one transfer; prints its line and writes its result, "ok", its bytes
-# per second and the two programs' processor shares, or "fail", to the results folder.
+# received_faults RUN_FOLDER: why a file of the run did not arrive byte-exact.
+received_faults() {
+  received_fault "$work/dosya.bin" "$1/alan" "alınan dosya"
+  [ "$both_ways" -eq 0 ] || received_fault "$work/ters.bin" "$1/gonderen" "karşı yönde alınan dosya"
+}
+
+# run_once SETTING@RATE NUMBER: one transfer; prints its line and writes its result, "ok", its
+# bytes per second and the two programs' processor shares, or "fail", to the results folder.
 run_once() {
-  local setting=$1 folder="$work/$1-$2" options faults="" seconds="" rate="" shares=""
+  local setting=${1%@*} baud=${1#*@} folder="$work/$1-$2" options faults="" seconds="" rate="" shares=""
+  local rate_option=""
   options=$(simulator_options "$setting")
+  [ "$baud" -eq 0 ] || rate_option="--baud $baud"
   mkdir -p "$folder/gonderen" "$folder/alan"
   # shellcheck disable=SC2086 # the options are words
   "$simulator" --link-a "$folder/a" --link-b "$folder/b" --baud "$baud" $options ${seed:+--seed "$seed"} \
@@ -235,15 +246,15 @@ run_once() {
   if [ -z "$faults" ]; then
     # The first program's start token is lost, as nobody is at the other end yet: one token stays.
     # shellcheck disable=SC2086 # the options are words
-    start_window "$folder/gonderen" 0 --port "$folder/a" $program_options 2>"$folder/gonderen.err"
+    start_window "$folder/gonderen" 0 --port "$folder/a" $rate_option $program_options 2>"$folder/gonderen.err"
     local sender receiver
     sender=$(window_of "${window_pids[0]}")
     # shellcheck disable=SC2086 # the options are words
-    start_window "$folder/alan" 640 --port "$folder/b" $program_options 2>"$folder/alan.err"
+    start_window "$folder/alan" 640 --port "$folder/b" $rate_option $program_options 2>"$folder/alan.err"
     receiver=$(window_of "${window_pids[1]}")
     enter_nicknames "$sender" "$receiver"
     start_files "$sender" "$receiver"
-    if why=$(await_transfer "$folder" "$(deadline_seconds "$setting")"); then
+    if why=$(await_transfer "$folder" "$(deadline_seconds "$setting" "$baud")"); then
       local ended exact_seconds
       ended=$(date +%s.%N)
       exact_seconds=$(awk -v t0="$file_sent_at" -v t1="$ended" 'BEGIN { print t1 - t0 }')
@@ -267,29 +278,31 @@ run_once() {
   [ "$token_check" -eq 0 ] || faults+=$(token_faults "$folder/simulator.err")
   if [ -z "$faults" ]; then
     read -r sender_share receiver_share <<<"$shares"
-    printf '%-9s run %d/%d: %6s s, %5s bytes/s, processor %4s %% and %4s %% of a core%s, ok\n' \
-      "$setting" "$2" "$runs" "$seconds" "$rate" "$sender_share" "$receiver_share" \
+    printf '%-16s run %d/%d: %6s s, %5s bytes/s, processor %4s %% and %4s %% of a core%s, ok\n' \
+      "$1" "$2" "$runs" "$seconds" "$rate" "$sender_share" "$receiver_share" \
       "${second_file_after:+, the second file ${second_file_after} s after the first}"
-    echo "ok $rate $shares" >"$work/results/$setting-$2"
+    echo "ok $rate $shares" >"$work/results/$1-$2"
     rm -rf "$folder"
     return
   fi
-  printf '%-9s run %d/%d: %6s s, %5s bytes/s, FAIL: %s [%s, %s]\n' "$setting" "$2" "$runs" "${seconds:--}" \
+  printf '%-16s run %d/%d: %6s s, %5s bytes/s, FAIL: %s [%s, %s]\n' "$1" "$2" "$runs" "${seconds:--}" \
     "${rate:--}" "${faults%; }" "$(grep -o 'seed [0-9]*' "$folder/simulator.err")" "$folder"
-  echo "fail" >"$work/results/$setting-$2"
+  echo "fail" >"$work/results/$1-$2"
 }
 
 # queue_runs: one file per run in the queue folder, named so that the longest settings sort first.
 queue_runs() {
-  local setting run
+  local setting baud run
   for setting in "${setting_list[@]}"; do
-    for run in $(seq "$runs"); do
-      touch "$work/queue/$(printf '%09d' $((999999999 - $(deadline_seconds "$setting"))))_${setting}_$run"
+    for baud in "${baud_list[@]}"; do
+      for run in $(seq "$runs"); do
+        touch "$work/queue/$(printf '%09d' $((999999999 - $(deadline_seconds "$setting" "$baud"))))_${setting}@${baud}_$run"
+      done
     done
   done
 }
 
-# take_run: prints the next queued run as "SETTING NUMBER" and takes it off the queue; false when
+# take_run: prints the next queued run as "SETTING@RATE NUMBER" and takes it off the queue; false when
 # none is left. A rename succeeds for one taker only: a run another worker took since the listing,
 # or the pattern itself when the queue is empty, fails to move and is passed over.
 take_run() {
@@ -312,33 +325,50 @@ worker() {
   start_private_x
   local next
   while next=$(take_run); do
-    # shellcheck disable=SC2086 # setting and number
+    # shellcheck disable=SC2086 # setting@rate and number
     run_once $next || true
   done
 }
 
-# median_and_least: the median and the least of the numbers read, one a line, sorted.
-median_and_least() {
-  awk '{ value[NR] = $1 } END { if (NR > 0) print (NR % 2 ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2), value[1] }'
+# ok_figures SETTING@RATE COLUMN...: those columns of its runs that were ok ("ok", bytes per
+# second, the two processor shares), one number a line, lowest first.
+ok_figures() {
+  local case=$1
+  shift
+  cat "$work/results/$case"-* 2>/dev/null |
+    awk -v columns="$*" '$1 == "ok" { n = split(columns, column, " "); for (i = 1; i <= n; i++) print $(column[i]) }' |
+    sort -n
 }
 
-# summary SETTING: runs ok, the median and the worst bytes per second of those that were ok, and the
-# median and the worst processor share of either program in them.
+# median: of the sorted numbers on stdin; nothing when there are none.
+median() {
+  awk 'NF > 0 { v[++n] = $1 } END { if (n > 0) print n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }'
+}
+
+# summary SETTING@RATE [FIRST_MEDIAN]: runs ok, the median and the worst bytes per second of those
+# that were ok, the median over FIRST_MEDIAN when that is given, and the median and the worst
+# processor share of either program in them.
 summary() {
-  local ok rate_median rate_worst share_median share_worst
-  ok=$(cat "$work/results/$1"-* 2>/dev/null | awk '$1 == "ok"' | wc -l)
-  printf '  %s: %d of %d ok' "$1" "$ok" "$runs"
-  if [ "$ok" -gt 0 ]; then
-    read -r rate_median rate_worst < <(cat "$work/results/$1"-* | awk '$1 == "ok" { print $2 }' | sort -n | median_and_least)
-    read -r share_median share_worst < <(cat "$work/results/$1"-* | awk '$1 == "ok" { print -$3; print -$4 }' | sort -n |
-      median_and_least)
-    printf ', median %.0f bytes/s, worst %d bytes/s; processor median %.1f %%, worst %.1f %% of a core' \
-      "$rate_median" "$rate_worst" "${share_median#-}" "${share_worst#-}"
-  fi
-  printf '\n'
+  local rates shares
+  rates=$(ok_figures "$1" 2)
+  shares=$(ok_figures "$1" 3 4)
+  awk -v case="$1" -v runs="$runs" -v middle="$(median <<<"$rates")" -v first="${2:-}" \
+    -v share_middle="$(median <<<"$shares")" -v share_worst="$(tail -1 <<<"$shares")" '
+    NF > 0 { ok++; if (ok == 1) worst = $1 }
+    END {
+      printf "  %s: %d of %d ok", case, ok, runs
+      if (ok > 0) printf ", median %.0f bytes/s, worst %d bytes/s", middle, worst
+      if (ok > 0 && first > 0) printf ", %.2f times the first rate", middle / first
+      if (ok > 0) printf "; processor median %.1f %%, worst %.1f %% of a core", share_middle, share_worst
+      printf "\n"
+    }' <<<"$rates"
 }
 
 IFS=, read -r -a setting_list <<<"$settings"
+IFS=, read -r -a baud_list <<<"$bauds"
+for baud in "${baud_list[@]}"; do
+  [[ $baud =~ ^[0-9]+$ ]] || { echo "line_soak: geçersiz hız '$baud' (tam sayılar, virgülle)" >&2; exit 2; }
+done
 for setting in "${setting_list[@]}"; do
   simulator_options "$setting" >/dev/null || exit 2
 done
@@ -353,10 +383,14 @@ done
 wait "${worker_pids[@]}" || true
 worker_pids=()
 
-echo "line_soak: $size bytes$([ "$both_ways" -eq 0 ] || echo " each way") at $baud baud"
-for setting in "${setting_list[@]}"; do summary "$setting"; done
+echo "line_soak: $size bytes$([ "$both_ways" -eq 0 ] || echo " each way") at $bauds baud"
+for setting in "${setting_list[@]}"; do
+  first=""
+  [ ${#baud_list[@]} -eq 1 ] || first=$(ok_figures "$setting@${baud_list[0]}" 2 | median)
+  for baud in "${baud_list[@]}"; do summary "$setting@$baud" "$first"; done
+done
 failed=$(cat "$work/results"/* 2>/dev/null | grep -c '^fail' || true)
-missing=$(( ${#setting_list[@]} * runs - $(find "$work/results" -type f | wc -l) ))
+missing=$(( ${#setting_list[@]} * ${#baud_list[@]} * runs - $(find "$work/results" -type f | wc -l) ))
 if [ "$failed" -gt 0 ] || [ "$missing" -gt 0 ]; then
   echo "line_soak: $failed run(s) failed, $missing did not finish; their folders are kept under $work" >&2
   exit 1

@@ -3,11 +3,13 @@
 # with its defaults, on the line simulator at the given settings, the same line the program's own
 # figures come from. For each setting, RUNS transfers of a random file of SIZE bytes; prints one
 # line per run (bytes per second, byte-exact or not) and the worst and median of the setting.
-# Usage: bench/lrzsz_line.sh [--runs N] [--size BYTES] [--baud N] [--give-up SECONDS] [SETTING...]
-#   SETTING: "clean", "noise-P" (a bit flipped in a character with chance P), "stall-MS-F" (a pause
+# Usage: bench/lrzsz_line.sh [--runs N] [--size BYTES] [--baud N] [--give-up SECONDS] [--seed S]
+#                            [SETTING...]
+#   SETTING: "clean" (or "plain"), "noise-P" (a bit flipped in a character with chance P), "stall-MS-F" (a pause
 #   of MS ms after a share F of the characters) or "burst-MS"; default clean noise-0.0001
 #   noise-0.001 stall-16-0.002. A transfer not done within --give-up seconds (default 150) counts as
-#   not finished.
+#   not finished. --seed gives the simulator's damage of every run (by default it differs from run
+#   to run), so that a run can stand beside the program's on the same damage (bench/side_by_side.sh).
 # Needs sz and rz (Debian: lrzsz, from scripts/setup) and a build in $BUILD (default build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,6 +19,7 @@ runs=3
 size=65536
 baud=57600
 give_up=150
+seed=""
 settings=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -24,6 +27,7 @@ while [ $# -gt 0 ]; do
     --size) size=$2; shift 2 ;;
     --baud) baud=$2; shift 2 ;;
     --give-up) give_up=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
     --*) echo "lrzsz_line: tanınmayan seçenek: '$1'" >&2; exit 2 ;;
     *) settings+=("$1"); shift ;;
   esac
@@ -41,7 +45,7 @@ simulator_options() {
   local IFS=-
   read -r -a part <<<"$1"
   case ${part[0]} in
-    clean) ;;
+    clean | plain) ;;
     noise) echo "--noise ${part[1]}" ;;
     stall) echo "--stall-ms ${part[1]} --stall-share ${part[2]}" ;;
     burst) echo "--burst-ms ${part[1]}" ;;
@@ -55,7 +59,7 @@ run_once() {
   rm -rf "$folder" && mkdir -p "$folder/alan"
   options=$(simulator_options "$1")
   # shellcheck disable=SC2086 # the options are words
-  "$simulator" --link-a "$folder/a" --link-b "$folder/b" --baud "$baud" $options \
+  "$simulator" --link-a "$folder/a" --link-b "$folder/b" --baud "$baud" $options ${seed:+--seed "$seed"} \
     >"$folder/simulator.out" 2>"$folder/simulator.err" &
   local simulator_pid=$!
   timeout 10 sh -c "until grep -qs ready '$folder/simulator.out'; do sleep 0.05; done"

@@ -34,6 +34,7 @@ void FastSession::Start(Instant now) {
   now_ = now;
   lastHeard_ = now;
   port_.Write(kOpeningDelimiters);
+  charactersWritten_ += kOpeningDelimiters.size();
   WriteAckFrame(now);
   ScheduleWake(now);
 }
@@ -89,12 +90,13 @@ std::size_t FastSession::heldBytes() const {
 
 void FastSession::OnFrame(const DecodedFrame& frame) {
   if (frame.status != DecodedFrame::Status::Good) ++counters_.framesDamaged;
+  const std::size_t previousCharacters = std::exchange(previousFrameCharacters_, frame.lineCharacters);
   if (frame.status == DecodedFrame::Status::Unreadable) return;
   lastHeard_ = now_;
   const FrameHeader& header = frame.header;
   // The header has a check of its own, so a frame whose payload is damaged still tells what the peer
   // has received: on a noisy line most acknowledgements ride on such frames.
-  OnAcknowledgement(header);
+  OnAcknowledgement(header, previousCharacters + frame.lineCharacters);
   if (frame.status == DecodedFrame::Status::Damaged) {
     nakDue_ = true;
     nakSeq_ = header.seq;
@@ -109,10 +111,24 @@ void FastSession::OnFrame(const DecodedFrame& frame) {
   OnPayload(header.channel, frame.payload);
 }
 
-void FastSession::OnAcknowledgement(const FrameHeader& header) {
+void FastSession::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
   tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received, now_));
   if (const std::optional<Duration> lateness = sendWindow_.TakeLateness()) ackSlack_.Observe(*lateness);
+  if (const std::optional<std::uint64_t> through = sendWindow_.TakeConfirmedThrough())
+    FollowLine(*through, returnCharacters);
   if (header.hasNak && sendWindow_.Damaged(header.nak)) tuner_.Lost(1);
+}
+
+// The peer acknowledges in the next frame it writes after the data arrived, which it writes once the
+// frame it was writing has nearly left; so what is still on the line lies between what was written
+// after the confirmed frame, less those two frames of the peer's, and all of it. The clock stands
+// unless it leaves that range.
+void FastSession::FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters) {
+  const std::size_t after = charactersWritten_ - confirmedThrough;
+  const std::size_t uncertain = returnCharacters + settings_.lowWater;
+  const Instant latest = now_ + LineTime(after);
+  const Instant earliest = now_ + LineTime(after > uncertain ? after - uncertain : 0);
+  lineFreeAt_ = std::clamp(lineFreeAt_, earliest, latest);
 }
 
 void FastSession::OnPayload(Channel channel, const std::string& payload) {
@@ -174,7 +190,7 @@ FastCounters FastSession::counters() const {
 // Sending.
 
 void FastSession::Pump(Instant now) {
-  while (port_.Unsent() <= settings_.lowWater && WriteNextFrame(now)) {
+  while (UnsentOnLine(now) <= settings_.lowWater && WriteNextFrame(now)) {
   }
   ScheduleWake(now);
 }
@@ -256,7 +272,10 @@ void FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
   const std::size_t ackCharacters = 2 * EncodedFrameSize(settings_.maxPayload) + settings_.lowWater;
   const Instant arrives = now + LineTime(UnsentOnLine(now));
   const Instant expected = arrives + LineTime(ackCharacters);
-  sendWindow_.Sent(frame, {.arrives = arrives, .expected = expected, .deadline = expected + ackSlack_.slack()});
+  sendWindow_.Sent(frame, {.arrives = arrives,
+                           .expected = expected,
+                           .deadline = expected + ackSlack_.slack(),
+                           .writtenThrough = charactersWritten_});
   ++counters_.framesSent;
   lastSent_ = now;
 }
@@ -265,6 +284,7 @@ std::size_t FastSession::WriteFrame(const FrameHeader& header, std::string_view 
   std::string bytes;
   EncodeFrame(header, payload, bytes);
   port_.Write(bytes);
+  charactersWritten_ += bytes.size();
   lineFreeAt_ = std::max(lineFreeAt_, now_) + LineTime(bytes.size());
   ackDue_ = false;
   nakDue_ = false;
@@ -308,7 +328,7 @@ void FastSession::ScheduleWake(Instant now) {
   Instant wake = lastSent_ + settings_.keepaliveEvery;
   if (settings_.peerKeepsAlive) wake = std::min(wake, lastHeard_ + settings_.peerGoneAfter);
   if (const std::optional<Instant> deadline = sendWindow_.NextDeadline()) wake = std::min(wake, *deadline);
-  const std::size_t unsent = port_.Unsent();
+  const std::size_t unsent = UnsentOnLine(now);
   if (WritePending()) wake = std::min(wake, now + LineTime(unsent > settings_.lowWater ? unsent - settings_.lowWater : 0));
   timer_.WakeAt(wake);
 }

@@ -78,7 +78,12 @@ class FastSession {
   };
 
   void OnFrame(const DecodedFrame& frame);
-  void OnAcknowledgement(const FrameHeader& header);
+  // `returnCharacters`: the frame that carried the acknowledgement and the one before it.
+  void OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters);
+  // Brings the line's clock within what an acknowledgement shows: everything written up to
+  // `confirmedThrough` has left the line, and the acknowledgement took at most the time of
+  // `returnCharacters` to come back.
+  void FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters);
   void OnPayload(Channel channel, const std::string& payload);
   void OnMessage(Message message);
   void OnDownloadData(DataMessage& data);
@@ -128,9 +133,13 @@ class FastSession {
 
   Instant now_{};  // the time of the call being handled
   Instant lastSent_{};
-  // When all this end has written will have left on the line, at the line's speed: a port's count of
-  // unsent bytes leaves out buffers beyond the driver (a USB adapter's, a pseudo-terminal's peer).
+  // When all this end has written will have left on the line, by the line's clock, kept true by the
+  // acknowledgements: a port's count of unsent bytes leaves out buffers beyond the driver (a USB
+  // adapter's, a pseudo-terminal's peer), and a line that stalls now and then, or a pseudo-terminal
+  // pair that is not paced at all, runs slower or faster than its rate.
   Instant lineFreeAt_{};
+  std::uint64_t charactersWritten_ = 0;
+  std::size_t previousFrameCharacters_ = 0;  // the length on the line of the peer's latest frame
   Instant lastHeard_{};
   bool ackDue_ = false;
   bool nakDue_ = false;

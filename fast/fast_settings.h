@@ -8,8 +8,8 @@
 // How one end runs the fast mode; the payload limits and the peer's keepalive come from the offers.
 struct FastSettings {
   int charactersPerSecond = 5760;     // 57600 baud, 8N1
-  std::size_t maxPayload = 1024;      // the longest payload this end accepts, as its offer says
-  std::size_t peerMaxPayload = 1024;  // the longest payload the peer accepts, from its offer
+  std::size_t maxPayload = 2048;      // the longest payload this end accepts, as its offer says
+  std::size_t peerMaxPayload = 2048;  // the longest payload the peer accepts, from its offer
   std::size_t windowBytes = 8192;     // payload bytes sent and not yet acknowledged, at most
   std::size_t lowWater = 32;          // the next frame is written when the port holds no more unsent
   Duration keepaliveEvery = std::chrono::seconds(1);

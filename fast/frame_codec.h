@@ -52,6 +52,7 @@ struct DecodedFrame {
   Status status = Status::Unreadable;
   FrameHeader header;  // valid unless Unreadable
   std::string payload;  // valid when Good
+  std::size_t lineCharacters = 0;  // what the frame took on the line, delimiter included
 };
 
 // Decodes the stuffed bytes between two delimiters. `maxPayload` is the longest payload this end

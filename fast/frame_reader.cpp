@@ -27,5 +27,7 @@ void FrameReader::Complete() {
   const bool wasOverlong = std::exchange(overlong_, false);
   const std::string stuffed = std::exchange(pending_, {});
   if (stuffed.empty() && !wasOverlong) return;
-  onFrame_(wasOverlong ? DecodedFrame{} : DecodeFrame(stuffed, maxPayload_));
+  DecodedFrame frame = wasOverlong ? DecodedFrame{} : DecodeFrame(stuffed, maxPayload_);
+  frame.lineCharacters = (wasOverlong ? maxStuffed_ : stuffed.size()) + 1;
+  onFrame_(frame);
 }

@@ -14,7 +14,7 @@ struct FastOffer {
   enum class Role { Offer, Accept };
   Role role = Role::Offer;
   int version = 1;
-  std::size_t maxPayload = 1024;  // a multiple of 64, 64 to 16,320
+  std::size_t maxPayload = 2048;  // a multiple of 64, 64 to 16,320
   bool keepalive = true;          // flag bit 0: the sender sends a frame at least once a second
 
   friend bool operator==(const FastOffer&, const FastOffer&) = default;

@@ -31,6 +31,7 @@ void SendWindow::Sent(Frame& frame, Timing timing) {
   frame.resendDue = false;
   frame.deadline = timing.deadline;
   frame.latestArrives = timing.arrives;
+  frame.writtenThrough = timing.writtenThrough;
 }
 
 SendWindow::Frame* SendWindow::Find(std::uint8_t seq) {
@@ -47,6 +48,9 @@ void SendWindow::Confirm(Frame& frame, Instant now) {
     const Duration late = now - frame.firstExpected;
     lateness_ = lateness_ ? std::max(*lateness_, late) : late;
   }
+  // A frame sent again may have arrived by any of its sendings, so only one sent once tells how far
+  // the line has got.
+  if (frame.sendings == 1) confirmedThrough_ = std::max(confirmedThrough_.value_or(0), frame.writtenThrough);
   frame.acked = true;
   frame.resendDue = false;
   unackedBytes_ -= frame.piece.bytes.size();

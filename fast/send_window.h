@@ -27,6 +27,7 @@ class SendWindow {
     Instant deadline{};
     Instant firstExpected{};  // when the first sending's acknowledgement was expected
     Instant latestArrives{};  // when the latest sending reaches the peer at the earliest
+    std::uint64_t writtenThrough = 0;  // characters this end had written when the latest sending was
   };
 
   // When a sending should be acknowledged: `expected` is the latest time on a line that never stalls,
@@ -36,6 +37,7 @@ class SendWindow {
     Instant arrives{};
     Instant expected{};
     Instant deadline{};
+    std::uint64_t writtenThrough = 0;  // characters this end has written, this sending's last included
   };
 
   // True when a frame of `bytes` more fits: the payloads not yet acknowledged stay within `limit`
@@ -57,6 +59,9 @@ class SendWindow {
   // How much later than expected the acknowledgements since the last call came, at worst (negative
   // when early); nothing when none of them surely answered a first sending.
   std::optional<Duration> TakeLateness() { return std::exchange(lateness_, std::nullopt); }
+  // Of the frames sent once that the acknowledgements since the last call confirmed, the latest one's
+  // `writtenThrough`: everything this end wrote up to there has left the line.
+  std::optional<std::uint64_t> TakeConfirmedThrough() { return std::exchange(confirmedThrough_, std::nullopt); }
   // The peer saw the frame `seq` damaged. True when it is to be sent again.
   bool Damaged(std::uint8_t seq);
   // Marks for sending again the frames whose acknowledgement is overdue at `now`; returns how many.
@@ -82,4 +87,5 @@ class SendWindow {
   std::uint64_t transmissions_ = 0;
   std::uint64_t latestConfirmed_ = 0;  // transmission order of the latest sending known to have arrived
   std::optional<Duration> lateness_;
+  std::optional<std::uint64_t> confirmedThrough_;
 };

@@ -35,7 +35,7 @@ struct FastProgramEnd {
     session.OnLoad();
     cable.b().Write("A");  // heard from the peer: the program's next idle answer is its offer
     Steps();
-    cable.b().Write("ZK1101C0");
+    cable.b().Write("ZK120199");
     Steps();
     if (session.fast() == nullptr) Fail(kTarget, "the accepted offer did not switch", 0);
   }

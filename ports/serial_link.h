@@ -17,7 +17,8 @@ class SerialLinkEvents {
 
 // A link could not be opened or used. The message names the device and the reason, for the user;
 // `errorNumber` is the errno behind it, for the program: EBUSY when another program holds the port,
-// EINVAL for a name the program refuses, EACCES for a place another user could enter.
+// EINVAL for a name the program refuses or a rate the port refuses, EACCES for a place another user
+// could enter.
 class LinkError : public std::runtime_error {
  public:
   LinkError(int errorNumber, const std::string& message)

@@ -8,7 +8,10 @@
 class LinePacer {
  public:
   // `baud` 0: no line time at all.
-  explicit LinePacer(int baud) : characterNanos_(baud > 0 ? 10'000'000'000 / baud : 0) {}
+  explicit LinePacer(int baud) : characterNanos_(CharacterNanos(baud)) {}
+
+  // Characters handed over from now on cross at `baud`; those before keep their times.
+  void SetBaud(int baud) { characterNanos_ = CharacterNanos(baud); }
 
   // When the last of `bytes` characters handed over at `now` has crossed the line (nanoseconds on
   // the caller's clock).
@@ -19,6 +22,8 @@ class LinePacer {
   std::size_t Unsent(std::int64_t now) const;
 
  private:
+  static std::int64_t CharacterNanos(int baud) { return baud > 0 ? 10'000'000'000 / baud : 0; }
+
   std::int64_t characterNanos_;
   std::int64_t lineFreeAt_ = 0;
 };

@@ -14,6 +14,7 @@
 
 #include "posix/errno_reason.h"
 #include "serial/link_error_text.h"
+#include "serial/termios2_rate.h"
 
 namespace {
 
@@ -73,9 +74,14 @@ void TermiosLink::ApplySettings() {
   // cannot be told from a hang-up.
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
-  cfsetispeed(&settings, B57600);
-  cfsetospeed(&settings, B57600);
   if (tcsetattr(port_.get(), TCSANOW, &settings) != 0) throw OpenError(options_.device, errno);
+  if (const std::string failure = SetLineRate(options_.baud); !failure.empty()) throw LinkError(EINVAL, failure);
+}
+
+std::string TermiosLink::SetLineRate(int baud) {
+  const RateVerdict verdict = JudgeRateAnswer(options_.device, baud, SetTermiosRate(port_.get(), baud));
+  if (!verdict.notice.empty()) std::fprintf(stderr, "seriaktar: %s\n", verdict.notice.c_str());
+  return verdict.failure;
 }
 
 // FTDI and similar adapters hold received bytes for 16 ms unless asked not to. A port that knows no

@@ -6,20 +6,23 @@
 #include "posix/unique_fd.h"
 #include "serial/cts_watcher.h"
 #include "serial/event_poller.h"
+#include "serial/line_rate.h"
 #include "serial/polled_link.h"
 #include "serial/uucp_lock.h"
 
-// A serial port through POSIX termios: 57600 baud 8N1, raw, no flow control, RTS raised while open.
+// A serial port through POSIX termios: 8N1 at the rate asked (by default 57600 baud), raw, no flow
+// control, RTS raised while open.
 // The peer's presence is the CTS line; a device without modem lines (a pseudo-terminal) counts as
 // present while it is open and as gone when it hangs up. Bytes are handed on as they arrive: the
 // exchange finds the packets in them.
-class TermiosLink final : public PolledLink {
+class TermiosLink final : public PolledLink, public LineRateControl {
  public:
   static constexpr const char* kDefaultDevice = "/dev/ttyS0";
-  static constexpr int kBaud = 57600;
+  static constexpr int kDefaultBaud = 57600;
 
   struct Options {
     std::string device = kDefaultDevice;
+    int baud = kDefaultBaud;
     // For three-wire cables: the peer counts as present until the device hangs up.
     bool ignoreCts = false;
     std::string lockDirectory = std::string(UucpLock::kDefaultDirectory);
@@ -33,6 +36,8 @@ class TermiosLink final : public PolledLink {
   // What waits in this link's outbox and in the driver's transmit queue.
   std::size_t Unsent() const override;
   void Close() override;
+  // A rate the driver rounds a little is taken, and said on stderr.
+  std::string SetLineRate(int baud) override;
 
  protected:
   void HandleReady(int fd, std::uint32_t events) override;

@@ -49,6 +49,11 @@ void VirtualCable::Write(std::string_view packet) {
   Send(std::move(message));
 }
 
+std::string VirtualCable::SetLineRate(int baud) {
+  pacer_.SetBaud(baud);
+  return {};
+}
+
 void VirtualCable::HandleReady(int fd, std::uint32_t events) {
   if (fd == lineClock_.descriptor()) {
     if (lineClock_.Acknowledge()) Receive(TakeDue());

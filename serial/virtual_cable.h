@@ -8,12 +8,15 @@
 #include "serial/cable_rendezvous.h"
 #include "serial/event_poller.h"
 #include "serial/line_pacer.h"
+#include "serial/line_rate.h"
 #include "serial/polled_link.h"
 
 // One end of a null-modem cable between two instances on this machine that give the same name.
 // Each end's CTS is high exactly while the other end is joined; what is written while nobody is
-// joined is lost, and bytes cross at the line rate, as on a real line without flow control.
-class VirtualCable final : public PolledLink {
+// joined is lost, and bytes cross at the line rate, as on a real line without flow control. Each
+// end's writes cross at that end's rate; unlike a wire, ends at two rates still understand each
+// other.
+class VirtualCable final : public PolledLink, public LineRateControl {
  public:
   static constexpr int kDefaultBaud = 57600;
 
@@ -32,6 +35,8 @@ class VirtualCable final : public PolledLink {
   // The characters still crossing the line at its rate.
   std::size_t Unsent() const override;
   void Close() override;
+  // What this end writes from now on crosses at `baud` (0: as fast as the machine allows).
+  std::string SetLineRate(int baud) override;
 
  protected:
   void HandleReady(int fd, std::uint32_t events) override;

@@ -4,44 +4,40 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/app/parse_words.h"
+
 namespace {
 
-Options Parse(std::vector<std::string> words) {
-  words.insert(words.begin(), "seriaktar");
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  return ParseOptions(static_cast<int>(words.size()), argv.data());
-}
-
 TEST(OptionsTest, WithoutOptionsTheProgramRunsOnSerialPortOne) {
-  const Options options = Parse({});
+  const Options options = ParseWords({});
   EXPECT_EQ(options.action, Options::Action::Run);
   EXPECT_EQ(options.port, "/dev/ttyS0");
+  EXPECT_EQ(options.baud, 57600);
   EXPECT_TRUE(options.cableName.empty());
   EXPECT_FALSE(options.ignoreCts);
   EXPECT_TRUE(options.toolkitArguments.empty());
 }
 
 TEST(OptionsTest, ValuesComeAfterAnEqualsSignOrAsTheNextArgument) {
-  EXPECT_EQ(Parse({"--port=/dev/ttyUSB0"}).port, "/dev/ttyUSB0");
-  EXPECT_EQ(Parse({"--port", "/dev/ttyACM0", "--ignore-cts"}).port, "/dev/ttyACM0");
-  EXPECT_TRUE(Parse({"--ignore-cts"}).ignoreCts);
-  EXPECT_TRUE(Parse({"--legacy"}).legacy);
-  const Options cable = Parse({"--virtual-cable", "demo", "--cable-baud=0"});
+  EXPECT_EQ(ParseWords({"--port=/dev/ttyUSB0"}).port, "/dev/ttyUSB0");
+  EXPECT_EQ(ParseWords({"--port", "/dev/ttyACM0", "--ignore-cts"}).port, "/dev/ttyACM0");
+  EXPECT_TRUE(ParseWords({"--ignore-cts"}).ignoreCts);
+  EXPECT_TRUE(ParseWords({"--legacy"}).legacy);
+  const Options cable = ParseWords({"--virtual-cable", "demo", "--cable-baud=0"});
   EXPECT_EQ(cable.cableName, "demo");
   EXPECT_EQ(cable.cableBaud, 0);
-  EXPECT_EQ(Parse({"--virtual-cable=demo"}).cableBaud, 57600);
-  EXPECT_EQ(Parse({"--virt=demo"}).cableName, "demo");  // a unique abbreviation, as GNU allows
+  EXPECT_EQ(ParseWords({"--virtual-cable=demo"}).cableBaud, 57600);
+  EXPECT_EQ(ParseWords({"--virt=demo"}).cableName, "demo");  // a unique abbreviation, as GNU allows
 }
 
 TEST(OptionsTest, HelpAndVersionWinOverEverythingAfterThem) {
-  EXPECT_EQ(Parse({"--help", "--bogus"}).action, Options::Action::ShowHelp);
-  EXPECT_EQ(Parse({"--port=/dev/x", "--version"}).action, Options::Action::ShowVersion);
+  EXPECT_EQ(ParseWords({"--help", "--bogus"}).action, Options::Action::ShowHelp);
+  EXPECT_EQ(ParseWords({"--port=/dev/x", "--version"}).action, Options::Action::ShowVersion);
   EXPECT_NE(HelpText("seriaktar").find("--virtual-cable"), std::string::npos);
   EXPECT_EQ(VersionText().rfind("seriaktar (SeriAktar) ", 0), 0u);
 }
@@ -67,15 +63,42 @@ TEST(OptionsTest, TheManualPageDescribesEveryOptionOfTheHelp) {
 }
 
 TEST(OptionsTest, ArgumentsAfterADoubleDashGoToTheToolkit) {
-  const Options options = Parse({"--virtual-cable=demo", "--", "-geometry", "+0+0"});
+  const Options options = ParseWords({"--virtual-cable=demo", "--", "-geometry", "+0+0"});
   EXPECT_EQ(options.action, Options::Action::Run);
   EXPECT_EQ(options.toolkitArguments, (std::vector<std::string>{"-geometry", "+0+0"}));
+}
+
+struct RateLine {
+  std::vector<std::string> words;
+  int baud;
+};
+
+void PrintTo(const RateLine& line, std::ostream* out) { *out << line.words.back(); }
+
+class PortRateTest : public ::testing::TestWithParam<RateLine> {};
+
+TEST_P(PortRateTest, IsTheRateOfThePort) {
+  const Options options = ParseWords(GetParam().words);
+  ASSERT_EQ(options.action, Options::Action::Run) << options.refusal;
+  EXPECT_EQ(options.baud, GetParam().baud);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PortRateTest,
+                         ::testing::Values(RateLine{{"--baud=115200"}, 115200},
+                                           RateLine{{"--port", "/dev/ttyUSB0", "--baud", "250000"}, 250000},
+                                           RateLine{{"--baud=50"}, 50},
+                                           RateLine{{"--baud=4000000"}, 4'000'000}));
+
+TEST(OptionsTest, ARefusedRateNamesTheOptionTheValueAndTheRange) {
+  EXPECT_EQ(ParseWords({"--baud=hızlı"}).refusal, "--baud için geçersiz hız: 'hızlı' (50 ile 4000000 arasında bir tam sayı olmalı)");
+  EXPECT_EQ(ParseWords({"--virtual-cable=a", "--cable-baud=-5"}).refusal,
+            "--cable-baud için geçersiz hız: '-5' (0 ile 4000000 arasında bir tam sayı olmalı)");
 }
 
 class RefusedCommandLineTest : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(RefusedCommandLineTest, IsRefusedWithAReason) {
-  const Options options = Parse(GetParam());
+  const Options options = ParseWords(GetParam());
   EXPECT_EQ(options.action, Options::Action::Refuse);
   EXPECT_FALSE(options.refusal.empty());
 }
@@ -87,6 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--virtual-cable=a", "--cable-baud=fast"},
                       std::vector<std::string>{"--virtual-cable=a", "--cable-baud=-5"},
                       std::vector<std::string>{"--cable-baud=9600"},
+                      std::vector<std::string>{"--baud=49"}, std::vector<std::string>{"--baud=4000001"},
+                      std::vector<std::string>{"--baud=0"}, std::vector<std::string>{"--baud=hızlı"},
+                      std::vector<std::string>{"--baud=115200bps"}, std::vector<std::string>{"--baud="},
+                      std::vector<std::string>{"--baud"},
+                      std::vector<std::string>{"--virtual-cable=a", "--baud=115200"},
                       std::vector<std::string>{"--virtual-cable=a", "--port=/dev/ttyS1"},
                       std::vector<std::string>{"--virtual-cable=a", "--ignore-cts"}));
 

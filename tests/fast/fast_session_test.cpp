@@ -105,6 +105,36 @@ INSTANTIATE_TEST_SUITE_P(
                       LineFault{"every third frame late", {}, [] { return SwapEveryThird(); }},
                       LineFault{"stalls of 16 ms after 1 % of the characters", {.stallRate = 0.01, .stall = 16ms}, {}}));
 
+// The ends time their frames by the line's clock and by what the acknowledgements show of the line,
+// not by the port's count of unsent bytes alone, which leaves out buffers beyond the driver.
+struct LineUnlikeItsRate {
+  const char* what;
+  SimulatedLine::Damage damage;
+  int lineCharactersPerSecond;
+  Duration within;  // simulated time for 64 KiB
+};
+
+void PrintTo(const LineUnlikeItsRate& line, std::ostream* out) { *out << line.what; }
+
+class LineClock : public ::testing::TestWithParam<LineUnlikeItsRate> {};
+
+TEST_P(LineClock, FramesFollowTheLineAndNoneIsSentAgainForNothing) {
+  SimulatedPair pair({.settings = {}, .damage = GetParam().damage, .seed = 5,
+                      .lineCharactersPerSecond = GetParam().lineCharactersPerSecond});
+  const std::string bytes = RandomBytes(64 * 1024, 8);
+  ASSERT_TRUE(pair.a.Upload(1, bytes));
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, bytes); }, GetParam().within))
+      << GetParam().what;
+  EXPECT_EQ(pair.a.session.counters().framesResent, 0u) << GetParam().what;
+}
+
+// 64 KiB take 11.7 s at 57600 baud; 16 ms stalls after 0.2 % of the characters add 2.2 s.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineClock,
+    ::testing::Values(
+        LineUnlikeItsRate{"stalls, with 12 KiB beyond the port's count", {.stallRate = 0.002, .stall = 16ms, .uncounted = 12 * 1024}, 0, 15s},
+        LineUnlikeItsRate{"a line twenty times as fast as its rate, its buffer not counted", {.uncounted = 12 * 1024}, 20 * 5760, 2s}));
+
 TEST(FastSession, AFileWhoseBytesChangedUndetectedIsNotIntact) {
   SimulatedPair pair({});
   // One payload of file data changes after its frame checked, as a CRC collision would leave it.

@@ -7,8 +7,8 @@
 namespace {
 
 TEST(Offer, TheDocumentedPackets) {
-  EXPECT_EQ(EncodeOffer({}), "ZO110100");
-  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept}), "ZK1101C0");
+  EXPECT_EQ(EncodeOffer({}), "ZO120159");
+  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept}), "ZK120199");
   EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .maxPayload = 512}), "ZK1081FF");
 }
 

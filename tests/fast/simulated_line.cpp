@@ -30,7 +30,8 @@ void SimulatedLine::Send(std::string_view bytes, Instant now) {
 
 std::size_t SimulatedLine::Unsent(Instant now) const {
   if (lineFreeAt_ <= now) return 0;
-  return static_cast<std::size_t>((lineFreeAt_ - now + characterTime_ - Duration(1)) / characterTime_);
+  const auto queued = static_cast<std::size_t>((lineFreeAt_ - now + characterTime_ - Duration(1)) / characterTime_);
+  return queued > damage_.uncounted ? queued - damage_.uncounted : 0;
 }
 
 std::string SimulatedLine::TakeArrived(Instant now) {

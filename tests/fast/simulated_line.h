@@ -21,6 +21,9 @@ class SimulatedLine {
     double flippedBitRate = 0;  // share of characters with one bit flipped
     double stallRate = 0;       // share of characters after which the line stands still
     Duration stall{};
+    // Characters on their way that the port's count of unsent bytes leaves out, as those in a USB
+    // adapter's buffer or with a pseudo-terminal's peer are.
+    std::size_t uncounted = 0;
   };
   // Changes each write before it goes on the line: none, one or several writes come out.
   using WriteFault = std::function<std::vector<std::string>(std::string)>;

@@ -4,6 +4,14 @@
 #include <cstring>
 #include <random>
 
+namespace {
+
+int LineRate(const SimulatedPair::Options& options) {
+  return options.lineCharactersPerSecond > 0 ? options.lineCharactersPerSecond : options.settings.charactersPerSecond;
+}
+
+}  // namespace
+
 std::size_t StringSource::Read(std::span<char> into) {
   const std::size_t n = std::min(into.size(), bytes_.size() - at_);
   std::memcpy(into.data(), bytes_.data() + at_, n);
@@ -48,8 +56,8 @@ bool SimulatedEnd::ContinueDownload(int slot, std::string_view before) {
 }
 
 SimulatedPair::SimulatedPair(const Options& options)
-    : aToB_(options.settings.charactersPerSecond, options.damage, options.seed),
-      bToA_(options.settings.charactersPerSecond, options.damage, options.seed * 7919 + 1),
+    : aToB_(LineRate(options), options.damage, options.seed),
+      bToA_(LineRate(options), options.damage, options.seed * 7919 + 1),
       a(options.settings, aToB_, now_),
       b(options.settings, bToA_, now_) {
   a.session.Start(now_);

@@ -93,6 +93,7 @@ class SimulatedPair {
     FastSettings settings;
     SimulatedLine::Damage damage;
     std::uint64_t seed = 1;
+    int lineCharactersPerSecond = 0;  // what the lines really carry; 0: the settings' rate
   };
   explicit SimulatedPair(const Options& options);
 

@@ -9,3 +9,5 @@ std::optional<int> LineDamage::BitToFlip() {
 }
 
 bool LineDamage::StallsAfter() { return stalled_(random_); }
+
+char LineDamage::Garbled(char byte) { return static_cast<char>(byte ^ garbage_(random_)); }

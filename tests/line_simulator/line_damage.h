@@ -14,10 +14,13 @@ class LineDamage {
   std::optional<int> BitToFlip();
   // True when the line pauses after the next character.
   bool StallsAfter();
+  // `byte` as a receiver out of step with the sender reads it: any other value.
+  char Garbled(char byte);
 
  private:
   std::mt19937_64 random_;
   std::bernoulli_distribution damaged_;
   std::bernoulli_distribution stalled_;
   std::uniform_int_distribution<int> bit_{0, 7};
+  std::uniform_int_distribution<int> garbage_{1, 255};
 };

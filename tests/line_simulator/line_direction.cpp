@@ -7,12 +7,21 @@ LineDirection::LineDirection(const LineSettings& settings, std::uint64_t seed)
       damage_(settings.noise, settings.stallShare, seed),
       stallNanos_(settings.stallNanos),
       burstNanos_(settings.burstNanos),
-      buffer_(settings.buffer) {}
+      buffer_(settings.buffer),
+      maxCleanBaud_(settings.maxCleanBaud) {}
+
+void LineDirection::FollowRates(int senderBaud, int receiverBaud) {
+  pacer_.SetBaud(senderBaud);
+  garbling_ = senderBaud != receiverBaud || (maxCleanBaud_ > 0 && senderBaud > maxCleanBaud_);
+}
 
 void LineDirection::Take(std::int64_t now, std::string_view bytes) {
   if (bytes.size() > Room()) throw std::logic_error("line direction: more characters than its buffer holds");
   for (char byte : bytes) {
-    if (const auto bit = damage_.BitToFlip()) {
+    if (garbling_) {
+      byte = damage_.Garbled(byte);
+      ++counts_.garbled;
+    } else if (const auto bit = damage_.BitToFlip()) {
       byte = static_cast<char>(byte ^ (1 << *bit));
       ++counts_.bitsFlipped;
     }

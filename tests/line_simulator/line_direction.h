@@ -15,13 +15,15 @@
 struct DirectionCounts {
   std::uint64_t characters = 0;  // taken onto the line
   std::uint64_t bitsFlipped = 0;
+  std::uint64_t garbled = 0;  // characters that arrived as other bytes: the two rates differed
   std::uint64_t stalls = 0;  // pauses drawn, also those the line would have been idle through
 };
 
 // One direction of the line on the caller's clock (nanoseconds): characters taken from the writer
 // cross one after the other, each in its character time, and are handed on to the reader as they
 // arrive or, with bursts, at the next tick of the burst clock. It holds what it has taken until the
-// reader has it, and takes no more than its buffer allows.
+// reader has it, and takes no more than its buffer allows. The line runs at the settings' rate
+// until the two ends' rates are given.
 class LineDirection {
  public:
   LineDirection(const LineSettings& settings, std::uint64_t seed);
@@ -31,6 +33,10 @@ class LineDirection {
   // Characters taken and not yet handed on.
   std::size_t Held() const { return onLine_.size() + due_.size(); }
 
+  // The writer's UART sends at `senderBaud` from now on, the reader's samples at `receiverBaud`:
+  // characters taken while the two differ, or while the writer is faster than the settings'
+  // highest clean rate, arrive as garbage, as a real receiver reads them.
+  void FollowRates(int senderBaud, int receiverBaud);
   // Takes characters the writer wrote, read at `now`; no more than Room().
   void Take(std::int64_t now, std::string_view bytes);
   // When the next character still on the line may be handed on; none when the line is empty.
@@ -57,6 +63,8 @@ class LineDirection {
   std::int64_t stallNanos_;
   std::int64_t burstNanos_;
   std::size_t buffer_;
+  int maxCleanBaud_;
+  bool garbling_ = false;
   std::deque<Crossing> onLine_;
   std::string due_;
   DirectionCounts counts_;

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -174,6 +175,73 @@ TEST(LineDirectionTest, WithoutNoiseEveryCharacterCrossesUnchanged) {
   std::string received;
   for (const Batch& batch : Drain(line)) received += batch.bytes;
   EXPECT_EQ(received, all);
+}
+
+// The writer's program sets its rate; what it writes afterwards crosses at that rate, what was on
+// the line before keeps its time.
+TEST(LineDirectionTest, EachWriteCrossesAtTheRateTheWriterHasSet) {
+  constexpr std::int64_t kCharacter115200 = 86'805;
+  constexpr std::int64_t kCharacter9600 = 1'041'666;
+  LineDirection line(At(57600), 1);
+  line.Take(0, "a");
+  line.FollowRates(115200, 115200);
+  line.Take(0, "bc");
+  line.FollowRates(9600, 9600);
+  line.Take(0, "d");
+  EXPECT_EQ(Drain(line), (std::vector<Batch>{{kCharacter57600, "a"},
+                                             {kCharacter57600 + kCharacter115200, "b"},
+                                             {kCharacter57600 + 2 * kCharacter115200, "c"},
+                                             {kCharacter57600 + 2 * kCharacter115200 + kCharacter9600, "d"}}));
+}
+
+struct RatePair {
+  int sender;
+  int receiver;
+  int maxClean;  // 0: any rate is clean
+  bool garbled;
+};
+
+void PrintTo(const RatePair& rates, std::ostream* out) {
+  *out << rates.sender << " to " << rates.receiver << " on a cable clean up to " << rates.maxClean;
+}
+
+class LineRatesTest : public testing::TestWithParam<RatePair> {};
+
+// What a receiver out of step reads is never what was sent, whatever the byte; two ends in step read
+// every byte as sent, unless the cable cannot carry their rate.
+TEST_P(LineRatesTest, CharactersArriveAsSentOnlyWhenBothEndsAgreeOnACleanRate) {
+  LineSettings settings = At(57600);
+  settings.maxCleanBaud = GetParam().maxClean;
+  LineDirection line(settings, 5);
+  line.FollowRates(GetParam().sender, GetParam().receiver);
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+  line.Take(0, all);
+  std::string received;
+  for (const Batch& batch : Drain(line)) received += batch.bytes;
+  ASSERT_EQ(received.size(), all.size());
+  std::size_t unchanged = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) unchanged += received[i] == all[i] ? 1 : 0;
+  EXPECT_EQ(unchanged, GetParam().garbled ? 0u : all.size());
+  EXPECT_EQ(line.counts().garbled, GetParam().garbled ? all.size() : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, LineRatesTest,
+                         testing::Values(RatePair{115200, 115200, 0, false}, RatePair{115200, 57600, 0, true},
+                                         RatePair{9600, 115200, 0, true}, RatePair{230400, 230400, 230400, false},
+                                         RatePair{460800, 460800, 230400, true},
+                                         RatePair{250000, 250000, 230400, true}));
+
+TEST(LineDirectionTest, OnceTheRatesAgreeAgainCharactersCrossUnchanged) {
+  LineDirection line(At(57600), 1);
+  line.FollowRates(115200, 57600);
+  line.Take(0, "xyz");
+  line.FollowRates(115200, 115200);
+  line.Take(0, "abc");
+  std::string received;
+  for (const Batch& batch : Drain(line)) received += batch.bytes;
+  EXPECT_EQ(received.substr(3), "abc");
+  EXPECT_EQ(line.counts().garbled, 3u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // How the simulated null-modem line treats the characters of each direction.
 struct LineSettings {
   int baud = 57600;  // 10 bit times a character (8N1); 0: no line time at all
+  int maxCleanBaud = 0;  // characters sent faster arrive garbled; 0: every rate is clean
   double noise = 0;  // chance that a character crosses with one bit flipped
   std::int64_t stallNanos = 0;  // the pause after a stalled character
   double stallShare = 0;  // the share of characters followed by a pause

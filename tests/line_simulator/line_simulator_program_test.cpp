@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "posix/unique_fd.h"
+#include "serial/termios2_rate.h"
 #include "tests/faults/program_process.h"
 #include "tests/support/temporary_folder.h"
 
@@ -138,6 +139,35 @@ TEST(LineSimulatorProgramTest, BytesCrossOneByOneInTheirCharacterTimesUnchanged)
   EXPECT_FALSE(fs::exists(fs::symlink_status(simulator.Link('b'))));
 }
 
+// The programs set their devices' rates after the simulator has made them at 1200 baud.
+TEST(LineSimulatorProgramTest, EachDirectionRunsAtTheRateItsWriterSetAndAMismatchArrivesAsGarbage) {
+  constexpr auto kCharacterAt9600 = std::chrono::nanoseconds(10'000'000'000 / 9600);
+  Simulator simulator("--baud 1200");
+  ASSERT_TRUE(simulator.AwaitReady()) << simulator.Errors();
+  const UniqueFd a = OpenDevice(simulator.Link('a'));
+  const UniqueFd b = OpenDevice(simulator.Link('b'));
+  ASSERT_TRUE(a.valid() && b.valid());
+  ASSERT_EQ(SetTermiosRate(a.get(), 9600).readBack, 9600);
+  ASSERT_EQ(SetTermiosRate(b.get(), 9600).readBack, 9600);
+  ASSERT_TRUE(AwaitTheLine(a, b));
+
+  const std::string sent(40, 'x');
+  const auto written = Clock::now();
+  Write(a, sent);
+  const Received received = Read(b, sent.size(), 2s);
+  ASSERT_EQ(received.bytes, sent);
+  EXPECT_GE(received.at.back() - written, static_cast<long>(sent.size()) * kCharacterAt9600);
+  EXPECT_LT(received.at.back() - written, static_cast<long>(sent.size()) * kCharacterAt1200);
+
+  ASSERT_EQ(SetTermiosRate(b.get(), 4800).readBack, 4800);
+  Write(a, "hello");
+  const std::string garbage = Read(b, 5, 2s).bytes;
+  ASSERT_EQ(garbage.size(), 5u);
+  for (std::size_t i = 0; i < garbage.size(); ++i) EXPECT_NE(garbage[i], "hello"[i]) << "character " << i;
+  EXPECT_EQ(simulator.Terminate(), 0);
+  EXPECT_EQ(Count(simulator.Errors(), "a->b", "garbled"), 5) << simulator.Errors();
+}
+
 TEST(LineSimulatorProgramTest, WhatComesBeforeThePeerIsThereIsLostAndALeavingEndHangsUpTheOther) {
   Simulator simulator("--baud 0");
   ASSERT_TRUE(simulator.AwaitReady()) << simulator.Errors();
@@ -157,7 +187,7 @@ TEST(LineSimulatorProgramTest, WhatComesBeforeThePeerIsThereIsLostAndALeavingEnd
   EXPECT_NE(watched.revents & POLLHUP, 0);
   EXPECT_EQ(simulator.AwaitEnd(5s), 0);
   const std::string errors = simulator.Errors();
-  EXPECT_NE(errors.find("b->a: 6 characters, 0 bits flipped, 0 stalls, 1 runs, 0 overlaps, 0 lost\n"),
+  EXPECT_NE(errors.find("b->a: 6 characters, 0 bits flipped, 0 garbled, 0 stalls, 1 runs, 0 overlaps, 0 lost\n"),
             std::string::npos)
       << errors;
   EXPECT_GE(Count(errors, "a->b", "lost"), 5) << errors;

@@ -20,7 +20,8 @@ std::int64_t MonotonicNanos() {
 std::string CountsLine(const std::string& direction, const DirectionCounts& counts, const RunCounter& runs,
                        std::uint64_t lost) {
   return direction + ": " + std::to_string(counts.characters) + " characters, " +
-         std::to_string(counts.bitsFlipped) + " bits flipped, " + std::to_string(counts.stalls) + " stalls, " +
+         std::to_string(counts.bitsFlipped) + " bits flipped, " + std::to_string(counts.garbled) + " garbled, " +
+         std::to_string(counts.stalls) + " stalls, " +
          std::to_string(runs.runs()) + " runs, " + std::to_string(runs.overlaps()) + " overlaps, " +
          std::to_string(lost) + " lost\n";
 }
@@ -29,10 +30,11 @@ std::string CountsLine(const std::string& direction, const DirectionCounts& coun
 
 NullModemLine::Side::Side(const std::string& linkPath, const LineSettings& line, std::uint64_t seed,
                           std::string label)
-    : end(linkPath), outgoing(line, seed), direction(std::move(label)) {}
+    : end(linkPath, line.baud), outgoing(line, seed), direction(std::move(label)) {}
 
 NullModemLine::NullModemLine(const SimulatorOptions& options, std::uint64_t seed)
     : sides_{Side(options.linkA, options.line, seed, "a->b"), Side(options.linkB, options.line, seed + 1, "b->a")},
+      paced_(options.line.baud > 0),
       trace_(options.tracePath) {}
 
 std::string NullModemLine::Statistics() const {
@@ -120,6 +122,7 @@ bool NullModemLine::Read(Side& from, Side& to, std::int64_t now) {
   }
   from.runs.Wrote(to.outgoing.Held());
   to.runs.PeerWrote();
+  if (paced_) from.FollowRates(to);  // a program may have set its rate since it last wrote
   from.outgoing.Take(now, bytes);
   return true;
 }

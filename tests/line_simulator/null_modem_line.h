@@ -35,6 +35,8 @@ class NullModemLine {
  private:
   struct Side {
     Side(const std::string& linkPath, const LineSettings& line, std::uint64_t seed, std::string label);
+    // This end's device sends at its rate toward the other's, which samples at its own.
+    void FollowRates(const Side& to) { outgoing.FollowRates(end.Rate(), to.end.Rate()); }
     PtyEnd end;
     LineDirection outgoing;  // from this end toward the other
     RunCounter runs;  // of what this end writes
@@ -54,5 +56,6 @@ class NullModemLine {
 
   std::array<Side, 2> sides_;
   bool started_ = false;
+  bool paced_;  // false: an unpaced line, which does not look at the ends' rates
   BatchTrace trace_;
 };

@@ -19,13 +19,13 @@ namespace {
 
 }  // namespace
 
-PtyEnd::PtyEnd(std::string linkPath)
+PtyEnd::PtyEnd(std::string linkPath, int baud)
     : master_(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)), linkPath_(std::move(linkPath)) {
   if (!master_.valid()) Fail("cannot open a pseudo-terminal for", linkPath_);
   if (grantpt(master_.get()) != 0 || unlockpt(master_.get()) != 0) Fail("cannot unlock the pseudo-terminal for", linkPath_);
   const char* device = ptsname(master_.get());
   if (device == nullptr) Fail("cannot name the pseudo-terminal for", linkPath_);
-  MakeSlaveRaw(device);
+  MakeSlaveRaw(device, baud);
   MakeLink(device);
 }
 
@@ -34,13 +34,14 @@ PtyEnd::~PtyEnd() { unlink(linkPath_.c_str()); }
 // A program that opens the device sets it raw itself, but characters that come before it does
 // would be echoed back and edited as lines. Opening and closing it once also leaves the master in
 // its "slave closed" state from the start, so the first open by a program can be seen.
-void PtyEnd::MakeSlaveRaw(const std::string& device) const {
+void PtyEnd::MakeSlaveRaw(const std::string& device, int baud) const {
   const UniqueFd slave(open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!slave.valid()) Fail("cannot open", device);
   termios settings{};
   if (tcgetattr(slave.get(), &settings) != 0) Fail("cannot read the settings of", device);
   cfmakeraw(&settings);
   if (tcsetattr(slave.get(), TCSANOW, &settings) != 0) Fail("cannot make raw", device);
+  if (baud > 0 && SetTermiosRate(slave.get(), baud).error != 0) Fail("cannot set the rate of", device);
 }
 
 // As socat's link= does, an old symbolic link of that name is replaced; anything else is kept.

@@ -8,12 +8,13 @@
 
 namespace {
 
-enum OptionCode { kLinkA = 256, kLinkB, kBaud, kNoise, kStallMs, kStallShare, kBurstMs, kSeed, kBuffer, kTrace, kHelp };
+enum OptionCode { kLinkA = 256, kLinkB, kBaud, kMaxCleanBaud, kNoise, kStallMs, kStallShare, kBurstMs, kSeed, kBuffer, kTrace, kHelp };
 
 constexpr option kLongOptions[] = {
     {"link-a", required_argument, nullptr, kLinkA},
     {"link-b", required_argument, nullptr, kLinkB},
     {"baud", required_argument, nullptr, kBaud},
+    {"max-clean-baud", required_argument, nullptr, kMaxCleanBaud},
     {"noise", required_argument, nullptr, kNoise},
     {"stall-ms", required_argument, nullptr, kStallMs},
     {"stall-share", required_argument, nullptr, kStallShare},
@@ -54,6 +55,11 @@ bool TakeValue(int code, const std::string& value, SimulatorOptions& options) {
     case kBaud: {
       const auto baud = NumberIn(value, 0, kHighestBaud);
       if (baud) line.baud = *baud;
+      return baud.has_value();
+    }
+    case kMaxCleanBaud: {
+      const auto baud = NumberIn(value, 1, kHighestBaud);
+      if (baud) line.maxCleanBaud = *baud;
       return baud.has_value();
     }
     case kNoise: {
@@ -132,6 +138,9 @@ SimulatorOptions ParseSimulatorOptions(int argc, char** argv) {
   if (options.linkA.empty() || options.linkB.empty()) return Refused("both --link-a and --link-b are needed");
   if (options.linkA == options.linkB) return Refused("--link-a and --link-b name the same path");
   if (stallMsGiven != stallShareGiven) return Refused("--stall-ms and --stall-share go together");
+  if (options.line.maxCleanBaud > 0 && options.line.baud == 0) {
+    return Refused("--max-clean-baud needs a paced line: an unpaced one (--baud 0) has no rates");
+  }
   return options;
 }
 
@@ -140,7 +149,15 @@ std::string SimulatorHelp(const std::string& program) {
          "Joins two pseudo-terminals as the two ends of a UART null-modem line (8N1). PATH of each\n"
          "end becomes a symbolic link to its device; \"ready\" on stdout says both exist.\n"
          "\n"
-         "  --baud N            line speed, 10 bit times a character (default 57600; 0: no line time)\n"
+         "  --baud N            the rate both devices start at (default 57600), 10 bit times a\n"
+         "                      character. Each direction then runs at the rate its writer's\n"
+         "                      device is set to, as a program sets it (termios), and a\n"
+         "                      character sent while the reader's device is at another rate\n"
+         "                      arrives as another byte, as a UART out of step reads it. An end\n"
+         "                      whose program never sets a rate stays at N. 0: no line time at\n"
+         "                      all, and the ends' rates are not looked at\n"
+         "  --max-clean-baud N  a weak cable: characters sent faster than N baud arrive as\n"
+         "                      other bytes even when both ends agree on the rate\n"
          "  --noise P           each character crosses with one random bit flipped with chance P\n"
          "  --stall-ms MS       after a share F of the characters, chosen at random, the line pauses\n"
          "  --stall-share F       MS milliseconds before the next one (the two go together)\n"
@@ -159,9 +176,11 @@ std::string SimulatorHelp(const std::string& program) {
          "the simulator exits; it exits on SIGTERM and SIGINT as well. Each direction is separate.\n"
          "\n"
          "On exit one line per direction goes to stderr, e.g.\n"
-         "  a->b: 12345 characters, 3 bits flipped, 17 stalls, 4567 runs, 0 overlaps, 1 lost\n"
+         "  a->b: 12345 characters, 3 bits flipped, 0 garbled, 17 stalls, 4567 runs, 0 overlaps, 1 lost\n"
          "  characters   read from end A and put on the line toward B (after the start)\n"
          "  bits flipped characters damaged by --noise\n"
+         "  garbled      characters that arrived as other bytes: the two ends' rates differed,\n"
+         "               or A's was above --max-clean-baud\n"
          "  stalls       pauses drawn by --stall-share, also those the line was idle through\n"
          "  runs, overlaps\n"
          "               a stretch is what A writes up to the next character B writes toward A;\n"

@@ -17,13 +17,14 @@ SimulatorOptions Parse(std::vector<std::string> arguments) {
 
 TEST(SimulatorOptionsTest, ReadsEveryOption) {
   const SimulatorOptions options =
-      Parse({"--link-a", "/tmp/a", "--link-b=/tmp/b", "--baud", "9600", "--noise", "0.0001", "--stall-ms", "2.5",
+      Parse({"--link-a", "/tmp/a", "--link-b=/tmp/b", "--baud", "9600", "--max-clean-baud", "4800", "--noise", "0.0001", "--stall-ms", "2.5",
              "--stall-share", "0.02", "--burst-ms", "16", "--seed", "18446744073709551615", "--buffer", "64",
              "--trace", "/tmp/t"});
   ASSERT_EQ(options.action, SimulatorOptions::Action::Run) << options.refusal;
   EXPECT_EQ(options.linkA, "/tmp/a");
   EXPECT_EQ(options.linkB, "/tmp/b");
   EXPECT_EQ(options.line.baud, 9600);
+  EXPECT_EQ(options.line.maxCleanBaud, 4800);
   EXPECT_DOUBLE_EQ(options.line.noise, 0.0001);
   EXPECT_EQ(options.line.stallNanos, 2'500'000);
   EXPECT_DOUBLE_EQ(options.line.stallShare, 0.02);
@@ -38,6 +39,7 @@ TEST(SimulatorOptionsTest, DefaultsAreAClean57600BaudLineWithAFreshSeed) {
   ASSERT_EQ(options.action, SimulatorOptions::Action::Run);
   EXPECT_EQ(options.line.baud, 57600);
   EXPECT_EQ(options.line.buffer, 4096u);
+  EXPECT_EQ(options.line.maxCleanBaud, 0);
   EXPECT_EQ(options.line.noise, 0);
   EXPECT_EQ(options.line.stallShare, 0);
   EXPECT_EQ(options.line.burstNanos, 0);
@@ -67,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedLine{{"--link-a", "a", "--link-b", "b", "--baud", "-1"}, "invalid value '-1'"},
                     RefusedLine{{"--link-a", "a", "--link-b", "b", "--baud", "96OO"}, "invalid value '96OO'"},
                     RefusedLine{{"--link-a", "a", "--link-b", "b", "--buffer", "0"}, "invalid value '0'"},
+                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--max-clean-baud", "0"}, "invalid value '0'"},
+                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--baud", "0", "--max-clean-baud", "9600"},
+                                "needs a paced line"},
                     RefusedLine{{"--link-a", "a", "--link-b", "b", "--stall-ms", "5"}, "go together"},
                     RefusedLine{{"--link-a", "a", "--link-b", "b", "--speed", "5"}, "unknown option '--speed'"},
                     RefusedLine{{"--link-a", "a", "--link-b", "b", "--seed"}, "needs a value"},

@@ -28,6 +28,14 @@ TEST(LinePacerTest, AWriteWhileTheLineIsBusyLeavesAfterTheOneBefore) {
   EXPECT_EQ(line.ArrivalOf(first / 2, 1), first + line.characterNanos());
 }
 
+TEST(LinePacerTest, ANewRateTimesTheCharactersHandedOverAfterItBehindThoseBefore) {
+  LinePacer line(9600);
+  const std::int64_t first = line.ArrivalOf(0, 1);
+  line.SetBaud(115200);
+  EXPECT_EQ(line.characterNanos(), 86'805);
+  EXPECT_EQ(line.ArrivalOf(0, 2), first + 2 * 86'805);
+}
+
 TEST(LinePacerTest, RateZeroTakesNoLineTime) {
   LinePacer line(0);
   EXPECT_EQ(line.ArrivalOf(42, 1000), 42);

@@ -16,6 +16,7 @@
 #include "tests/exchange/recording_hooks.h"
 #include "tests/serial/link_pump.h"
 #include "tests/serial/pty_pair.h"
+#include "serial/termios2_rate.h"
 #include "tests/support/stepped_timers.h"
 
 namespace {
@@ -53,6 +54,51 @@ TEST_F(TermiosLinkTest, OpenPutsThePortInRawModeAt57600Baud8N1WithoutFlowControl
   EXPECT_EQ(settings.c_cflag & (CREAD | HUPCL), static_cast<tcflag_t>(CREAD | HUPCL));
   EXPECT_EQ(cfgetispeed(&settings), static_cast<speed_t>(B57600));
   EXPECT_EQ(cfgetospeed(&settings), static_cast<speed_t>(B57600));
+}
+
+// BOTHER of <asm/termbits.h>: glibc's <termios.h> does not name it.
+constexpr speed_t kOtherRate = 0010000;
+
+struct PortRate {
+  int baud;
+  speed_t code;  // what a program reading the settings through <termios.h> finds
+};
+
+class TermiosRateTest : public TermiosLinkTest, public ::testing::WithParamInterface<PortRate> {};
+
+// A rate without a Bnnn constant goes to the driver as the rate itself (BOTHER); a standard one as
+// its constant, so that other programs read it as they always have.
+TEST_P(TermiosRateTest, OpensAtTheRateAskedAndReadsItBack) {
+  TermiosLink link({.device = pty_.slavePath(), .baud = GetParam().baud, .lockDirectory = lockDir_.string()});
+  link.Open();
+  EXPECT_EQ(ReadTermiosRate(pty_.master()), GetParam().baud);
+  termios settings{};
+  ASSERT_EQ(tcgetattr(pty_.master(), &settings), 0);
+  EXPECT_EQ(cfgetospeed(&settings), GetParam().code);
+  EXPECT_EQ(cfgetispeed(&settings), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, TermiosRateTest,
+                         ::testing::Values(PortRate{9600, B9600}, PortRate{115200, B115200},
+                                           PortRate{4'000'000, B4000000}, PortRate{250000, kOtherRate},
+                                           PortRate{12345, kOtherRate}));
+
+TEST_F(TermiosLinkTest, TheRateOfAnOpenPortChangesAndTheLineGoesOn) {
+  link_.Open();
+  EXPECT_EQ(link_.SetLineRate(250000), "");
+  EXPECT_EQ(ReadTermiosRate(pty_.master()), 250000);
+  link_.Write("A");
+  EXPECT_EQ(pty_.Receive(1), "A");
+  EXPECT_EQ(link_.SetLineRate(115200), "");
+  EXPECT_EQ(ReadTermiosRate(pty_.master()), 115200);
+}
+
+// A port that went away under the program: the rate cannot be set, and the text says where and why.
+TEST_F(TermiosLinkTest, ARateThatCannotBeSetNamesTheDeviceAndTheRate) {
+  link_.Open();
+  link_.Close();
+  EXPECT_EQ(link_.SetLineRate(250000),
+            "Seri port hızı ayarlanamadı: " + pty_.slavePath() + ", 250000 baud: dosya açık değil.");
 }
 
 TEST_F(TermiosLinkTest, EveryByteValueCrossesUnchangedBothWays) {

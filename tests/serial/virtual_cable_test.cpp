@@ -84,6 +84,19 @@ TEST_F(VirtualCableTest, ALongWriteArrivesWhole) {
   EXPECT_EQ(b_.log.AllBytes(), frame);
 }
 
+TEST_F(VirtualCableTest, ARateSetOnTheOpenCableTimesTheWritesThatFollow) {
+  a_.cable.Open();
+  b_.cable.Open();
+  ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return a_.cable.CtsHigh(); }));
+  a_.cable.Write("unpaced");
+  EXPECT_EQ(a_.cable.Unsent(), 0u);
+  EXPECT_EQ(a_.cable.SetLineRate(1200), "");
+  a_.cable.Write("0123456789");
+  EXPECT_GE(a_.cable.Unsent(), 9u);  // 83 ms of line; a character may have crossed meanwhile
+  ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return b_.log.AllBytes().size() >= 17; }));
+  EXPECT_EQ(b_.log.AllBytes(), "unpaced0123456789");
+}
+
 TEST_F(VirtualCableTest, WhatIsWrittenWhileNobodyIsJoinedIsLost) {
   a_.cable.Open();
   a_.cable.Write("A");

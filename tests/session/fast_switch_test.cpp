@@ -95,7 +95,7 @@ TEST_P(ModeAgreement, BothEndsAgreeOnOneModeAndChatCrosses) {
   if (c.switches) return;
   for (const SessionEnd* end : {&pair.a, &pair.b}) {
     for (const std::string& packet : end->link.written()) {
-      EXPECT_TRUE(IsPacketKind(packet.front()) || packet == "ZO110100") << packet;
+      EXPECT_TRUE(IsPacketKind(packet.front()) || packet == "ZO120159") << packet;
     }
   }
 }
@@ -245,8 +245,8 @@ TEST(FastPresence, APeerThatFallsSilentEndsTheProgramAsACtsDropDoes) {
   a.session.OnLoad();
   peer.Write("A");
   cable.PumpAll(4);
-  ASSERT_EQ(a.link.written().back(), "ZO110100");
-  peer.Write("ZK1101C0");
+  ASSERT_EQ(a.link.written().back(), "ZO120159");
+  peer.Write("ZK120199");
   cable.PumpAll(2);
   ASSERT_NE(a.session.fast(), nullptr);
   EXPECT_FALSE(a.window.ended);

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The program's fast mode beside lrzsz's ZMODEM and beside the program's own legacy protocol, on the
+# line simulator, run for run on the same damage: run K of a setting gives all three the simulator
+# seed BASE + K, so each meets the same flipped bits and stalls at the same characters. Prints a
+# line per run with the three rates (bytes/s; "-" when the file did not arrive byte-exact or in
+# time) and the fast mode's ratio to lrzsz, then per setting the worst and the median of each and
+# whether the fast mode reached lrzsz's rate in every run.
+# Usage: bench/side_by_side.sh [--runs N] [--size BYTES] [--seed BASE] [--no-legacy] [SETTING...]
+#   SETTING as bench/line_soak.sh takes it: "plain", "noise-P", "stall-MS-F", "burst-MS"; default
+#   plain noise-0.0001 noise-0.001 stall-16-0.002. The settings run at the same time, each on X
+#   servers of its own. --no-legacy leaves the legacy protocol out (it takes three times as long).
+# Needs what bench/line_soak.sh and bench/lrzsz_line.sh need.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+runs=5
+size=65536
+base=$((RANDOM * 32768 + RANDOM))
+legacy=1
+settings=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --size) size=$2; shift 2 ;;
+    --seed) base=$2; shift 2 ;;
+    --no-legacy) legacy=0; shift ;;
+    --*) echo "side_by_side: tanınmayan seçenek: '$1'" >&2; exit 2 ;;
+    *) settings+=("$1"); shift ;;
+  esac
+done
+[ ${#settings[@]} -gt 0 ] || settings=(plain noise-0.0001 noise-0.001 stall-16-0.002)
+
+work=$(mktemp -d -t side-by-side-XXXXXX)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# run_rate: the bytes per second of the one run line read ("... run 1/1: ... RATE bytes/s, ...,
+# ok"), or "-" when the run was not ok.
+run_rate() {
+  awk '/ run 1\/1:/ && $NF == "ok" { for (i = 2; i <= NF; i++) if ($i == "bytes/s,") rate = $(i - 1) }
+    END { print rate == "" ? "-" : rate }'
+}
+
+# program_rate SETTING SEED [OPTIONS]: the program's rate in one run, or "-".
+program_rate() {
+  local soak_options=(--no-token)
+  [ -z "${3:-}" ] || soak_options=(--options "$3")
+  "$here/line_soak.sh" --runs 1 --size "$size" --settings "$1" --seed "$2" "${soak_options[@]}" 2>&1 | run_rate
+}
+
+# lrzsz_rate SETTING SEED: lrzsz's rate in one run, or "-".
+lrzsz_rate() {
+  "$here/lrzsz_line.sh" --runs 1 --size "$size" --seed "$2" "$1" 2>&1 | run_rate
+}
+
+# run_setting SETTING: every run of one setting, a line each, into the work folder.
+run_setting() {
+  local run seed fast lrzsz old
+  for run in $(seq "$runs"); do
+    seed=$((base + run))
+    fast=$(program_rate "$1" "$seed")
+    lrzsz=$(lrzsz_rate "$1" "$seed")
+    old="-"
+    [ "$legacy" -eq 0 ] || old=$(program_rate "$1" "$seed" --legacy)
+    echo "$1 $run $seed $fast $lrzsz $old"
+  done >"$work/$1"
+}
+
+for setting in "${settings[@]}"; do run_setting "$setting" & done
+wait
+
+echo "side_by_side: $size bytes at 57600 baud, seeds $((base + 1)) to $((base + runs))"
+printf '%-16s %4s %12s %7s %7s %7s %6s\n' setting run seed fast lrzsz legacy ratio
+for setting in "${settings[@]}"; do
+  awk '{ ratio = ($4 != "-" && $5 != "-") ? sprintf("%.2f", $4 / $5) : "-"
+         printf "%-16s %4s %12s %7s %7s %7s %6s\n", $1, $2, $3, $4, $5, $6, ratio }' "$work/$setting"
+done
+echo
+for setting in "${settings[@]}"; do
+  awk -v setting="$setting" -v legacy="$legacy" '
+    function summary(column,   n, i, j, v, t) {
+      n = 0
+      for (i = 1; i <= NR; i++) if (rate[i, column] != "-") v[++n] = rate[i, column] + 0
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      if (n == 0) return column == 6 && !legacy ? "not run" : "none arrived"
+      return sprintf("worst %d, median %d (%d of %d)", v[1], n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2, n, NR)
+    }
+    { for (c = 4; c <= 6; c++) rate[NR, c] = $c
+      if ($4 == "-" || ($5 != "-" && $4 + 0 < $5 + 0)) behind++ }
+    END {
+      printf "%s: fast %s; lrzsz %s; legacy %s; fast at least lrzsz in every run: %s\n", setting,
+        summary(4), summary(5), summary(6), behind ? "no (" behind " behind)" : "yes"
+    }' "$work/$setting"
+done

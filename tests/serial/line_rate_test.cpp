@@ -1,0 +1,46 @@
+#include "serial/line_rate.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+
+namespace {
+
+// What a driver may answer for 250000 baud, which an on-board UART's clock cannot make and an FTDI
+// adapter's can; none of it is seen on a pseudo-terminal, which takes every rate as it comes.
+struct Answer {
+  const char* what;
+  RateAnswer answer;
+  const char* failure;  // "" when the rate is taken
+  const char* notice;
+};
+
+void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.what; }
+
+class RateVerdictTest : public ::testing::TestWithParam<Answer> {};
+
+TEST_P(RateVerdictTest, NamesTheDeviceTheRateAndWhatTheDriverDid) {
+  const RateVerdict verdict = JudgeRateAnswer("/dev/ttyUSB0", 250000, GetParam().answer);
+  EXPECT_EQ(verdict.failure, GetParam().failure);
+  EXPECT_EQ(verdict.notice, GetParam().notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RateVerdictTest,
+    ::testing::Values(
+        Answer{"exact", {0, 250000}, "", ""},
+        Answer{"refused", {EINVAL, 0},
+               "Seri port hızı ayarlanamadı: /dev/ttyUSB0, 250000 baud: sürücü bu hızı kabul etmiyor.", ""},
+        Answer{"device failed", {EIO, 0}, "Seri port hızı ayarlanamadı: /dev/ttyUSB0, 250000 baud: giriş/çıkış hatası.",
+               ""},
+        Answer{"clipped to the UART's highest", {0, 115200},
+               "Seri port hızı ayarlanamadı: /dev/ttyUSB0, 250000 baud: sürücü 115200 baud ayarladı.", ""},
+        Answer{"kept the old rate", {0, 57600},
+               "Seri port hızı ayarlanamadı: /dev/ttyUSB0, 250000 baud: sürücü 57600 baud ayarladı.", ""},
+        Answer{"rounded by 2 %", {0, 245000}, "", "/dev/ttyUSB0, 250000 baud istendi; sürücü 245000 baud ayarladı."},
+        Answer{"rounded by a little more", {0, 244999},
+               "Seri port hızı ayarlanamadı: /dev/ttyUSB0, 250000 baud: sürücü 244999 baud ayarladı.", ""},
+        Answer{"rounded up", {0, 251000}, "", "/dev/ttyUSB0, 250000 baud istendi; sürücü 251000 baud ayarladı."}));
+
+}  // namespace
