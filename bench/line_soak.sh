@@ -15,7 +15,8 @@
 # was sent and once that one was saved, and its rate is the two sizes together over the time until
 # the later file closed.
 # Each run also gives the share of a processor core that each program used from the file's start to
-# the receiver's close (user and system time from /proc, over the wall time).
+# the receiver's close (user and system time from /proc, over the wall time): the sender's, then the
+# receiver's; with --both-ways the sender is the program whose file starts first.
 # Usage: bench/line_soak.sh [--runs N] [--size BYTES] [--settings LIST] [--baud RATES] [--seed S]
 #                           [--jobs N] [--program PATH] [--simulator PATH] [--options "OPTIONS"]
 #                           [--no-token] [--both-ways]
@@ -32,7 +33,7 @@
 #   are given to both programs. --no-token leaves out the one-token check, for a mode of the
 #   program that sends both ways at once.
 # Prints one line per run and a summary of each setting at each rate: runs ok, the median and the
-# worst bytes per second, and the median and the worst processor share of either program; exits 1
+# worst bytes per second, and the median and the worst processor share of each program; exits 1
 # when a run failed. A failed run's folder (both logs, the simulator's
 # statistics and trace) is kept and named.
 # Needs Xvfb, xdotool and xclip (scripts/setup) and a build in $BUILD (default build/).
@@ -345,22 +346,26 @@ median() {
   awk 'NF > 0 { v[++n] = $1 } END { if (n > 0) print n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }'
 }
 
+# share_summary ROLE SHARES: the median and the worst of one program's sorted processor shares.
+share_summary() {
+  printf '%s median %.1f %%, worst %.1f %%' "$1" "$(median <<<"$2")" "$(tail -1 <<<"$2")"
+}
+
 # summary SETTING@RATE [FIRST_MEDIAN]: runs ok, the median and the worst bytes per second of those
 # that were ok, the median over FIRST_MEDIAN when that is given, and the median and the worst
-# processor share of either program in them.
+# processor share of each program in them.
 summary() {
-  local rates shares
+  local rates shares=""
   rates=$(ok_figures "$1" 2)
-  shares=$(ok_figures "$1" 3 4)
-  awk -v case="$1" -v runs="$runs" -v middle="$(median <<<"$rates")" -v first="${2:-}" \
-    -v share_middle="$(median <<<"$shares")" -v share_worst="$(tail -1 <<<"$shares")" '
+  [ -z "$rates" ] ||
+    shares="; processor $(share_summary sender "$(ok_figures "$1" 3)"), $(share_summary receiver "$(ok_figures "$1" 4)") of a core"
+  awk -v case="$1" -v runs="$runs" -v middle="$(median <<<"$rates")" -v first="${2:-}" -v shares="$shares" '
     NF > 0 { ok++; if (ok == 1) worst = $1 }
     END {
       printf "  %s: %d of %d ok", case, ok, runs
       if (ok > 0) printf ", median %.0f bytes/s, worst %d bytes/s", middle, worst
       if (ok > 0 && first > 0) printf ", %.2f times the first rate", middle / first
-      if (ok > 0) printf "; processor median %.1f %%, worst %.1f %% of a core", share_middle, share_worst
-      printf "\n"
+      printf "%s\n", shares
     }' <<<"$rates"
 }
 
