@@ -201,17 +201,17 @@ end_run() {
 # program had used just before the first.
 # While a dialog is open its program answers nothing on the line, and after 5 s of that the fast
 # mode takes either end for gone; and a dialog's list of completions, once it shows, takes every
-# click and key on the screen. So each dialog is confirmed as soon as it is filled in, before the
-# other one opens.
+# click and key on the screen. So each dialog is confirmed as soon as it is filled in, and closed,
+# before the other one opens. False, with the reason on stderr, when a dialog did not show or close.
 start_files() {
   local pid
   ticks_at_start=()
   for pid in "${window_pids[@]}"; do ticks_at_start+=("$(cpu_ticks "$pid")"); done
-  send_file "$1" "$work/dosya.bin"
+  send_file "$1" "$work/dosya.bin" || return 1
   local started_at=$file_sent_at
   second_file_after=""
   if [ "$both_ways" -eq 1 ]; then
-    send_file "$2" "$work/ters.bin"
+    send_file "$2" "$work/ters.bin" || return 1
     second_file_after=$(awk -v t0="$started_at" -v t1="$file_sent_at" 'BEGIN { printf "%.2f", t1 - t0 }')
   fi
   file_sent_at=$started_at
@@ -254,8 +254,9 @@ run_once() {
     start_window "$folder/alan" 640 --port "$folder/b" $rate_option $program_options 2>"$folder/alan.err"
     receiver=$(window_of "${window_pids[1]}")
     enter_nicknames "$sender" "$receiver"
-    start_files "$sender" "$receiver"
-    if why=$(await_transfer "$folder" "$(deadline_seconds "$setting" "$baud")"); then
+    if ! start_files "$sender" "$receiver" 2>"$folder/driver.err"; then
+      faults+="$(cat "$folder/driver.err"); "
+    elif why=$(await_transfer "$folder" "$(deadline_seconds "$setting" "$baud")"); then
       local ended exact_seconds
       ended=$(date +%s.%N)
       exact_seconds=$(awk -v t0="$file_sent_at" -v t1="$ended" 'BEGIN { print t1 - t0 }')
