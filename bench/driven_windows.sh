@@ -59,15 +59,34 @@ enter_nicknames() {
 }
 
 # send_file WINDOW PATH: Browse, then PATH in the open-file dialog; file_sent_at holds the moment of
-# the dialog's Enter.
+# the dialog's Enter. Returns once the dialog has closed, so that what is clicked or typed next
+# reaches the window it is meant for; false, with the reason on stderr, when no dialog showed or it
+# did not close.
+# Another program's dialog may be open as well, so the dialog is looked for among the windows of
+# WINDOW's own program.
 send_file() {
+  local title="Yollamak İstediğiniz Dosyayı Seçiniz" pid dialog
+  pid=$(xdotool getwindowpid "$1")
   # btnGozat stands at 6840, 5160 twips, 1095 x 375: its centre at 15 twips a pixel.
   xdotool windowfocus --sync "$1" mousemove --window "$1" 492 356 click 1
-  local dialog
-  dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "Yollamak İstediğiniz Dosyayı Seçiniz" | head -1)
+  dialog=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name "$title" | head -1)
+  [ -n "$dialog" ] || { echo "Gözat'tan sonra 30 s içinde dosya seçme penceresi açılmadı (pid $pid)" >&2; return 1; }
   xdotool windowfocus --sync "$dialog" type --delay 5 "$2"
   file_sent_at=$(date +%s.%N)
   xdotool key Return
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
+  timeout 10 sh -c 'while xdotool search --all --onlyvisible --pid "$0" --name "$1" >/dev/null; do sleep 0.05; done' \
+    "$pid" "$title" || { echo "dosya seçme penceresi Enter'dan sonra 10 s açık kaldı (pid $pid)" >&2; return 1; }
+}
+
+# cpu_ticks PID: the processor time that program has used so far, user and system, in clock ticks
+# (getconf CLK_TCK a second). The name in /proc/PID/stat may hold spaces, so the fields are counted
+# from its closing parenthesis.
+cpu_ticks() {
+  local stat
+  stat=$(cat "/proc/$1/stat")
+  stat=${stat##*) }
+  awk '{ print $12 + $13 }' <<<"$stat"
 }
 
 # copy_log WINDOW: prints the text of the window's log view, selected and copied as a user would.

@@ -10,9 +10,16 @@
 # it writes before anything arrives from the other end). With one token every stretch answers one
 # of the other end's, so both ends write as many stretches, give or take the last, and none is an
 # overlap (written while characters toward that end were still on the line).
+# With --both-ways each program sends a random file of SIZE bytes (different contents) to the other
+# at the same moment; a run is then ok when both arrive byte-exact and each log says once that one
+# was sent and once that one was saved, and its rate is the two sizes together over the time until
+# the later file closed.
+# Each run also gives the share of a processor core that each program used from the file's start to
+# the receiver's close (user and system time from /proc, over the wall time): the sender's, then the
+# receiver's; with --both-ways the sender is the program whose file starts first.
 # Usage: bench/line_soak.sh [--runs N] [--size BYTES] [--settings LIST] [--baud RATES] [--seed S]
 #                           [--jobs N] [--program PATH] [--simulator PATH] [--options "OPTIONS"]
-#                           [--no-token]
+#                           [--no-token] [--both-ways]
 #   LIST: comma-separated settings, each "stall-MS" (a pause of MS ms after 2 % of the characters),
 #   "stall-MS-F" (after a share F of them), "noise-P" (a bit flipped in a character with chance P),
 #   "burst-MS" (characters handed on every MS ms) or "plain" (none of them); default
@@ -26,7 +33,8 @@
 #   are given to both programs. --no-token leaves out the one-token check, for a mode of the
 #   program that sends both ways at once.
 # Prints one line per run and a summary of each setting at each rate: runs ok, the median and the
-# worst bytes per second; exits 1 when a run failed. A failed run's folder (both logs, the simulator's
+# worst bytes per second, and the median and the worst processor share of each program; exits 1
+# when a run failed. A failed run's folder (both logs, the simulator's
 # statistics and trace) is kept and named.
 # Needs Xvfb, xdotool and xclip (scripts/setup) and a build in $BUILD (default build/).
 set -euo pipefail
@@ -40,6 +48,7 @@ seed=""
 jobs=1
 program_options=""
 token_check=1
+both_ways=0
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2 ;;
@@ -52,6 +61,7 @@ while [ $# -gt 0 ]; do
     --simulator) simulator=$2 ;;
     --options) program_options=$2 ;;
     --no-token) token_check=0; shift; continue ;;
+    --both-ways) both_ways=1; shift; continue ;;
     *) echo "line_soak: tanınmayan seçenek: '$1' (bkz. $0 başındaki açıklama)" >&2; exit 2 ;;
   esac
   shift 2 || { echo "line_soak: '$1' seçeneği bir değer ister" >&2; exit 2; }
@@ -62,6 +72,7 @@ require_built line_soak "$simulator"
 work=$(mktemp -d -t line-soak-XXXXXX)
 mkdir -p "$work/queue" "$work/taken" "$work/results"
 head -c "$size" /dev/urandom >"$work/dosya.bin"
+head -c "$size" /dev/urandom >"$work/ters.bin"
 
 # simulator_options SETTING: the simulator's options for one setting.
 simulator_options() {
@@ -78,30 +89,43 @@ simulator_options() {
 # deadline_seconds SETTING RATE: twice the transfer's longest expected length, and half a minute
 # for the rest.
 # An exchange is a 7-character data packet with 3 file bytes and a 1-character answer; a burst
-# holds each of the two up to a tick, a pause delays it by its length.
+# holds each of the two up to a tick, a pause delays it by its length. An unpaced line is counted
+# as one of 460800 baud, well below what two programs reach on it. Files both ways share the token.
 deadline_seconds() {
-  awk -v setting="$1" -v size="$size" -v baud="$2" 'BEGIN {
-    line = baud > 0 ? 8 * 10 / baud : 0; pause = 0; burst = 0;
+  awk -v setting="$1" -v size="$size" -v baud="$2" -v files=$((1 + both_ways)) 'BEGIN {
+    line = 8 * 10 / (baud > 0 ? baud : 460800); pause = 0; burst = 0;
     if (setting ~ /^stall-/) pause = 8 * 0.02 * substr(setting, 7) / 1000;
     if (setting ~ /^burst-/) burst = 2 * substr(setting, 7) / 1000;
-    printf "%d\n", 30 + 2 * size / 3 * (line + pause + burst)
+    printf "%d\n", 30 + 2 * files * size / 3 * (line + pause + burst)
   }'
 }
 
 # holds_file PID FOLDER_OR_FILE: true while that program has the file, or one in the folder, open.
 holds_file() { [ -n "$(find "/proc/$1/fd" -lname "$2*" 2>/dev/null | head -1)" ]; }
 
-# await_transfer RUN_FOLDER DEADLINE: waits until the receiver has closed the file it created, and
-# prints why when it does not: the line went silent, the sender finished its file long before, or
-# the time ran out.
+# arrived FOLDER PID: true once that program has created a file in its working folder FOLDER and
+# closed it.
+arrived() { [ -n "$(ls -A "$1")" ] && ! holds_file "$2" "$1/"; }
+
+# all_arrived RUN_FOLDER: true once every file of the run has arrived.
+all_arrived() {
+  arrived "$1/alan" "${window_pids[1]}" && { [ "$both_ways" -eq 0 ] || arrived "$1/gonderen" "${window_pids[0]}"; }
+}
+
+# sending: true while a sender has its file open.
+sending() {
+  holds_file "${window_pids[0]}" "$work/dosya.bin" ||
+    { [ "$both_ways" -eq 1 ] && holds_file "${window_pids[1]}" "$work/ters.bin"; }
+}
+
+# await_transfer RUN_FOLDER DEADLINE: waits until every receiver has closed the file it created,
+# and prints why when one does not: the line went silent, the senders finished their files long
+# before, or the time ran out.
 await_transfer() {
-  local folder=$1 sender_pid=${window_pids[0]} receiver_pid=${window_pids[1]} started=$SECONDS
-  local trace_size=-1 quiet_since=$SECONDS sender_reading=0 sender_done=""
+  local folder=$1 started=$SECONDS trace_size=-1 quiet_since=$SECONDS sender_reading=0 sender_done=""
   while :; do
-    if [ -n "$(ls -A "$folder/alan")" ] && ! holds_file "$receiver_pid" "$folder/alan/"; then
-      return 0
-    fi
-    if holds_file "$sender_pid" "$work/dosya.bin"; then
+    all_arrived "$folder" && return 0
+    if sending; then
       sender_reading=1
     elif [ "$sender_reading" -eq 1 ] && [ -z "$sender_done" ]; then
       sender_done=$SECONDS
@@ -125,6 +149,18 @@ await_transfer() {
     fi
     sleep 0.1
   done
+}
+
+# cpu_shares SECONDS TICKS_BEFORE...: the share of a core, in per cent, each window's program used
+# over SECONDS since it had used TICKS_BEFORE (one for each of window_pids, in their order).
+cpu_shares() {
+  local seconds=$1 pid ticks_now=()
+  shift
+  for pid in "${window_pids[@]}"; do ticks_now+=("$(cpu_ticks "$pid")"); done
+  awk -v seconds="$seconds" -v hz="$(getconf CLK_TCK)" -v now="${ticks_now[*]}" -v before="$*" 'BEGIN {
+    n = split(now, t1, " "); split(before, t0, " ");
+    for (i = 1; i <= n; i++) printf "%s%.1f", (i > 1 ? " " : ""), 100 * (t1[i] - t0[i]) / hz / seconds
+  }'
 }
 
 # log_faults ROLE LOG WANTED: why the log does not say WANTED exactly once without file errors.
@@ -159,10 +195,46 @@ end_run() {
   end_windows
 }
 
-# run_once SETTING@RATE NUMBER: one transfer; prints its line and writes its result, "ok" and its
-# bytes per second or "fail", to the results folder.
+# start_files SENDER RECEIVER: the sender's file through Browse and its dialog and, with
+# --both-ways, then at once the receiver's. file_sent_at holds the first one's moment,
+# second_file_after how much later the second followed, and ticks_at_start the processor time each
+# program had used just before the first.
+# While a dialog is open its program answers nothing on the line, and after 5 s of that the fast
+# mode takes either end for gone; and a dialog's list of completions, once it shows, takes every
+# click and key on the screen. So each dialog is confirmed as soon as it is filled in, and closed,
+# before the other one opens. False, with the reason on stderr, when a dialog did not show or close.
+start_files() {
+  local pid
+  ticks_at_start=()
+  for pid in "${window_pids[@]}"; do ticks_at_start+=("$(cpu_ticks "$pid")"); done
+  send_file "$1" "$work/dosya.bin" || return 1
+  local started_at=$file_sent_at
+  second_file_after=""
+  if [ "$both_ways" -eq 1 ]; then
+    send_file "$2" "$work/ters.bin" || return 1
+    second_file_after=$(awk -v t0="$started_at" -v t1="$file_sent_at" 'BEGIN { printf "%.2f", t1 - t0 }')
+  fi
+  file_sent_at=$started_at
+}
+
+# received_fault ORIGINAL FOLDER WHAT: why FOLDER does not hold a byte-exact copy of ORIGINAL,
+# with the first names found there.
+received_fault() {
+  cmp -s "$1" "$2/${1##*/}" ||
+    echo -n "$3 farklı ($(find "$2" -mindepth 1 -maxdepth 1 -printf '%f\n' | head -3 | tr '\n' ' ')); "
+}
+
+# received_faults RUN_FOLDER: why a file of the run did not arrive byte-exact.
+received_faults() {
+  received_fault "$work/dosya.bin" "$1/alan" "alınan dosya"
+  [ "$both_ways" -eq 0 ] || received_fault "$work/ters.bin" "$1/gonderen" "karşı yönde alınan dosya"
+}
+
+# run_once SETTING@RATE NUMBER: one transfer; prints its line and writes its result, "ok", its
+# bytes per second and the two programs' processor shares, or "fail", to the results folder.
 run_once() {
-  local setting=${1%@*} baud=${1#*@} folder="$work/$1-$2" options faults="" seconds="" rate="" rate_option=""
+  local setting=${1%@*} baud=${1#*@} folder="$work/$1-$2" options faults="" seconds="" rate="" shares=""
+  local rate_option=""
   options=$(simulator_options "$setting")
   [ "$baud" -eq 0 ] || rate_option="--baud $baud"
   mkdir -p "$folder/gonderen" "$folder/alan"
@@ -182,14 +254,16 @@ run_once() {
     start_window "$folder/alan" 640 --port "$folder/b" $rate_option $program_options 2>"$folder/alan.err"
     receiver=$(window_of "${window_pids[1]}")
     enter_nicknames "$sender" "$receiver"
-    send_file "$sender" "$work/dosya.bin"
-    if why=$(await_transfer "$folder" "$(deadline_seconds "$setting" "$baud")"); then
-      local ended
+    if ! start_files "$sender" "$receiver" 2>"$folder/driver.err"; then
+      faults+="$(cat "$folder/driver.err"); "
+    elif why=$(await_transfer "$folder" "$(deadline_seconds "$setting" "$baud")"); then
+      local ended exact_seconds
       ended=$(date +%s.%N)
-      seconds=$(awk -v t0="$file_sent_at" -v t1="$ended" 'BEGIN { printf "%.1f", t1 - t0 }')
-      rate=$(awk -v t0="$file_sent_at" -v t1="$ended" -v n="$size" 'BEGIN { printf "%.0f", n / (t1 - t0) }')
-      cmp -s "$work/dosya.bin" "$folder/alan/dosya.bin" ||
-        faults+="alınan dosya farklı ($(ls "$folder/alan" | head -3 | tr '\n' ' ')); "
+      exact_seconds=$(awk -v t0="$file_sent_at" -v t1="$ended" 'BEGIN { print t1 - t0 }')
+      shares=$(cpu_shares "$exact_seconds" "${ticks_at_start[@]}")
+      seconds=$(printf '%.1f' "$exact_seconds")
+      rate=$(awk -v s="$exact_seconds" -v n=$(((1 + both_ways) * size)) 'BEGIN { printf "%.0f", n / s }')
+      faults+=$(received_faults "$folder")
     else
       faults+="$why; "
     fi
@@ -197,12 +271,19 @@ run_once() {
     copy_log "$receiver" >"$folder/alan.log"
     faults+=$(log_faults gönderen "$folder/gonderen.log" "isimli dosya başarıyla yollandı.")
     faults+=$(log_faults alan "$folder/alan.log" "isimli dosya başarıyla kaydedildi.")
+    if [ "$both_ways" -eq 1 ]; then
+      faults+=$(log_faults alan "$folder/alan.log" "isimli dosya başarıyla yollandı.")
+      faults+=$(log_faults gönderen "$folder/gonderen.log" "isimli dosya başarıyla kaydedildi.")
+    fi
   fi
   end_run
   [ "$token_check" -eq 0 ] || faults+=$(token_faults "$folder/simulator.err")
   if [ -z "$faults" ]; then
-    printf '%-16s run %d/%d: %6s s, %5s bytes/s, ok\n' "$1" "$2" "$runs" "$seconds" "$rate"
-    echo "ok $rate" >"$work/results/$1-$2"
+    read -r sender_share receiver_share <<<"$shares"
+    printf '%-16s run %d/%d: %6s s, %5s bytes/s, processor %4s %% and %4s %% of a core%s, ok\n' \
+      "$1" "$2" "$runs" "$seconds" "$rate" "$sender_share" "$receiver_share" \
+      "${second_file_after:+, the second file ${second_file_after} s after the first}"
+    echo "ok $rate $shares" >"$work/results/$1-$2"
     rm -rf "$folder"
     return
   fi
@@ -251,27 +332,41 @@ worker() {
   done
 }
 
-# ok_rates SETTING@RATE: the bytes per second of its runs that were ok, lowest first.
-ok_rates() { cat "$work/results/$1"-* 2>/dev/null | awk '$1 == "ok" { print $2 }' | sort -n; }
+# ok_figures SETTING@RATE COLUMN...: those columns of its runs that were ok ("ok", bytes per
+# second, the two processor shares), one number a line, lowest first.
+ok_figures() {
+  local case=$1
+  shift
+  cat "$work/results/$case"-* 2>/dev/null |
+    awk -v columns="$*" '$1 == "ok" { n = split(columns, column, " "); for (i = 1; i <= n; i++) print $(column[i]) }' |
+    sort -n
+}
 
 # median: of the sorted numbers on stdin; nothing when there are none.
 median() {
-  awk '{ v[NR] = $1 } END { if (NR > 0) printf "%.0f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  awk 'NF > 0 { v[++n] = $1 } END { if (n > 0) print n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }'
+}
+
+# share_summary ROLE SHARES: the median and the worst of one program's sorted processor shares.
+share_summary() {
+  printf '%s median %.1f %%, worst %.1f %%' "$1" "$(median <<<"$2")" "$(tail -1 <<<"$2")"
 }
 
 # summary SETTING@RATE [FIRST_MEDIAN]: runs ok, the median and the worst bytes per second of those
-# that were ok, and the median over FIRST_MEDIAN when that is given.
+# that were ok, the median over FIRST_MEDIAN when that is given, and the median and the worst
+# processor share of each program in them.
 summary() {
-  local rates middle
-  rates=$(ok_rates "$1")
-  middle=$(median <<<"$rates")
-  awk -v case="$1" -v runs="$runs" -v middle="$middle" -v first="${2:-}" '
+  local rates shares=""
+  rates=$(ok_figures "$1" 2)
+  [ -z "$rates" ] ||
+    shares="; processor $(share_summary sender "$(ok_figures "$1" 3)"), $(share_summary receiver "$(ok_figures "$1" 4)") of a core"
+  awk -v case="$1" -v runs="$runs" -v middle="$(median <<<"$rates")" -v first="${2:-}" -v shares="$shares" '
     NF > 0 { ok++; if (ok == 1) worst = $1 }
     END {
       printf "  %s: %d of %d ok", case, ok, runs
-      if (ok > 0) printf ", median %d bytes/s, worst %d bytes/s", middle, worst
+      if (ok > 0) printf ", median %.0f bytes/s, worst %d bytes/s", middle, worst
       if (ok > 0 && first > 0) printf ", %.2f times the first rate", middle / first
-      printf "\n"
+      printf "%s\n", shares
     }' <<<"$rates"
 }
 
@@ -294,10 +389,10 @@ done
 wait "${worker_pids[@]}" || true
 worker_pids=()
 
-echo "line_soak: $size bytes at $bauds baud"
+echo "line_soak: $size bytes$([ "$both_ways" -eq 0 ] || echo " each way") at $bauds baud"
 for setting in "${setting_list[@]}"; do
   first=""
-  [ ${#baud_list[@]} -eq 1 ] || first=$(ok_rates "$setting@${baud_list[0]}" | median)
+  [ ${#baud_list[@]} -eq 1 ] || first=$(ok_figures "$setting@${baud_list[0]}" 2 | median)
   for baud in "${baud_list[@]}"; do summary "$setting@$baud" "$first"; done
 done
 failed=$(cat "$work/results"/* 2>/dev/null | grep -c '^fail' || true)

@@ -32,18 +32,23 @@ done
 work=$(mktemp -d -t side-by-side-XXXXXX)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
+# run_rate: the bytes per second of the one run line read ("... run 1/1: ... RATE bytes/s, ...,
+# ok"), or "-" when the run was not ok.
+run_rate() {
+  awk '/ run 1\/1:/ && $NF == "ok" { for (i = 2; i <= NF; i++) if ($i == "bytes/s,") rate = $(i - 1) }
+    END { print rate == "" ? "-" : rate }'
+}
+
 # program_rate SETTING SEED [OPTIONS]: the program's rate in one run, or "-".
 program_rate() {
   local soak_options=(--no-token)
   [ -z "${3:-}" ] || soak_options=(--options "$3")
-  "$here/line_soak.sh" --runs 1 --size "$size" --settings "$1" --seed "$2" "${soak_options[@]}" 2>&1 |
-    awk '/ run 1\/1:/ { rate = ($0 ~ /, ok$/) ? $(NF - 2) : "-" } END { print rate == "" ? "-" : rate }'
+  "$here/line_soak.sh" --runs 1 --size "$size" --settings "$1" --seed "$2" "${soak_options[@]}" 2>&1 | run_rate
 }
 
 # lrzsz_rate SETTING SEED: lrzsz's rate in one run, or "-".
 lrzsz_rate() {
-  "$here/lrzsz_line.sh" --runs 1 --size "$size" --seed "$2" "$1" 2>&1 |
-    awk '/ run 1\/1:/ { rate = ($NF == "ok") ? $(NF - 2) : "-" } END { print rate == "" ? "-" : rate }'
+  "$here/lrzsz_line.sh" --runs 1 --size "$size" --seed "$2" "$1" 2>&1 | run_rate
 }
 
 # run_setting SETTING: every run of one setting, a line each, into the work folder.
