@@ -12,8 +12,8 @@
 # overlap (written while characters toward that end were still on the line).
 # With --both-ways each program sends a random file of SIZE bytes (different contents) to the other
 # at the same moment; a run is then ok when both arrive byte-exact and each log says once that one
-# was sent and once that one was saved, and its rate is the two sizes together over the time until
-# the later file closed.
+# was sent and once that one was saved, and its rate is the two directions' rates added, each over
+# its own file's time (the second file starts a moment after the first).
 # Each run also gives the share of a processor core that each program used from the file's start to
 # the receiver's close (user and system time from /proc, over the wall time): the sender's, then the
 # receiver's; with --both-ways the sender is the program whose file starts first.
@@ -118,12 +118,29 @@ sending() {
     { [ "$both_ways" -eq 1 ] && holds_file "${window_pids[1]}" "$work/ters.bin"; }
 }
 
+# note_arrivals RUN_FOLDER: the moment each file of the run has arrived, into arrived_at: the
+# receiver's first, then with --both-ways the sender's.
+note_arrivals() {
+  [ -n "${arrived_at[0]:-}" ] || ! arrived "$1/alan" "${window_pids[1]}" || arrived_at[0]=$(date +%s.%N)
+  [ "$both_ways" -eq 0 ] || [ -n "${arrived_at[1]:-}" ] || ! arrived "$1/gonderen" "${window_pids[0]}" ||
+    arrived_at[1]=$(date +%s.%N)
+}
+
+# transfer_rate: bytes per second of the run; with --both-ways the two directions' rates added, each
+# over its own file's time, since the second file starts a moment after the first.
+transfer_rate() {
+  awk -v t0="$file_sent_at" -v after="${second_file_after:-0}" -v n="$size" -v t1="${arrived_at[0]}" \
+    -v t2="${arrived_at[1]:-}" 'BEGIN { rate = n / (t1 - t0); if (t2 != "") rate += n / (t2 - t0 - after); printf "%.0f", rate }'
+}
+
 # await_transfer RUN_FOLDER DEADLINE: waits until every receiver has closed the file it created,
 # and prints why when one does not: the line went silent, the senders finished their files long
 # before, or the time ran out.
 await_transfer() {
   local folder=$1 started=$SECONDS trace_size=-1 quiet_since=$SECONDS sender_reading=0 sender_done=""
+  arrived_at=()
   while :; do
+    note_arrivals "$folder"
     all_arrived "$folder" && return 0
     if sending; then
       sender_reading=1
@@ -262,7 +279,7 @@ run_once() {
       exact_seconds=$(awk -v t0="$file_sent_at" -v t1="$ended" 'BEGIN { print t1 - t0 }')
       shares=$(cpu_shares "$exact_seconds" "${ticks_at_start[@]}")
       seconds=$(printf '%.1f' "$exact_seconds")
-      rate=$(awk -v s="$exact_seconds" -v n=$(((1 + both_ways) * size)) 'BEGIN { printf "%.0f", n / s }')
+      rate=$(transfer_rate)
       faults+=$(received_faults "$folder")
     else
       faults+="$why; "
