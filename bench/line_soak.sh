@@ -118,19 +118,26 @@ sending() {
     { [ "$both_ways" -eq 1 ] && holds_file "${window_pids[1]}" "$work/ters.bin"; }
 }
 
-# note_arrivals RUN_FOLDER: the moment each file of the run has arrived, into arrived_at: the
-# receiver's first, then with --both-ways the sender's.
+# note_arrivals RUN_FOLDER: the moment each file of the run has arrived, into the run folder's
+# files "varis-alan" (the receiver's) and, with --both-ways, "varis-gonderen".
 note_arrivals() {
-  [ -n "${arrived_at[0]:-}" ] || ! arrived "$1/alan" "${window_pids[1]}" || arrived_at[0]=$(date +%s.%N)
-  [ "$both_ways" -eq 0 ] || [ -n "${arrived_at[1]:-}" ] || ! arrived "$1/gonderen" "${window_pids[0]}" ||
-    arrived_at[1]=$(date +%s.%N)
+  local end
+  for end in alan gonderen; do
+    [ "$end" = alan ] || [ "$both_ways" -eq 1 ] || continue
+    [ ! -e "$1/varis-$end" ] || continue
+    local pid=${window_pids[1]}
+    [ "$end" = alan ] || pid=${window_pids[0]}
+    ! arrived "$1/$end" "$pid" || date +%s.%N >"$1/varis-$end"
+  done
 }
 
-# transfer_rate: bytes per second of the run; with --both-ways the two directions' rates added, each
-# over its own file's time, since the second file starts a moment after the first.
+# transfer_rate RUN_FOLDER: bytes per second of the run; with --both-ways the two directions' rates
+# added, each over its own file's time, since the second file starts a moment after the first.
 transfer_rate() {
-  awk -v t0="$file_sent_at" -v after="${second_file_after:-0}" -v n="$size" -v t1="${arrived_at[0]}" \
-    -v t2="${arrived_at[1]:-}" 'BEGIN { rate = n / (t1 - t0); if (t2 != "") rate += n / (t2 - t0 - after); printf "%.0f", rate }'
+  local second=""
+  [ "$both_ways" -eq 0 ] || second=$(cat "$1/varis-gonderen")
+  awk -v t0="$file_sent_at" -v after="${second_file_after:-0}" -v n="$size" -v t1="$(cat "$1/varis-alan")" \
+    -v t2="$second" 'BEGIN { rate = n / (t1 - t0); if (t2 != "") rate += n / (t2 - t0 - after); printf "%.0f", rate }'
 }
 
 # await_transfer RUN_FOLDER DEADLINE: waits until every receiver has closed the file it created,
@@ -138,10 +145,9 @@ transfer_rate() {
 # before, or the time ran out.
 await_transfer() {
   local folder=$1 started=$SECONDS trace_size=-1 quiet_since=$SECONDS sender_reading=0 sender_done=""
-  arrived_at=()
   while :; do
     note_arrivals "$folder"
-    all_arrived "$folder" && return 0
+    all_arrived "$folder" && { note_arrivals "$folder"; return 0; }
     if sending; then
       sender_reading=1
     elif [ "$sender_reading" -eq 1 ] && [ -z "$sender_done" ]; then
@@ -279,7 +285,7 @@ run_once() {
       exact_seconds=$(awk -v t0="$file_sent_at" -v t1="$ended" 'BEGIN { print t1 - t0 }')
       shares=$(cpu_shares "$exact_seconds" "${ticks_at_start[@]}")
       seconds=$(printf '%.1f' "$exact_seconds")
-      rate=$(transfer_rate)
+      rate=$(transfer_rate "$folder")
       faults+=$(received_faults "$folder")
     else
       faults+="$why; "

@@ -17,7 +17,7 @@ constexpr double kFastestClock = 1024;
 constexpr double kWidestWindow = 16;
 constexpr std::chrono::milliseconds kTimerSpan{8};
 // How long an acknowledgement may wait in this end's port (which gathers a burst) and for its timer.
-constexpr Duration kAcknowledgementDelay = std::chrono::milliseconds(4);
+constexpr Duration kAcknowledgementDelay = std::chrono::milliseconds(6);
 // Chat may go beyond the window by this much, so a message never waits for file data to be
 // acknowledged.
 constexpr std::size_t kChatReserve = 2048;

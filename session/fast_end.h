@@ -29,7 +29,7 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   // How long the link may gather a burst before it tells: the frames need no answer character by
   // character, and a wake for every character of a 57600-baud line costs a tenth of a core. It
   // delays an acknowledgement by no more than this, far below the time-outs.
-  static constexpr std::chrono::microseconds kGatherReads{2000};
+  static constexpr std::chrono::microseconds kGatherReads{4000};
 
   FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
           Transfer& transfer, WindowOps& window, std::function<void()> peerGone);
