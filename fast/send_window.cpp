@@ -9,6 +9,12 @@ bool SendWindow::HasRoom(std::size_t bytes, std::size_t limit) const {
   return frames_.size() < kMaxFramesInFlight && unackedBytes_ + bytes <= limit;
 }
 
+bool SendWindow::HoldsBefore(Channel channel, std::uint32_t end) const {
+  return std::ranges::any_of(frames_, [&](const Frame& frame) {
+    return frame.channel == channel && !frame.acked && StreamBefore(frame.piece.offset, end);
+  });
+}
+
 SendWindow::Frame& SendWindow::Add(Channel channel, StreamPiece piece) {
   unackedBytes_ += piece.bytes.size();
   frames_.push_back(Frame{.seq = nextSeq_, .channel = channel, .piece = std::move(piece)});
