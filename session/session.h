@@ -17,6 +17,7 @@
 
 class FastEnd;
 class FileAccess;
+class LineRateControl;
 class Toolkit;
 class WindowOps;
 
@@ -25,6 +26,11 @@ class WindowOps;
 struct SessionOptions {
   bool fastMode = false;
   int charactersPerSecond = FastSettings{}.charactersPerSecond;  // of the line, for the fast mode's timing
+  // The fast mode may raise the line rate from `lineRate` (baud) up to `highestRate` with a peer
+  // that may too, through `lineRates`; without it the rate stays.
+  int lineRate = 0;
+  int highestRate = 0;
+  LineRateControl* lineRates = nullptr;
 };
 
 // One end of the program: the exchange state with the chat and the transfer, driven by the window's
