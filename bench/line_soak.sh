@@ -15,12 +15,15 @@
 #                           [--no-token]
 #   LIST: comma-separated settings, each "stall-MS" (a pause of MS ms after 2 % of the characters),
 #   "stall-MS-F" (after a share F of them), "noise-P" (a bit flipped in a character with chance P),
-#   "burst-MS" (characters handed on every MS ms) or "plain" (none of them); default
+#   "burst-MS" (characters handed on every MS ms), "weak-BAUD" (a cable that garbles characters
+#   sent faster than BAUD) or "plain" (none of them); default
 #   stall-2,stall-5,stall-16,stall-50,burst-16. --baud: comma-separated line rates, default 57600;
 #   each setting runs at each rate, both programs started with that --baud and the simulator's
 #   devices at it, and with more than one rate the summary gives each setting's median at each
-#   rate over its median at the first. A rate of 0 runs the line unpaced and the programs at their
-#   own default rate, which an unpaced line does not look at. --seed repeats the
+#   rate over its median at the first. A rate "B:M" starts the line at B and lets the fast mode
+#   raise it up to M (both programs get --max-baud M); "B:M:N" gives the sender M and the receiver
+#   N; each run's line says the rate the receiver's log settled on. A rate of 0 runs the line
+#   unpaced and the programs at their own default rate, which an unpaced line does not look at. --seed repeats the
 #   damage of a run whose seed a failure printed. --jobs runs that many transfers at once, each
 #   pair of programs on an X server of its own, the longest settings first (default 1). --options
 #   are given to both programs. --no-token leaves out the one-token check, for a mode of the
@@ -70,17 +73,18 @@ simulator_options() {
     stall-*) echo "--stall-ms ${1#stall-} --stall-share 0.02" ;;
     noise-*) echo "--noise ${1#noise-}" ;;
     burst-*) echo "--burst-ms ${1#burst-}" ;;
+    weak-*) echo "--max-clean-baud ${1#weak-}" ;;
     plain) echo "" ;;
-    *) echo "line_soak: bilinmeyen ayar '$1' (stall-MS, burst-MS ya da plain olmalı)" >&2; return 1 ;;
+    *) echo "line_soak: bilinmeyen ayar '$1' (stall-MS, noise-P, burst-MS, weak-BAUD ya da plain olmalı)" >&2; return 1 ;;
   esac
 }
 
 # deadline_seconds SETTING RATE: twice the transfer's longest expected length, and half a minute
-# for the rest.
+# for the rest; a line that may be raised is counted at its starting rate.
 # An exchange is a 7-character data packet with 3 file bytes and a 1-character answer; a burst
 # holds each of the two up to a tick, a pause delays it by its length.
 deadline_seconds() {
-  awk -v setting="$1" -v size="$size" -v baud="$2" 'BEGIN {
+  awk -v setting="$1" -v size="$size" -v baud="${2%%:*}" 'BEGIN {
     line = baud > 0 ? 8 * 10 / baud : 0; pause = 0; burst = 0;
     if (setting ~ /^stall-/) pause = 8 * 0.02 * substr(setting, 7) / 1000;
     if (setting ~ /^burst-/) burst = 2 * substr(setting, 7) / 1000;
@@ -127,6 +131,13 @@ await_transfer() {
   done
 }
 
+# settled_rate LOG START: the rate the fast mode last raised the line to, else START.
+settled_rate() {
+  local raised
+  raised=$(grep -o "Hat hızı [0-9]* baud'a yükseltildi" "$1" | tail -1 | grep -o '[0-9]*' || true)
+  echo "${raised:-$2}"
+}
+
 # log_faults ROLE LOG WANTED: why the log does not say WANTED exactly once without file errors.
 log_faults() {
   local wanted_count errors
@@ -162,7 +173,14 @@ end_run() {
 # run_once SETTING@RATE NUMBER: one transfer; prints its line and writes its result, "ok" and its
 # bytes per second or "fail", to the results folder.
 run_once() {
-  local setting=${1%@*} baud=${1#*@} folder="$work/$1-$2" options faults="" seconds="" rate="" rate_option=""
+  local setting=${1%@*} rates=${1#*@} folder="$work/$1-$2" options faults="" seconds="" rate="" rate_option=""
+  local baud=${rates%%:*} sender_max="" receiver_max="" line_rate=""
+  if [[ $rates == *:* ]]; then
+    sender_max=${rates#*:}
+    receiver_max=${sender_max#*:}
+    sender_max="--max-baud ${sender_max%%:*}"
+    receiver_max="--max-baud $receiver_max"
+  fi
   options=$(simulator_options "$setting")
   [ "$baud" -eq 0 ] || rate_option="--baud $baud"
   mkdir -p "$folder/gonderen" "$folder/alan"
@@ -175,11 +193,11 @@ run_once() {
   if [ -z "$faults" ]; then
     # The first program's start token is lost, as nobody is at the other end yet: one token stays.
     # shellcheck disable=SC2086 # the options are words
-    start_window "$folder/gonderen" 0 --port "$folder/a" $rate_option $program_options 2>"$folder/gonderen.err"
+    start_window "$folder/gonderen" 0 --port "$folder/a" $rate_option $sender_max $program_options 2>"$folder/gonderen.err"
     local sender receiver
     sender=$(window_of "${window_pids[0]}")
     # shellcheck disable=SC2086 # the options are words
-    start_window "$folder/alan" 640 --port "$folder/b" $rate_option $program_options 2>"$folder/alan.err"
+    start_window "$folder/alan" 640 --port "$folder/b" $rate_option $receiver_max $program_options 2>"$folder/alan.err"
     receiver=$(window_of "${window_pids[1]}")
     enter_nicknames "$sender" "$receiver"
     send_file "$sender" "$work/dosya.bin"
@@ -197,11 +215,12 @@ run_once() {
     copy_log "$receiver" >"$folder/alan.log"
     faults+=$(log_faults gönderen "$folder/gonderen.log" "isimli dosya başarıyla yollandı.")
     faults+=$(log_faults alan "$folder/alan.log" "isimli dosya başarıyla kaydedildi.")
+    line_rate=", hat $(settled_rate "$folder/alan.log" "$baud") baud"
   fi
   end_run
   [ "$token_check" -eq 0 ] || faults+=$(token_faults "$folder/simulator.err")
   if [ -z "$faults" ]; then
-    printf '%-16s run %d/%d: %6s s, %5s bytes/s, ok\n' "$1" "$2" "$runs" "$seconds" "$rate"
+    printf '%-16s run %d/%d: %6s s, %5s bytes/s%s, ok\n' "$1" "$2" "$runs" "$seconds" "$rate" "$line_rate"
     echo "ok $rate" >"$work/results/$1-$2"
     rm -rf "$folder"
     return
@@ -278,7 +297,8 @@ summary() {
 IFS=, read -r -a setting_list <<<"$settings"
 IFS=, read -r -a baud_list <<<"$bauds"
 for baud in "${baud_list[@]}"; do
-  [[ $baud =~ ^[0-9]+$ ]] || { echo "line_soak: geçersiz hız '$baud' (tam sayılar, virgülle)" >&2; exit 2; }
+  [[ $baud =~ ^[0-9]+(:[0-9]+(:[0-9]+)?)?$ ]] ||
+    { echo "line_soak: geçersiz hız '$baud' (B, B:M ya da B:M:N tam sayılar, virgülle)" >&2; exit 2; }
 done
 for setting in "${setting_list[@]}"; do
   simulator_options "$setting" >/dev/null || exit 2

@@ -70,6 +70,9 @@ TEST(Messages, WorkedExamples) {
   EXPECT_EQ(EncodeMessage(DataMessage{3, "\x00\xFF"s}), "\x23\x00\x02\x00\xFF"s);
   EXPECT_EQ(EncodeMessage(CloseMessage{1, {.length = 3, .crc32 = 0x12345678}}),
             "\x31\x00\x0C\x00\x00\x00\x00\x00\x00\x00\x03\x12\x34\x56\x78"s);
+  EXPECT_EQ(EncodeMessage(RatesMessage{.highest = 921600, .tiebreak = 1}), "\x04\x00\x08\x00\x0E\x10\x00\x00\x00\x00\x01"s);
+  EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Switch, 230400}), "\x05\x00\x04\x00\x03\x84\x00"s);
+  EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Proof, 230400}), "\x07\x00\x04\x00\x03\x84\x00"s);
 }
 
 TEST(MessageReader, SplitsTheStreamWhereverItIsCut) {
