@@ -25,6 +25,7 @@ void RateChange::OnMessage(const RateStepMessage& message, Instant now) {
     case RateStepMessage::Step::Switch:
       if (!MayChange() || state_ != State::Idle || baud <= rate_ || baud > ceiling_) return;
       tried_ = static_cast<int>(baud);
+      peerProved_ = false;
       messageEnd_ = line_.QueueRateMessage(RateStepMessage{RateStepMessage::Step::Answer, message.baud});
       state_ = State::Answering;
       return;
@@ -32,7 +33,9 @@ void RateChange::OnMessage(const RateStepMessage& message, Instant now) {
       if (state_ == State::Proposed && baud == tried_) SwitchNow(now);
       return;
     case RateStepMessage::Step::Proof:
-      if (state_ == State::Proving && baud == tried_) peerProved_ = true;
+      // A link that carries both rates (a virtual cable) may bring the proposer's proof before the
+      // answerer's line has emptied.
+      if ((state_ == State::Proving || state_ == State::Answering) && baud == tried_) peerProved_ = true;
       return;
   }
 }
@@ -85,6 +88,7 @@ int RateChange::NextCandidate() const {
 
 void RateChange::Propose(Instant now) {
   tried_ = NextCandidate();
+  peerProved_ = false;
   line_.QueueRateMessage(RateStepMessage{RateStepMessage::Step::Switch, static_cast<std::uint32_t>(tried_)});
   state_ = State::Proposed;
   deadline_ = now + kAnswerTime;
@@ -101,7 +105,6 @@ void RateChange::SwitchNow(Instant now) {
     return;
   }
   rate_ = tried_;
-  peerProved_ = false;
   messageEnd_ = line_.QueueRateMessage(RateStepMessage{RateStepMessage::Step::Proof, static_cast<std::uint32_t>(tried_)});
   state_ = State::Proving;
   deadline_ = now + kProofTime;
