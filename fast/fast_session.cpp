@@ -371,9 +371,10 @@ void FastSession::ScheduleWake(Instant now) {
   if (const std::optional<Instant> deadline = sendWindow_.NextDeadline()) wake = std::min(wake, *deadline);
   if (const std::optional<Instant> rateStep = rates_.NextDeadline()) wake = std::min(wake, *rateStep);
   const std::size_t unsent = UnsentOnLine(now);
-  // While the answer to a rate proposal leaves, the switch waits for the line to empty.
+  // While the answer to a rate proposal leaves, the switch waits for the line to empty; then for
+  // the rate change's own time.
   if (rates_.holdsLine()) {
-    wake = std::min(wake, now + LineTime(unsent));
+    if (unsent > 0) wake = std::min(wake, now + LineTime(unsent));
   } else if (WritePending()) {
     wake = std::min(wake, now + LineTime(unsent > settings_.lowWater ? unsent - settings_.lowWater : 0));
   }

@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr Duration kGuardBase = std::chrono::milliseconds(2);
+constexpr int kGuardCharacters = 64;
+constexpr int kBitsPerCharacter = 10;
+
+}  // namespace
+
 RateChange::RateChange(const Limits& limits, Line& line)
     : limits_(limits), line_(line), rate_(limits.startRate), ceiling_(limits.highestRate) {}
 
@@ -26,16 +34,17 @@ void RateChange::OnMessage(const RateStepMessage& message, Instant now) {
       if (!MayChange() || state_ != State::Idle || baud <= rate_ || baud > ceiling_) return;
       tried_ = static_cast<int>(baud);
       peerProved_ = false;
+      answering_ = true;
       messageEnd_ = line_.QueueRateMessage(RateStepMessage{RateStepMessage::Step::Answer, message.baud});
       state_ = State::Answering;
       return;
     case RateStepMessage::Step::Answer:
-      if (state_ == State::Proposed && baud == tried_) SwitchNow(now);
+      if (state_ == State::Proposed && baud == tried_) SwitchAfterGuard(now);
       return;
     case RateStepMessage::Step::Proof:
       // A link that carries both rates (a virtual cable) may bring the proposer's proof before the
       // answerer's line has emptied.
-      if ((state_ == State::Proving || state_ == State::Answering) && baud == tried_) peerProved_ = true;
+      if (state_ != State::Idle && state_ != State::Proposed && baud == tried_) peerProved_ = true;
       return;
   }
 }
@@ -53,7 +62,10 @@ void RateChange::Advance(Instant now) {
       if (now >= deadline_) GiveUp(now, false);
       return;
     case State::Answering:
-      if (line_.WrittenThrough(messageEnd_) && line_.LineEmpty(now)) SwitchNow(now);
+      if (line_.WrittenThrough(messageEnd_) && line_.LineEmpty(now)) SwitchAfterGuard(now);
+      return;
+    case State::Switching:
+      if (now >= switchAt_) SwitchNow(now);
       return;
     case State::Proving:
       if (peerProved_ && line_.AcknowledgedThrough(messageEnd_)) {
@@ -74,6 +86,8 @@ std::optional<Instant> RateChange::NextDeadline() const {
     case State::Proposed:
     case State::Proving:
       return deadline_;
+    case State::Switching:
+      return switchAt_;
     case State::Answering:
       return std::nullopt;
   }
@@ -89,9 +103,15 @@ int RateChange::NextCandidate() const {
 void RateChange::Propose(Instant now) {
   tried_ = NextCandidate();
   peerProved_ = false;
+  answering_ = false;
   line_.QueueRateMessage(RateStepMessage{RateStepMessage::Step::Switch, static_cast<std::uint32_t>(tried_)});
   state_ = State::Proposed;
   deadline_ = now + kAnswerTime;
+}
+
+void RateChange::SwitchAfterGuard(Instant now) {
+  state_ = State::Switching;
+  switchAt_ = now + kGuardBase + std::chrono::duration_cast<Duration>(std::chrono::seconds(kGuardCharacters * kBitsPerCharacter)) / rate_;
 }
 
 void RateChange::SwitchNow(Instant now) {

@@ -74,12 +74,14 @@ class RateChange {
   // may be lost and has to be sent again.
   bool holdsTransfer() const { return state_ != State::Idle; }
   // While this end's answer leaves at the old rate, nothing else is written.
-  bool holdsLine() const { return state_ == State::Answering && line_.WrittenThrough(messageEnd_); }
+  bool holdsLine() const {
+    return (state_ == State::Answering && line_.WrittenThrough(messageEnd_)) || (state_ == State::Switching && answering_);
+  }
   std::optional<Instant> NextDeadline() const;
   int rate() const { return rate_; }
 
  private:
-  enum class State { Idle, Proposed, Answering, Proving };
+  enum class State { Idle, Proposed, Answering, Switching, Proving };
 
   bool MayChange() const { return limits_.startRate > 0 && limits_.highestRate > limits_.startRate; }
   bool Proposes() const { return peerHighest_ > 0 && limits_.tiebreak > peerTiebreak_; }
@@ -87,6 +89,9 @@ class RateChange {
   // that is not above the current rate.
   int NextCandidate() const;
   void Propose(Instant now);
+  // Both ends switch a guard time after the answer has left the line: the characters in a UART's
+  // FIFO or a USB adapter's buffer are in no count of unsent bytes.
+  void SwitchAfterGuard(Instant now);
   void SwitchNow(Instant now);
   void Settle();
   // The tried rate was not proved; back to `previous_` if this end had left it.
@@ -107,4 +112,6 @@ class RateChange {
   Instant lastHeard_{};
   std::uint32_t messageEnd_ = 0;  // just past this end's answer or proof in the chat stream
   bool peerProved_ = false;
+  bool answering_ = false;  // this end answered the proposal of the try under way
+  Instant switchAt_{};
 };
