@@ -12,7 +12,7 @@
 # overlap (written while characters toward that end were still on the line).
 # Usage: bench/line_soak.sh [--runs N] [--size BYTES] [--settings LIST] [--baud RATES] [--seed S]
 #                           [--jobs N] [--program PATH] [--simulator PATH] [--options "OPTIONS"]
-#                           [--no-token]
+#                           [--no-token] [--expect-rate BAUD]
 #   LIST: comma-separated settings, each "stall-MS" (a pause of MS ms after 2 % of the characters),
 #   "stall-MS-F" (after a share F of them), "noise-P" (a bit flipped in a character with chance P),
 #   "burst-MS" (characters handed on every MS ms), "weak-BAUD" (a cable that garbles characters
@@ -27,7 +27,8 @@
 #   damage of a run whose seed a failure printed. --jobs runs that many transfers at once, each
 #   pair of programs on an X server of its own, the longest settings first (default 1). --options
 #   are given to both programs. --no-token leaves out the one-token check, for a mode of the
-#   program that sends both ways at once.
+#   program that sends both ways at once. --expect-rate fails a run whose receiver's log does not
+#   settle on that line rate.
 # Prints one line per run and a summary of each setting at each rate: runs ok, the median and the
 # worst bytes per second; exits 1 when a run failed. A failed run's folder (both logs, the simulator's
 # statistics and trace) is kept and named.
@@ -43,6 +44,7 @@ seed=""
 jobs=1
 program_options=""
 token_check=1
+expect_rate=""
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2 ;;
@@ -55,6 +57,7 @@ while [ $# -gt 0 ]; do
     --simulator) simulator=$2 ;;
     --options) program_options=$2 ;;
     --no-token) token_check=0; shift; continue ;;
+    --expect-rate) expect_rate=$2 ;;
     *) echo "line_soak: tanınmayan seçenek: '$1' (bkz. $0 başındaki açıklama)" >&2; exit 2 ;;
   esac
   shift 2 || { echo "line_soak: '$1' seçeneği bir değer ister" >&2; exit 2; }
@@ -215,7 +218,10 @@ run_once() {
     copy_log "$receiver" >"$folder/alan.log"
     faults+=$(log_faults gönderen "$folder/gonderen.log" "isimli dosya başarıyla yollandı.")
     faults+=$(log_faults alan "$folder/alan.log" "isimli dosya başarıyla kaydedildi.")
-    line_rate=", hat $(settled_rate "$folder/alan.log" "$baud") baud"
+    local settled
+    settled=$(settled_rate "$folder/alan.log" "$baud")
+    line_rate=", hat $settled baud"
+    [ -z "$expect_rate" ] || [ "$settled" -eq "$expect_rate" ] || faults+="hat $settled baud'da kaldı, $expect_rate beklendi; "
   fi
   end_run
   [ "$token_check" -eq 0 ] || faults+=$(token_faults "$folder/simulator.err")
