@@ -19,6 +19,7 @@ SessionOptions SessionOptionsFor(const Options& options) {
   const int baud = options.cableName.empty() ? options.baud : options.cableBaud;
   return {.fastMode = !options.legacy,
           .charactersPerSecond = (baud > 0 ? baud : kUnpacedBaud) / 10,
+          .peerSilenceEnds = options.ignoreCts,
           .lineRate = baud,
           .highestRate = options.maxBaud,
           .lineRates = nullptr};

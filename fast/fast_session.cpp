@@ -9,6 +9,13 @@ namespace {
 
 constexpr std::size_t kLeastPayload = 48;
 constexpr int kBitsPerCharacter = 10;  // 8N1
+// How many times faster than the rate it was given the line's clock may run: a pair of
+// pseudo-terminals that is not paced at all carries a thousand times 57600 baud.
+constexpr double kFastestClock = 1024;
+// On such a line the window grows with the clock, up to this many times, so that the frames in
+// flight cover the time an acknowledgement takes to come back.
+constexpr double kWidestWindow = 8;
+constexpr std::chrono::milliseconds kTimerSpan{2};
 // Chat may go beyond the window by this much, so a message never waits for file data to be
 // acknowledged.
 constexpr std::size_t kChatReserve = 2048;
@@ -120,8 +127,8 @@ void FastSession::OnFrame(const DecodedFrame& frame) {
 void FastSession::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
   tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received, now_));
   if (const std::optional<Duration> lateness = sendWindow_.TakeLateness()) ackSlack_.Observe(*lateness);
-  if (const std::optional<std::uint64_t> through = sendWindow_.TakeConfirmedThrough())
-    FollowLine(*through, returnCharacters);
+  if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed())
+    FollowLine(confirmed->writtenThrough, returnCharacters, confirmed->early);
   if (header.hasNak && sendWindow_.Damaged(header.nak)) tuner_.Lost(1);
 }
 
@@ -129,11 +136,16 @@ void FastSession::OnAcknowledgement(const FrameHeader& header, std::size_t retur
 // frame it was writing has nearly left; so what is still on the line lies between what was written
 // after the confirmed frame, less those two frames of the peer's, and all of it. The clock stands
 // unless it leaves that range.
-void FastSession::FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters) {
+void FastSession::FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters, bool early) {
   const std::size_t after = charactersWritten_ - confirmedThrough;
   const std::size_t uncertain = returnCharacters + settings_.lowWater;
   const Instant latest = now_ + LineTime(after);
   const Instant earliest = now_ + LineTime(after > uncertain ? after - uncertain : 0);
+  // A clock that an acknowledgement overtakes, or that is ahead of what can still be on the line,
+  // runs slower than the line: it speeds up, soon for a line that is not paced at all; one behind a
+  // stalling line slows back down.
+  if (early || lineFreeAt_ > latest) clockSpeed_ = std::min(2 * clockSpeed_, kFastestClock);
+  if (after > uncertain && lineFreeAt_ < earliest) clockSpeed_ = std::max(clockSpeed_ / 2, 1.0);
   lineFreeAt_ = std::clamp(lineFreeAt_, earliest, latest);
 }
 
@@ -230,7 +242,7 @@ FastCounters FastSession::counters() const {
 
 void FastSession::Pump(Instant now) {
   rates_.Advance(now);
-  while (!rates_.holdsLine() && UnsentOnLine(now) <= settings_.lowWater && WriteNextFrame(now)) {
+  while (!rates_.holdsLine() && UnsentOnLine(now) <= LowWater() && WriteNextFrame(now)) {
   }
   ScheduleWake(now);
 }
@@ -257,7 +269,9 @@ bool FastSession::WriteNextFrame(Instant now) {
 }
 
 bool FastSession::NewDataFits(Channel channel) const {
-  const std::size_t limit = settings_.windowBytes + (channel == Channel::Chat ? kChatReserve : 0);
+  const auto window = static_cast<std::size_t>(static_cast<double>(settings_.windowBytes) *
+                                               std::min(clockSpeed_, kWidestWindow));
+  const std::size_t limit = window + (channel == Channel::Chat ? kChatReserve : 0);
   if (channel == Channel::Transfer && rates_.holdsTransfer()) return false;
   const bool waiting = !cutOff_[static_cast<std::size_t>(channel)].empty() || outgoing_.Has(channel);
   return waiting && sendWindow_.HasRoom(tuner_.payload(), limit);
@@ -342,14 +356,25 @@ FrameHeader FastSession::AckHeader() const {
   return header;
 }
 
+std::int64_t FastSession::LineRate() const {
+  return static_cast<std::int64_t>(clockSpeed_ * settings_.charactersPerSecond);
+}
+
+// A timer wakes this end no sooner than a millisecond or two from now: on a line so fast that a frame
+// leaves quicker than that, the next frames are written ahead.
+std::size_t FastSession::LowWater() const {
+  const auto timerSpan = static_cast<std::size_t>(LineRate() * kTimerSpan.count() / 1000);
+  return std::max(settings_.lowWater, timerSpan);
+}
+
 Duration FastSession::LineTime(std::size_t characters) const {
-  return std::chrono::nanoseconds(1'000'000'000) * static_cast<std::int64_t>(characters) / settings_.charactersPerSecond;
+  return std::chrono::nanoseconds(1'000'000'000) * static_cast<std::int64_t>(characters) / LineRate();
 }
 
 std::size_t FastSession::UnsentOnLine(Instant now) const {
   const Duration left = lineFreeAt_ - now;
   const auto byClock = left.count() <= 0 ? std::size_t{0}
-                                         : static_cast<std::size_t>(left * settings_.charactersPerSecond /
+                                         : static_cast<std::size_t>(left * LineRate() /
                                                                     std::chrono::seconds(1));
   return std::max(port_.Unsent(), byClock);
 }
@@ -376,7 +401,7 @@ void FastSession::ScheduleWake(Instant now) {
   if (rates_.holdsLine()) {
     if (unsent > 0) wake = std::min(wake, now + LineTime(unsent));
   } else if (WritePending()) {
-    wake = std::min(wake, now + LineTime(unsent > settings_.lowWater ? unsent - settings_.lowWater : 0));
+    wake = std::min(wake, now + LineTime(unsent > LowWater() ? unsent - LowWater() : 0));
   }
   timer_.WakeAt(wake);
 }

@@ -86,7 +86,8 @@ class FastSession final : private RateChange::Line {
   // Brings the line's clock within what an acknowledgement shows: everything written up to
   // `confirmedThrough` has left the line, and the acknowledgement took at most the time of
   // `returnCharacters` to come back.
-  void FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters);
+  // `early`: some frame's acknowledgement came before the clock said the frame could have arrived.
+  void FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters, bool early);
   void OnPayload(Channel channel, const std::string& payload);
   void OnMessage(Message message);
   void OnDownloadData(DataMessage& data);
@@ -115,7 +116,12 @@ class FastSession final : private RateChange::Line {
   // Returns the bytes written.
   std::size_t WriteFrame(const FrameHeader& header, std::string_view payload);
   FrameHeader AckHeader() const;
+  // Characters per second by which the line's clock runs: the rate the line was given, or more on a
+  // line that the acknowledgements show to carry far more.
+  std::int64_t LineRate() const;
   Duration LineTime(std::size_t characters) const;
+  // The most still to leave when the next frame is written.
+  std::size_t LowWater() const;
   // What is still to leave: the port's own count, or more where the line's clock says so.
   std::size_t UnsentOnLine(Instant now) const;
   void CheckPeer(Instant now);
@@ -152,6 +158,7 @@ class FastSession final : private RateChange::Line {
   Instant lineFreeAt_{};
   std::uint64_t charactersWritten_ = 0;
   std::size_t previousFrameCharacters_ = 0;  // the length on the line of the peer's latest frame
+  double clockSpeed_ = 1;  // how many times the line's rate the clock runs at
   Instant lastHeard_{};
   bool ackDue_ = false;
   bool nakDue_ = false;

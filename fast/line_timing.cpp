@@ -5,15 +5,12 @@
 namespace {
 
 constexpr FastSettings kAt57600{};
-constexpr int kLowWaterMilliseconds = 4;
 constexpr int kWindowsPerSecond = 2;
 
 }  // namespace
 
 FastSettings TimedForLine(FastSettings settings, int charactersPerSecond) {
-  const auto perSecond = static_cast<std::size_t>(charactersPerSecond);
   settings.charactersPerSecond = charactersPerSecond;
-  settings.lowWater = std::max(kAt57600.lowWater, perSecond * kLowWaterMilliseconds / 1000);
-  settings.windowBytes = std::max(kAt57600.windowBytes, perSecond / kWindowsPerSecond);
+  settings.windowBytes = std::max(kAt57600.windowBytes, static_cast<std::size_t>(charactersPerSecond) / kWindowsPerSecond);
   return settings;
 }

@@ -2,8 +2,7 @@
 
 #include "fast/fast_settings.h"
 
-// `settings` timed for a line of `charactersPerSecond`. The low water is a few milliseconds of line,
-// so the next frame is written before the line runs dry whatever the event loop's delays, and the
-// window half a second of line, so that at high rates the acknowledgements do not stop the sending;
-// neither is less than at 57600 baud.
+// `settings` timed for a line of `charactersPerSecond`: the window is half a second of line, and never
+// less than at 57600 baud, so that at high rates the acknowledgements do not stop the sending. (The
+// low water follows the line by itself, FastSession::LowWater.)
 FastSettings TimedForLine(FastSettings settings, int charactersPerSecond);

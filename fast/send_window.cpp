@@ -56,7 +56,11 @@ void SendWindow::Confirm(Frame& frame, Instant now) {
   }
   // A frame sent again may have arrived by any of its sendings, so only one sent once tells how far
   // the line has got.
-  if (frame.sendings == 1) confirmedThrough_ = std::max(confirmedThrough_.value_or(0), frame.writtenThrough);
+  if (frame.sendings == 1) {
+    Confirmed& confirmed = confirmed_ ? *confirmed_ : confirmed_.emplace();
+    confirmed.writtenThrough = std::max(confirmed.writtenThrough, frame.writtenThrough);
+    confirmed.early = confirmed.early || now < frame.latestArrives;
+  }
   frame.acked = true;
   frame.resendDue = false;
   unackedBytes_ -= frame.piece.bytes.size();

@@ -59,9 +59,14 @@ class SendWindow {
   // How much later than expected the acknowledgements since the last call came, at worst (negative
   // when early); nothing when none of them surely answered a first sending.
   std::optional<Duration> TakeLateness() { return std::exchange(lateness_, std::nullopt); }
-  // Of the frames sent once that the acknowledgements since the last call confirmed, the latest one's
-  // `writtenThrough`: everything this end wrote up to there has left the line.
-  std::optional<std::uint64_t> TakeConfirmedThrough() { return std::exchange(confirmedThrough_, std::nullopt); }
+  // What the acknowledgements since the last call tell of the line, from the frames sent once that
+  // they confirmed: the latest one's `writtenThrough` (everything this end wrote up to there has
+  // left the line), and whether one came before its frame could have arrived by the line's clock.
+  struct Confirmed {
+    std::uint64_t writtenThrough = 0;
+    bool early = false;
+  };
+  std::optional<Confirmed> TakeConfirmed() { return std::exchange(confirmed_, std::nullopt); }
   // The peer saw the frame `seq` damaged. True when it is to be sent again.
   bool Damaged(std::uint8_t seq);
   // Marks for sending again the frames whose acknowledgement is overdue at `now`; returns how many.
@@ -89,5 +94,5 @@ class SendWindow {
   std::uint64_t transmissions_ = 0;
   std::uint64_t latestConfirmed_ = 0;  // transmission order of the latest sending known to have arrived
   std::optional<Duration> lateness_;
-  std::optional<std::uint64_t> confirmedThrough_;
+  std::optional<Confirmed> confirmed_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,11 @@ class SerialLink {
   virtual bool CtsHigh() const = 0;
   // How many written bytes have not yet left on the line; a link without a line of its own has none.
   virtual std::size_t Unsent() const { return 0; }
+  // From now on the link may wait up to `span` after a byte has arrived before it tells, so that the
+  // bytes of a burst come in one notification: for a protocol that does not answer each packet at
+  // once, where waking for every character would cost more than the line. A link that is not a
+  // line of its own ignores it.
+  virtual void GatherReads(std::chrono::microseconds span) { static_cast<void>(span); }
 
   void SetEvents(SerialLinkEvents* events) { events_ = events; }
 

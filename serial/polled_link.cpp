@@ -28,8 +28,12 @@ void PolledLink::DispatchWithin(int timeoutMs) {
 void PolledLink::Receive(std::string_view bytes) {
   if (bytes.empty()) return;
   Keep(bytes);
-  // One notification covers everything that waits: ReadAll takes it all as one packet.
-  if (pending_.empty() || pending_.back() != Notice::Data) Queue(Notice::Data);
+  ReceiveKept();
+}
+
+// One notification covers everything that waits: ReadAll takes it all as one packet.
+void PolledLink::ReceiveKept() {
+  if (!inbox_.empty() && (pending_.empty() || pending_.back() != Notice::Data)) Queue(Notice::Data);
 }
 
 void PolledLink::SetPresence(bool high) {

@@ -42,6 +42,8 @@ class PolledLink : public SerialLink, public LineRateControl {
   void Receive(std::string_view bytes);
   // Bytes that ReadAll takes, with no notification of their own.
   void Keep(std::string_view bytes) { inbox_ += bytes; }
+  // The bytes kept so far are ready: one data notification, unless one already waits or none is kept.
+  void ReceiveKept();
   // The peer's presence found when the link opens: the opener reads it itself, so no notice.
   void SetInitialPresence(bool high) { cts_ = high; }
   // The peer's presence as now seen; a change is notified.

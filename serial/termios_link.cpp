@@ -52,6 +52,7 @@ void TermiosLink::Open() {
     throw;
   }
   poller().Watch(port_.get(), EPOLLIN);
+  poller().Watch(gathered_.descriptor(), EPOLLIN);
 }
 
 // flock is what picocom and other modern tools test, TIOCEXCL stops any other open except root's,
@@ -119,7 +120,7 @@ void TermiosLink::Write(std::string_view packet) {
   outbox_ += packet;
   if (!nothingWaited) return;  // the port's room to write sends it after what waits
   Flush();
-  if (!outbox_.empty()) poller().Change(port_.get(), EPOLLIN | EPOLLOUT);
+  if (!outbox_.empty()) WatchPort();
 }
 
 std::size_t TermiosLink::Unsent() const {
@@ -144,14 +145,52 @@ void TermiosLink::Flush() {
 void TermiosLink::HandleReady(int fd, std::uint32_t events) {
   if (watcher_ && fd == watcher_->descriptor()) {
     SetPresence(watcher_->TakeCts());
+  } else if (fd == gathered_.descriptor()) {
+    if (gathered_.Acknowledge()) EndGathering();
   } else if (fd == port_.get()) {
-    if (events & EPOLLIN) Receive(ReadPort());
-    if (!hungUp_ && (events & (EPOLLHUP | EPOLLERR))) HangUp();
+    const bool hangUp = (events & (EPOLLHUP | EPOLLERR)) != 0;
+    if ((events & EPOLLIN) || hangUp) ReadOrGather(hangUp);
+    if (!hungUp_ && hangUp) HangUp();
     if (!hungUp_ && (events & EPOLLOUT)) {
       Flush();
-      if (outbox_.empty()) poller().Change(port_.get(), EPOLLIN);
+      if (outbox_.empty()) WatchPort();
     }
   }
+}
+
+void TermiosLink::GatherReads(std::chrono::microseconds span) { gatherSpan_ = span; }
+
+void TermiosLink::WatchPort() {
+  const std::uint32_t reading = gathering_ ? 0u : std::uint32_t{EPOLLIN};
+  const std::uint32_t writing = outbox_.empty() ? 0u : std::uint32_t{EPOLLOUT};
+  poller().Change(port_.get(), reading | writing);
+}
+
+// A line that hands on a few characters at a time (a UART at its rate) is read once a span; one that
+// hands on much at once (a pseudo-terminal pair that is not paced) is read as it comes. What came
+// before a hang-up is still read.
+void TermiosLink::ReadOrGather(bool hangUp) {
+  std::string arrived = ReadPort();
+  if (hangUp || hungUp_ || gatherSpan_.count() == 0 || arrived.size() >= kGatherBelow) {
+    Receive(arrived);
+    return;
+  }
+  Keep(arrived);
+  StartGathering();
+}
+
+void TermiosLink::StartGathering() {
+  gathering_ = true;
+  WatchPort();
+  gathered_.ArmAfter(std::chrono::nanoseconds(gatherSpan_).count());
+}
+
+void TermiosLink::EndGathering() {
+  gathering_ = false;
+  if (hungUp_) return;
+  Keep(ReadPort());
+  ReceiveKept();
+  if (!hungUp_) WatchPort();
 }
 
 void TermiosLink::TakeArrived() {
@@ -190,6 +229,9 @@ void TermiosLink::Close() {
   SetRts(port_.get(), false);
   tcflush(port_.get(), TCOFLUSH);  // a line that does not drain must not hold the close up
   poller().Forget(port_.get());
+  poller().Forget(gathered_.descriptor());
+  gathered_.Disarm();
+  gathering_ = false;
   port_.Reset();
   lock_.Release();
 }

@@ -37,6 +37,8 @@ class TermiosLink final : public PolledLink {
   void Close() override;
   // A rate the driver rounds a little is taken, and said on stderr.
   std::string SetLineRate(int baud) override;
+  // While bytes gather, the port is not watched for reading; an alarm ends the gathering.
+  void GatherReads(std::chrono::microseconds span) override;
 
  protected:
   void HandleReady(int fd, std::uint32_t events) override;
@@ -51,6 +53,11 @@ class TermiosLink final : public PolledLink {
   std::string ReadPort();
   void HangUp();
   void Flush();
+  // The port's watch: for reading unless bytes gather, for room to write while bytes wait.
+  void WatchPort();
+  void ReadOrGather(bool hangUp);
+  void StartGathering();
+  void EndGathering();
 
   Options options_;
   UniqueFd port_;
@@ -58,4 +65,9 @@ class TermiosLink final : public PolledLink {
   std::unique_ptr<CtsWatcher> watcher_;
   std::string outbox_;
   bool hungUp_ = false;
+  // A read of fewer bytes than this starts a gathering.
+  static constexpr std::size_t kGatherBelow = 64;
+  std::chrono::microseconds gatherSpan_{0};
+  Alarm gathered_;
+  bool gathering_ = false;
 };

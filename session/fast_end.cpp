@@ -48,6 +48,7 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, E
 FastEnd::~FastEnd() = default;
 
 void FastEnd::Start(std::string_view fastBytes) {
+  link_.GatherReads(kGatherReads);
   session_.Start(Now());
   window_.LogAppend(kSwitchedLine);
   chat_.UseWire(*this);
@@ -56,6 +57,8 @@ void FastEnd::Start(std::string_view fastBytes) {
   CarryOverFiles();
   ShowStatus();
   session_.OnBytes(fastBytes, Now());
+  // Last, so that a file dialog opened here finds the fast mode whole.
+  ServeBrowseRequests();
 }
 
 // Texts half sent go again whole; the peer drops what it had of them. A typing notice still to go
@@ -99,7 +102,6 @@ void FastEnd::CarryOverFiles() {
       session_.ContinueDownload(slot + 1, {static_cast<std::uint64_t>(download.received), download.receivedCrc});
     }
   }
-  ServeBrowseRequests();
 }
 
 void FastEnd::OnDataReceived() { session_.OnBytes(link_.ReadAll(), Now()); }

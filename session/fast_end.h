@@ -27,6 +27,10 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
  public:
   // How often the status bar's rates are brought up to date.
   static constexpr std::chrono::milliseconds kStatusEvery{1000};
+  // How long the link may gather a burst before it tells: the frames need no answer character by
+  // character, and a wake for every character of a 57600-baud line costs a tenth of a core. It
+  // delays an acknowledgement by no more than this, far below the time-outs.
+  static constexpr std::chrono::microseconds kGatherReads{2000};
 
   FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
           Transfer& transfer, WindowOps& window, std::function<void()> peerGone, LineRateControl* lineRates = nullptr);

@@ -20,8 +20,9 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
       window_(window),
       toolkit_(toolkit),
       timers_(timers),
+      dialogs_(toolkit),
       chat_(state_, link, window),
-      transfer_(state_, window, toolkit, files, *this),
+      transfer_(state_, window, dialogs_, files, *this),
       exchange_(state_, link, chat_, transfer_, *this),
       options_(options) {
   if (!options.fastMode) return;
@@ -67,20 +68,21 @@ void Session::OnFilesDropped(const std::vector<std::string>& paths) {
 }
 
 void Session::UserActed() {
-  Run([this] { fast_ ? fast_->ServeBrowseRequests() : exchange_.AnswerNow(); });
+  Run([this] { fast_ ? fast_->ServeBrowseRequests() : exchange_.AnswerNow(); }, Work::User);
 }
 
 void Session::OnDataReceived() {
-  Run([this] { fast_ ? fast_->OnDataReceived() : exchange_.HandleReceive(); });
+  Run([this] { fast_ ? fast_->OnDataReceived() : exchange_.HandleReceive(); }, Work::Line);
 }
 
 void Session::OnCtsChanged() {
-  Run([this] { ReactToPresence(); });
+  Run([this] { ReactToPresence(); }, Work::Line);
 }
 
 void Session::SwitchToFast(std::string fastBytes) {
   FastSettings agreed = negotiation_->agreed();
   agreed.charactersPerSecond = options_.charactersPerSecond;
+  agreed.peerKeepsAlive = agreed.peerKeepsAlive && options_.peerSilenceEnds;
   Timers& heldTimers = *this;  // the fast mode's timers go through the queue as well
   fast_ = std::make_unique<FastEnd>(agreed, link_, heldTimers, state_, chat_, transfer_, window_,
                                     [this] { EndForPeerGone(); }, options_.lineRates);
@@ -88,10 +90,16 @@ void Session::SwitchToFast(std::string fastBytes) {
 }
 
 std::unique_ptr<Timer> Session::Make(std::function<void()> action) {
-  return timers_.Make([this, action = std::move(action)] { Run(action); });
+  return timers_.Make([this, action = std::move(action)] { Run(action, Work::Line); });
 }
 
-void Session::Run(std::function<void()> work) {
+void Session::Run(std::function<void()> work, Work kind) {
+  if (RunsInsideDialog(kind)) {
+    lineInsideDialog_ = true;
+    work();
+    lineInsideDialog_ = false;
+    return;
+  }
   held_.push_back(std::move(work));
   if (inHandler_) return;  // the running handler takes it when it is done
   inHandler_ = true;
@@ -101,6 +109,13 @@ void Session::Run(std::function<void()> work) {
     next();
   }
   inHandler_ = false;
+}
+
+// The handler that opened the dialog has not yet acted on its answer, the line's work opens no
+// dialog of its own, and what the user does waits for the handler as always; one piece of the line's
+// work at a time.
+bool Session::RunsInsideDialog(Work kind) const {
+  return kind == Work::Line && fast_ != nullptr && dialogs_.open() && !lineInsideDialog_ && !ending_;
 }
 
 void Session::ReactToPresence() {

@@ -13,6 +13,7 @@
 #include "ports/form_handlers.h"
 #include "ports/serial_link.h"
 #include "ports/timers.h"
+#include "session/dialog_watch.h"
 #include "transfer/transfer.h"
 
 class FastEnd;
@@ -26,6 +27,9 @@ class WindowOps;
 struct SessionOptions {
   bool fastMode = false;
   int charactersPerSecond = FastSettings{}.charactersPerSecond;  // of the line, for the fast mode's timing
+  // The modem lines cannot tell that the peer has gone (a three-wire cable, --ignore-cts): in the
+  // fast mode the peer's silence tells instead.
+  bool peerSilenceEnds = false;
   // The fast mode may raise the line rate from `lineRate` (baud) up to `highestRate` with a peer
   // that may too, through `lineRates`; without it the rate stays.
   int lineRate = 0;
@@ -40,7 +44,9 @@ struct SessionOptions {
 // A modal dialog inside a turn runs a nested event loop, which goes on delivering the link's
 // notifications and the timers. The session holds whatever arrives meanwhile and handles it, in
 // order, once the running handler has ended, so nothing re-enters a turn. It is the only place that
-// does so: every notification and timer of the core reaches it through this queue.
+// does so: every notification and timer of the core reaches it through this queue. The fast mode has
+// no turns: while a dialog of the chat or the transfer is open, what the link and the timers deliver
+// is handled inside the dialog's loop, so the line goes on and the peer keeps hearing from this end.
 class Session final : public SerialLinkEvents, public FormHandlers, private Timers {
  public:
   Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers,
@@ -73,7 +79,11 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   std::unique_ptr<Timer> Make(std::function<void()> action) override;
   SteadyTime Now() const override { return timers_.Now(); }
 
-  void Run(std::function<void()> work);
+  // What the line does (the link's notifications, the timers) and what the user does.
+  enum class Work { Line, User };
+  void Run(std::function<void()> work, Work kind);
+  // True when `kind` of work may run now, inside the loop of an open dialog.
+  bool RunsInsideDialog(Work kind) const;
   void ReactToPresence();
   void EndForPeerGone();
   void SwitchToFast(std::string fastBytes);
@@ -84,6 +94,7 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   WindowOps& window_;
   Toolkit& toolkit_;
   Timers& timers_;
+  DialogWatch dialogs_;
   ExchangeState state_;
   Chat chat_;
   Transfer transfer_;
@@ -93,5 +104,6 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   std::unique_ptr<FastEnd> fast_;
   std::deque<std::function<void()>> held_;
   bool inHandler_ = false;
+  bool lineInsideDialog_ = false;
   bool ending_ = false;
 };

@@ -133,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, LineClock,
     ::testing::Values(
         LineUnlikeItsRate{"stalls, with 12 KiB beyond the port's count", {.stallRate = 0.002, .stall = 16ms, .uncounted = 12 * 1024}, 0, 15s},
-        LineUnlikeItsRate{"a line twenty times as fast as its rate, its buffer not counted", {.uncounted = 12 * 1024}, 20 * 5760, 2s}));
+        LineUnlikeItsRate{"a line twenty times as fast as its rate, its buffer not counted", {.uncounted = 12 * 1024}, 20 * 5760, 2s},
+        // Not paced at all: 64 KiB take 11 ms on the line, and the frames need not wait for each
+        // other's acknowledgement.
+        LineUnlikeItsRate{"a line a thousand times as fast as its rate", {.uncounted = 12 * 1024}, 1000 * 5760, 10s}));
 
 TEST(FastSession, AFileWhoseBytesChangedUndetectedIsNotIntact) {
   SimulatedPair pair({});

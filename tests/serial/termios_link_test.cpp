@@ -129,6 +129,38 @@ TEST_F(TermiosLinkTest, BytesAreHandedOnAsTheyArriveAndReadAllTakesWhatThePortHo
   EXPECT_EQ(taken, "CDEF");
 }
 
+// The fast mode lets the link gather a burst: bytes that arrive apart within the span come in one
+// notification; much at once (an unpaced line) is handed on at once; and a hang-up while bytes
+// gather is still seen at once.
+TEST_F(TermiosLinkTest, GatheredReadsHandOnABurstAtOnceAndAHangUpStillShows) {
+  link_.Open();
+  link_.GatherReads(std::chrono::milliseconds(1000));
+  const std::string block(512, 'x');
+  pty_.Send(block);
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PumpUntil({&link_}, [&] { return log_.AllBytes().size() == block.size(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(500));
+  log_.packets.clear();
+
+  pty_.Send("ab");
+  for (int waited = 0; waited < 4; ++waited) link_.DispatchWithin(10);
+  EXPECT_TRUE(log_.packets.empty());  // within the span: nothing yet
+  pty_.Send("cd");
+  ASSERT_TRUE(PumpUntil({&link_}, [&] { return !log_.packets.empty(); }));
+  EXPECT_EQ(log_.packets, std::vector<std::string>{"abcd"});
+  pty_.Send("e");  // a burst with nothing after it comes at the span's end all the same
+  ASSERT_TRUE(PumpUntil({&link_}, [&] { return log_.packets.size() == 2; }));
+  EXPECT_EQ(log_.packets.back(), "e");
+
+  pty_.Send("f");
+  link_.DispatchWithin(10);
+  pty_.CloseMaster();
+  const auto closed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PumpUntil({&link_}, [&] { return !log_.ctsSeen.empty(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(500));  // not at the span's end
+  EXPECT_EQ(log_.ctsSeen, std::vector<bool>{false});
+}
+
 // One end on a real port, the test playing the peer on the master side: pieces of a packet that
 // arrive apart are one packet, at the program's own quiet wait, and every packet gets one answer.
 class TermiosExchangeTest : public TermiosLinkTest, private SerialLinkEvents {

@@ -235,12 +235,20 @@ TEST_F(WorkAtTheSwitch, AFileWhoseWholeCheckFailsIsNotLoggedAsSaved) {
   EXPECT_EQ(Count(pair.b.window.log, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] bozuk.bin isimli dosya başarıyla kaydedildi."), 0u);
 }
 
-// A peer that answered the offer and then sends nothing more (a three-wire cable keeps CTS high):
-// its silence ends this end with the same box as a CTS drop.
-TEST(FastPresence, APeerThatFallsSilentEndsTheProgramAsACtsDropDoes) {
+// A peer that answered the offer and then sends nothing more. On a three-wire cable (--ignore-cts),
+// which keeps CTS high, its silence ends this end with the same box as a CTS drop; where the modem
+// lines tell, they alone do.
+struct SilenceCase {
+  const char* name;
+  bool peerSilenceEnds;
+};
+
+class FastPresence : public testing::TestWithParam<SilenceCase> {};
+
+TEST_P(FastPresence, APeerThatFallsSilentEndsTheProgramOnlyWhenCtsCannotTell) {
   NoFiles files;
   LoopbackCable cable;
-  SessionEnd a{cable.a(), files, kFast};
+  SessionEnd a{cable.a(), files, {.fastMode = true, .peerSilenceEnds = GetParam().peerSilenceEnds}};
   LoopbackEnd& peer = cable.b();  // played by the test
   peer.Open();
   a.session.OnLoad();
@@ -252,8 +260,46 @@ TEST(FastPresence, APeerThatFallsSilentEndsTheProgramAsACtsDropDoes) {
   ASSERT_NE(a.session.fast(), nullptr);
   EXPECT_FALSE(a.window.ended);
   cable.PumpAll(100);  // the clock moves on from timer to timer
+  if (!GetParam().peerSilenceEnds) {
+    EXPECT_TRUE(a.window.messages.empty());
+    EXPECT_FALSE(a.window.ended);
+    return;
+  }
   EXPECT_EQ(a.window.messages, std::vector<std::string>{"Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !"});
   EXPECT_TRUE(a.window.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cables, FastPresence,
+                         testing::Values(SilenceCase{"ThreeWires", true}, SilenceCase{"ModemLines", false}),
+                         [](const testing::TestParamInfo<SilenceCase>& tested) { return tested.param.name; });
+
+class DialogOpen : public FastSwitchTest {
+ protected:
+  static constexpr SessionOptions kThreeWires{.fastMode = true, .peerSilenceEnds = true};
+  DialogOpen() : FastSwitchTest(kThreeWires, kThreeWires) {}
+};
+
+// A user who takes his time in the file dialog: the line goes on meanwhile, so neither end takes the
+// other for gone, b's message arrives while the dialog is open, and the file chosen then goes whole.
+TEST_F(DialogOpen, TheFastModeKeepsTheLineGoingWhileTheFileDialogIsOpen) {
+  pair.Load();
+  pair.Turns(200);
+  ASSERT_NE(pair.a.session.fast(), nullptr);
+  const std::string content = RandomBytes(3000, 9);
+  std::size_t linesBefore = 0;
+  std::size_t messageLinesInside = 0;
+  pair.a.window.duringDialog = [&] {
+    linesBefore = pair.a.window.log.size();
+    EnterMessage(pair.b, "Dosyayı bekliyorum");
+    pair.Turns(3000);  // some 10 s of the dialog's own event loop
+    messageLinesInside = pair.a.window.log.size() - linesBefore;
+  };
+  Choose(pair.a, folders.Put("sonra.bin", content));
+  EXPECT_GE(messageLinesInside, 1u);
+  RunUntil([&] { return Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] sonra.bin isimli dosya başarıyla kaydedildi."); });
+  EXPECT_EQ(Content(folders.b() / "sonra.bin"), content);
+  EXPECT_FALSE(pair.a.window.ended || pair.b.window.ended);
+  EXPECT_TRUE(pair.a.window.messages.empty() && pair.b.window.messages.empty());
 }
 
 // A port whose rate the session sets: it takes every rate but those it is told to refuse.

@@ -27,6 +27,7 @@ class FakeWindow final : public WindowOps, public Toolkit {
   // Toolkit: dialogs answered from a queue; the process end is only recorded.
   std::string ChooseFile(std::string_view title) override {
     dialogTitles.emplace_back(title);
+    if (duringDialog) duringDialog();
     if (fileAnswers.empty()) return {};
     std::string answer = fileAnswers.front();
     fileAnswers.pop_front();
@@ -53,5 +54,6 @@ class FakeWindow final : public WindowOps, public Toolkit {
   int promptCount = 0;
   std::deque<std::string> fileAnswers;
   std::function<void()> duringLog;  // runs inside LogAppend, as a nested event loop would
+  std::function<void()> duringDialog;  // runs inside ChooseFile, as the dialog's own event loop would
   std::vector<std::string> dialogTitles, messages;
 };
