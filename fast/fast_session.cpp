@@ -269,10 +269,10 @@ bool FastSession::WriteNextFrame(Instant now) {
 }
 
 bool FastSession::NewDataFits(Channel channel) const {
+  if (channel == Channel::Transfer && rates_.holdsTransfer()) return false;
   const auto window = static_cast<std::size_t>(static_cast<double>(settings_.windowBytes) *
                                                std::min(clockSpeed_, kWidestWindow));
   const std::size_t limit = window + (channel == Channel::Chat ? kChatReserve : 0);
-  if (channel == Channel::Transfer && rates_.holdsTransfer()) return false;
   const bool waiting = !cutOff_[static_cast<std::size_t>(channel)].empty() || outgoing_.Has(channel);
   return waiting && sendWindow_.HasRoom(tuner_.payload(), limit);
 }

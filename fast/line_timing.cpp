@@ -5,12 +5,15 @@
 namespace {
 
 constexpr FastSettings kAt57600{};
-constexpr int kWindowsPerSecond = 2;
+constexpr std::size_t kLowWaterMilliseconds = 4;
+constexpr std::size_t kWindowsPerSecond = 2;
 
 }  // namespace
 
 FastSettings TimedForLine(FastSettings settings, int charactersPerSecond) {
+  const auto perSecond = static_cast<std::size_t>(charactersPerSecond);
   settings.charactersPerSecond = charactersPerSecond;
-  settings.windowBytes = std::max(kAt57600.windowBytes, static_cast<std::size_t>(charactersPerSecond) / kWindowsPerSecond);
+  settings.lowWater = std::max(kAt57600.lowWater, perSecond * kLowWaterMilliseconds / 1000);
+  settings.windowBytes = std::max(kAt57600.windowBytes, perSecond / kWindowsPerSecond);
   return settings;
 }
