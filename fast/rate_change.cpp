@@ -42,8 +42,8 @@ void RateChange::OnMessage(const RateStepMessage& message, Instant now) {
       if (state_ == State::Proposed && baud == tried_) SwitchAfterGuard(now);
       return;
     case RateStepMessage::Step::Proof:
-      // A link that carries both rates (a virtual cable) may bring the proposer's proof before the
-      // answerer's line has emptied.
+      // A link that carries both rates (a virtual cable) may bring the peer's proof before this
+      // end's own switch point.
       if (state_ != State::Idle && state_ != State::Proposed && baud == tried_) peerProved_ = true;
       return;
   }
