@@ -12,11 +12,15 @@ std::unique_ptr<PolledLink> MakeLink(const Options& options) {
 }
 
 // 8N1: ten bits a character. An unpaced cable is timed as a fast line, so the fast mode's timers
-// still follow its frames.
+// still follow its frames; its rate is not raised. The link that may change the rate is the
+// caller's to give.
 SessionOptions SessionOptionsFor(const Options& options) {
   constexpr int kUnpacedBaud = 4'000'000;
   const int baud = options.cableName.empty() ? options.baud : options.cableBaud;
   return {.fastMode = !options.legacy,
           .charactersPerSecond = (baud > 0 ? baud : kUnpacedBaud) / 10,
-          .peerSilenceEnds = options.ignoreCts};
+          .peerSilenceEnds = options.ignoreCts,
+          .lineRate = baud,
+          .highestRate = options.maxBaud,
+          .lineRates = nullptr};
 }

@@ -51,7 +51,9 @@ int RunWindow(char* program, Options& options) {
   });
   PosixFileAccess files;
   QtTimers timers;
-  Session session(*link, form, toolkit, files, timers, SessionOptionsFor(options));
+  SessionOptions sessionOptions = SessionOptionsFor(options);
+  sessionOptions.lineRates = link.get();
+  Session session(*link, form, toolkit, files, timers, sessionOptions);
   form.SetHandlers(&session);
   link->SetEvents(&session);
   const LinkDriver driver(*link);

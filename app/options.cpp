@@ -7,11 +7,12 @@
 
 namespace {
 
-enum OptionCode { kPort = 256, kBaud, kVirtualCable, kCableBaud, kIgnoreCts, kLegacy, kHelp, kVersion };
+enum OptionCode { kPort = 256, kBaud, kMaxBaud, kVirtualCable, kCableBaud, kIgnoreCts, kLegacy, kHelp, kVersion };
 
 constexpr option kLongOptions[] = {
     {"port", required_argument, nullptr, kPort},
     {"baud", required_argument, nullptr, kBaud},
+    {"max-baud", required_argument, nullptr, kMaxBaud},
     {"virtual-cable", required_argument, nullptr, kVirtualCable},
     {"cable-baud", required_argument, nullptr, kCableBaud},
     {"ignore-cts", no_argument, nullptr, kIgnoreCts},
@@ -68,6 +69,9 @@ Options ParseOptions(int argc, char** argv) {
         if (auto refused = TakeBaud("--baud", value, kLowestPortBaud, options.baud)) return *refused;
         portSettingGiven = true;
         break;
+      case kMaxBaud:
+        if (auto refused = TakeBaud("--max-baud", value, kLowestPortBaud, options.maxBaud)) return *refused;
+        break;
       case kVirtualCable:
         options.cableName = value;
         break;
@@ -113,6 +117,10 @@ std::string HelpText(const std::string& program) {
          "  --baud=HIZ             seri portun hızı (varsayılan 57600; 50 ile 4000000\n"
          "                         arası, 250000 gibi standart olmayan hızlar da); iki\n"
          "                         uca aynı hız verilmeli\n"
+         "  --max-baud=HIZ         hızlı modda hat hızı en fazla bu hıza çıkarılabilir\n"
+         "                         (varsayılan 57600); karşı taraf da izin verirse iki\n"
+         "                         ucun en yüksek hızlarının küçüğü denenir, hat taşımazsa\n"
+         "                         yarısı, başlangıç hızına kadar\n"
          "  --ignore-cts           CTS hattına bakma: modem hatları olmayan üç telli\n"
          "                         kablolar için; karşı taraf baştan var sayılır (hızlı\n"
          "                         modda karşı tarafın sustuğu yine anlaşılır)\n"

@@ -9,6 +9,8 @@ struct Options {
   Action action = Action::Run;
   std::string port = "/dev/ttyS0";
   int baud = 57600;  // of the serial port; both ends must be given the same
+  // The highest rate the fast mode may raise the line to, with a peer that may too.
+  int maxBaud = 57600;
   std::string cableName;  // empty: a real port
   int cableBaud = 57600;
   bool ignoreCts = false;

@@ -19,19 +19,23 @@
 # receiver's; with --both-ways the sender is the program whose file starts first.
 # Usage: bench/line_soak.sh [--runs N] [--size BYTES] [--settings LIST] [--baud RATES] [--seed S]
 #                           [--jobs N] [--program PATH] [--simulator PATH] [--options "OPTIONS"]
-#                           [--no-token] [--both-ways]
+#                           [--no-token] [--both-ways] [--expect-rate BAUD]
 #   LIST: comma-separated settings, each "stall-MS" (a pause of MS ms after 2 % of the characters),
 #   "stall-MS-F" (after a share F of them), "noise-P" (a bit flipped in a character with chance P),
-#   "burst-MS" (characters handed on every MS ms) or "plain" (none of them); default
+#   "burst-MS" (characters handed on every MS ms), "weak-BAUD" (a cable that garbles characters
+#   sent faster than BAUD) or "plain" (none of them); default
 #   stall-2,stall-5,stall-16,stall-50,burst-16. --baud: comma-separated line rates, default 57600;
 #   each setting runs at each rate, both programs started with that --baud and the simulator's
 #   devices at it, and with more than one rate the summary gives each setting's median at each
-#   rate over its median at the first. A rate of 0 runs the line unpaced and the programs at their
-#   own default rate, which an unpaced line does not look at. --seed repeats the
+#   rate over its median at the first. A rate "B:M" starts the line at B and lets the fast mode
+#   raise it up to M (both programs get --max-baud M); "B:M:N" gives the sender M and the receiver
+#   N; each run's line says the rate the receiver's log settled on. A rate of 0 runs the line
+#   unpaced and the programs at their own default rate, which an unpaced line does not look at. --seed repeats the
 #   damage of a run whose seed a failure printed. --jobs runs that many transfers at once, each
 #   pair of programs on an X server of its own, the longest settings first (default 1). --options
 #   are given to both programs. --no-token leaves out the one-token check, for a mode of the
-#   program that sends both ways at once.
+#   program that sends both ways at once. --expect-rate fails a run whose receiver's log does not
+#   settle on that line rate.
 # Prints one line per run and a summary of each setting at each rate: runs ok, the median and the
 # worst bytes per second, and the median and the worst processor share of each program; exits 1
 # when a run failed. A failed run's folder (both logs, the simulator's
@@ -49,6 +53,7 @@ jobs=1
 program_options=""
 token_check=1
 both_ways=0
+expect_rate=""
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2 ;;
@@ -62,6 +67,7 @@ while [ $# -gt 0 ]; do
     --options) program_options=$2 ;;
     --no-token) token_check=0; shift; continue ;;
     --both-ways) both_ways=1; shift; continue ;;
+    --expect-rate) expect_rate=$2 ;;
     *) echo "line_soak: tanınmayan seçenek: '$1' (bkz. $0 başındaki açıklama)" >&2; exit 2 ;;
   esac
   shift 2 || { echo "line_soak: '$1' seçeneği bir değer ister" >&2; exit 2; }
@@ -81,18 +87,19 @@ simulator_options() {
     stall-*) echo "--stall-ms ${1#stall-} --stall-share 0.02" ;;
     noise-*) echo "--noise ${1#noise-}" ;;
     burst-*) echo "--burst-ms ${1#burst-}" ;;
+    weak-*) echo "--max-clean-baud ${1#weak-}" ;;
     plain) echo "" ;;
-    *) echo "line_soak: bilinmeyen ayar '$1' (stall-MS, burst-MS ya da plain olmalı)" >&2; return 1 ;;
+    *) echo "line_soak: bilinmeyen ayar '$1' (stall-MS, noise-P, burst-MS, weak-BAUD ya da plain olmalı)" >&2; return 1 ;;
   esac
 }
 
 # deadline_seconds SETTING RATE: twice the transfer's longest expected length, and half a minute
-# for the rest.
+# for the rest; a line that may be raised is counted at its starting rate.
 # An exchange is a 7-character data packet with 3 file bytes and a 1-character answer; a burst
 # holds each of the two up to a tick, a pause delays it by its length. An unpaced line is counted
 # as one of 460800 baud, well below what two programs reach on it. Files both ways share the token.
 deadline_seconds() {
-  awk -v setting="$1" -v size="$size" -v baud="$2" -v files=$((1 + both_ways)) 'BEGIN {
+  awk -v setting="$1" -v size="$size" -v baud="${2%%:*}" -v files=$((1 + both_ways)) 'BEGIN {
     line = 8 * 10 / (baud > 0 ? baud : 460800); pause = 0; burst = 0;
     if (setting ~ /^stall-/) pause = 8 * 0.02 * substr(setting, 7) / 1000;
     if (setting ~ /^burst-/) burst = 2 * substr(setting, 7) / 1000;
@@ -186,6 +193,13 @@ cpu_shares() {
   }'
 }
 
+# settled_rate LOG START: the rate the fast mode last raised the line to, else START.
+settled_rate() {
+  local raised
+  raised=$(grep -o "Hat hızı [0-9]* baud'a yükseltildi" "$1" | tail -1 | grep -o '[0-9]*' || true)
+  echo "${raised:-$2}"
+}
+
 # log_faults ROLE LOG WANTED: why the log does not say WANTED exactly once without file errors.
 log_faults() {
   local wanted_count errors
@@ -256,8 +270,14 @@ received_faults() {
 # run_once SETTING@RATE NUMBER: one transfer; prints its line and writes its result, "ok", its
 # bytes per second and the two programs' processor shares, or "fail", to the results folder.
 run_once() {
-  local setting=${1%@*} baud=${1#*@} folder="$work/$1-$2" options faults="" seconds="" rate="" shares=""
-  local rate_option=""
+  local setting=${1%@*} rates=${1#*@} folder="$work/$1-$2" options faults="" seconds="" rate="" rate_option="" shares=""
+  local baud=${rates%%:*} sender_max="" receiver_max="" line_rate=""
+  if [[ $rates == *:* ]]; then
+    sender_max=${rates#*:}
+    receiver_max=${sender_max#*:}
+    sender_max="--max-baud ${sender_max%%:*}"
+    receiver_max="--max-baud $receiver_max"
+  fi
   options=$(simulator_options "$setting")
   [ "$baud" -eq 0 ] || rate_option="--baud $baud"
   mkdir -p "$folder/gonderen" "$folder/alan"
@@ -270,11 +290,11 @@ run_once() {
   if [ -z "$faults" ]; then
     # The first program's start token is lost, as nobody is at the other end yet: one token stays.
     # shellcheck disable=SC2086 # the options are words
-    start_window "$folder/gonderen" 0 --port "$folder/a" $rate_option $program_options 2>"$folder/gonderen.err"
+    start_window "$folder/gonderen" 0 --port "$folder/a" $rate_option $sender_max $program_options 2>"$folder/gonderen.err"
     local sender receiver
     sender=$(window_of "${window_pids[0]}")
     # shellcheck disable=SC2086 # the options are words
-    start_window "$folder/alan" 640 --port "$folder/b" $rate_option $program_options 2>"$folder/alan.err"
+    start_window "$folder/alan" 640 --port "$folder/b" $rate_option $receiver_max $program_options 2>"$folder/alan.err"
     receiver=$(window_of "${window_pids[1]}")
     enter_nicknames "$sender" "$receiver"
     if ! start_files "$sender" "$receiver" 2>"$folder/driver.err"; then
@@ -298,13 +318,17 @@ run_once() {
       faults+=$(log_faults alan "$folder/alan.log" "isimli dosya başarıyla yollandı.")
       faults+=$(log_faults gönderen "$folder/gonderen.log" "isimli dosya başarıyla kaydedildi.")
     fi
+    local settled
+    settled=$(settled_rate "$folder/alan.log" "$baud")
+    line_rate=", hat $settled baud"
+    [ -z "$expect_rate" ] || [ "$settled" -eq "$expect_rate" ] || faults+="hat $settled baud'da kaldı, $expect_rate beklendi; "
   fi
   end_run
   [ "$token_check" -eq 0 ] || faults+=$(token_faults "$folder/simulator.err")
   if [ -z "$faults" ]; then
     read -r sender_share receiver_share <<<"$shares"
-    printf '%-16s run %d/%d: %6s s, %5s bytes/s, processor %4s %% and %4s %% of a core%s, ok\n' \
-      "$1" "$2" "$runs" "$seconds" "$rate" "$sender_share" "$receiver_share" \
+    printf '%-16s run %d/%d: %6s s, %5s bytes/s%s, processor %4s %% and %4s %% of a core%s, ok\n' \
+      "$1" "$2" "$runs" "$seconds" "$rate" "$line_rate" "$sender_share" "$receiver_share" \
       "${second_file_after:+, the second file ${second_file_after} s after the first}"
     echo "ok $rate $shares" >"$work/results/$1-$2"
     rm -rf "$folder"
@@ -396,7 +420,8 @@ summary() {
 IFS=, read -r -a setting_list <<<"$settings"
 IFS=, read -r -a baud_list <<<"$bauds"
 for baud in "${baud_list[@]}"; do
-  [[ $baud =~ ^[0-9]+$ ]] || { echo "line_soak: geçersiz hız '$baud' (tam sayılar, virgülle)" >&2; exit 2; }
+  [[ $baud =~ ^[0-9]+(:[0-9]+(:[0-9]+)?)?$ ]] ||
+    { echo "line_soak: geçersiz hız '$baud' (B, B:M ya da B:M:N tam sayılar, virgülle)" >&2; exit 2; }
 done
 for setting in "${setting_list[@]}"; do
   simulator_options "$setting" >/dev/null || exit 2

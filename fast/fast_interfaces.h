@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "fast/rate_change.h"
 
 #include "fast/fast_time.h"
 
@@ -14,6 +17,9 @@ class FastPort {
   // How many written bytes have not yet left on the line (the transmit queue, TIOCOUTQ on a
   // serial port). The session writes only when this is down to a few dozen bytes.
   virtual std::size_t Unsent() const = 0;
+  // Sets both directions of the open port to `baud`, for the characters written from now on: empty,
+  // or why the port would not, naming the device and the rate, for the user.
+  virtual std::string SetRate(int baud) = 0;
 
  protected:
   ~FastPort() = default;
@@ -44,6 +50,8 @@ class FastEvents {
   virtual void UploadFinished(int slot) = 0;
   // No frame has come from the peer for the time-out: the peer has gone. Nothing follows.
   virtual void PeerGone() = 0;
+  // A try of another line rate has ended, well or not.
+  virtual void LineRateChanged(const RateReport& report) = 0;
 
  protected:
   ~FastEvents() = default;

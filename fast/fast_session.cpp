@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "fast/line_timing.h"
+
 namespace {
 
 constexpr std::size_t kLeastPayload = 48;
 // The longest a data frame takes on the line, its payload at most as long as the line carries in it:
 // 2 KiB at 57600 baud, less on slower lines.
 constexpr std::chrono::milliseconds kLongestFrame{360};
+constexpr int kBitsPerCharacter = 10;  // 8N1
 // How many times faster than the rate it was given the line's clock may run: a pair of
 // pseudo-terminals that is not paced at all carries a thousand times 57600 baud.
 constexpr double kFastestClock = 1024;
@@ -40,7 +43,8 @@ FastSession::FastSession(const FastSettings& settings, FastPort& port, FastTimer
       timer_(timer),
       events_(events),
       reader_(std::min(settings.maxPayload, kMaxFramePayload), [this](const DecodedFrame& frame) { OnFrame(frame); }),
-      tuner_(kLeastPayload, std::min({settings.peerMaxPayload, settings.windowBytes, kMaxFramePayload})) {}
+      tuner_(kLeastPayload, std::min({settings.peerMaxPayload, settings.windowBytes, kMaxFramePayload})),
+      rates_({.startRate = settings.lineRate, .highestRate = settings.highestRate, .tiebreak = settings.rateTiebreak}, *this) {}
 
 void FastSession::Start(Instant now) {
   now_ = now;
@@ -48,6 +52,7 @@ void FastSession::Start(Instant now) {
   port_.Write(kOpeningDelimiters);
   charactersWritten_ += kOpeningDelimiters.size();
   WriteAckFrame(now);
+  rates_.Start(now);
   ScheduleWake(now);
 }
 
@@ -109,6 +114,7 @@ void FastSession::OnFrame(const DecodedFrame& frame) {
   const std::size_t previousCharacters = std::exchange(previousFrameCharacters_, frame.lineCharacters);
   if (frame.status == DecodedFrame::Status::Unreadable) return;
   lastHeard_ = now_;
+  rates_.Heard(now_);
   const FrameHeader& header = frame.header;
   // The header has a check of its own, so a frame whose payload is damaged still tells what the peer
   // has received: on a noisy line most acknowledgements ride on such frames.
@@ -187,6 +193,8 @@ void FastSession::OnMessage(Message message) {
                  },
                  [this](DataMessage& m) { OnDownloadData(m); },
                  [this](CloseMessage& m) { OnDownloadClose(m); },
+                 [this](RatesMessage& m) { rates_.OnMessage(m); },
+                 [this](RateStepMessage& m) { rates_.OnMessage(m, now_); },
              },
              message);
 }
@@ -214,6 +222,37 @@ void FastSession::OnDownloadClose(const CloseMessage& close) {
   events_.CloseDownload(close.slot, download.received == close.check);
 }
 
+// The rate change.
+
+std::uint32_t FastSession::QueueRateMessage(const Message& message) {
+  WakeIf(outgoing_.Queue(message));
+  return outgoing_.QueuedThrough(Channel::Chat);
+}
+
+bool FastSession::WrittenThrough(std::uint32_t end) const {
+  return !StreamBefore(outgoing_.TakenThrough(Channel::Chat), end);
+}
+
+bool FastSession::AcknowledgedThrough(std::uint32_t end) const {
+  const auto& cutOff = cutOff_[static_cast<std::size_t>(Channel::Chat)];
+  const bool cutOffBefore = std::ranges::any_of(cutOff, [end](const StreamPiece& piece) { return StreamBefore(piece.offset, end); });
+  return WrittenThrough(end) && !cutOffBefore && !sendWindow_.HoldsBefore(Channel::Chat, end);
+}
+
+bool FastSession::LineEmpty(Instant now) const { return UnsentOnLine(now) == 0; }
+
+// What is still on the line leaves at the new rate, and the timing follows it.
+std::string FastSession::SwitchLineRate(int baud, Instant now) {
+  std::string refused = port_.SetRate(baud);
+  if (!refused.empty()) return refused;
+  const std::size_t unsent = UnsentOnLine(now);
+  settings_ = TimedForLine(settings_, baud / kBitsPerCharacter);
+  lineFreeAt_ = now + LineTime(unsent);
+  return {};
+}
+
+void FastSession::ReportRate(const RateReport& report) { events_.LineRateChanged(report); }
+
 FastCounters FastSession::counters() const {
   FastCounters counters = counters_;
   for (const MessageReader& reader : messages_) counters.messagesRejected += reader.rejected();
@@ -223,7 +262,8 @@ FastCounters FastSession::counters() const {
 // Sending.
 
 void FastSession::Pump(Instant now) {
-  while (UnsentOnLine(now) <= lowWater() && WriteNextFrame(now)) {
+  rates_.Advance(now);
+  while (!rates_.holdsLine() && UnsentOnLine(now) <= lowWater() && WriteNextFrame(now)) {
   }
   ScheduleWake(now);
 }
@@ -250,6 +290,7 @@ bool FastSession::WriteNextFrame(Instant now) {
 }
 
 bool FastSession::NewDataFits(Channel channel) const {
+  if (channel == Channel::Transfer && rates_.holdsTransfer()) return false;
   const auto window = static_cast<std::size_t>(static_cast<double>(settings_.windowBytes) *
                                                std::min(clockSpeed_, kWidestWindow));
   const std::size_t limit = window + (channel == Channel::Chat ? kChatReserve : 0);
@@ -378,7 +419,14 @@ void FastSession::ScheduleWake(Instant now) {
   Instant wake = std::max(lastSent_ + settings_.keepaliveEvery, lineReady);
   if (settings_.peerKeepsAlive) wake = std::min(wake, lastHeard_ + settings_.peerGoneAfter);
   if (const std::optional<Instant> deadline = sendWindow_.NextDeadline()) wake = std::min(wake, *deadline);
-  if (WritePending()) wake = std::min(wake, lineReady);
+  if (const std::optional<Instant> rateStep = rates_.NextDeadline()) wake = std::min(wake, *rateStep);
+  // While the answer to a rate proposal leaves, the switch waits for the line to empty; then for
+  // the rate change's own time.
+  if (rates_.holdsLine()) {
+    if (unsent > 0) wake = std::min(wake, now + LineTime(unsent));
+  } else if (WritePending()) {
+    wake = std::min(wake, lineReady);
+  }
   timer_.WakeAt(wake);
 }
 

@@ -17,6 +17,7 @@
 #include "fast/frame_reader.h"
 #include "fast/messages.h"
 #include "fast/outgoing_stream.h"
+#include "fast/rate_change.h"
 #include "fast/rate_meter.h"
 #include "fast/receive_window.h"
 #include "fast/send_window.h"
@@ -36,7 +37,7 @@ struct FastCounters {
 // message stream, between the port and the chat and file transfer. Everything happens inside the
 // calls below, on the caller's thread; the session calls out only to the interfaces it was given,
 // and calls that queue work ask the timer for an immediate wake instead of writing themselves.
-class FastSession {
+class FastSession final : private RateChange::Line {
  public:
   FastSession(const FastSettings& settings, FastPort& port, FastTimer& timer, FastEvents& events);
 
@@ -66,6 +67,8 @@ class FastSession {
   // The most still to leave on the line when the next frame is written.
   std::size_t lowWater() const;
   bool peerGone() const { return gone_; }
+  // The baud the line runs at now, as agreed with the peer (0: the rate cannot change).
+  int lineRate() const { return rates_.rate(); }
   // Bytes held for the peer's frames and messages not yet complete; bounded whatever arrives.
   std::size_t heldBytes() const;
 
@@ -91,6 +94,14 @@ class FastSession {
   void OnMessage(Message message);
   void OnDownloadData(DataMessage& data);
   void OnDownloadClose(const CloseMessage& close);
+
+  // RateChange::Line.
+  std::uint32_t QueueRateMessage(const Message& message) override;
+  bool WrittenThrough(std::uint32_t end) const override;
+  bool AcknowledgedThrough(std::uint32_t end) const override;
+  bool LineEmpty(Instant now) const override;
+  std::string SwitchLineRate(int baud, Instant now) override;
+  void ReportRate(const RateReport& report) override;
 
   void Pump(Instant now);
   bool WriteNextFrame(Instant now);
@@ -132,6 +143,7 @@ class FastSession {
   FrameLengthTuner tuner_;
   AckSlack ackSlack_;
   OutgoingStream outgoing_;
+  RateChange rates_;
   // By channel: chat, transfer.
   std::array<StreamReassembler, 2> reassemblers_;
   std::array<MessageReader, 2> messages_;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 #include "fast/fast_time.h"
 
@@ -16,4 +17,9 @@ struct FastSettings {
   // Only a peer that promised keepalives in its offer counts as gone when it falls silent.
   bool peerKeepsAlive = true;
   Duration peerGoneAfter = std::chrono::seconds(5);
+  // The line rate may be raised from `lineRate` (baud; 0: it cannot change) up to `highestRate`
+  // when the peer may too; the end with the larger `rateTiebreak` proposes.
+  int lineRate = 0;
+  int highestRate = 0;
+  std::uint32_t rateTiebreak = 0;
 };

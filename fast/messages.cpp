@@ -10,6 +10,8 @@ namespace Kind {
 constexpr std::uint8_t Nick = 0x01;
 constexpr std::uint8_t Typing = 0x02;
 constexpr std::uint8_t Chat = 0x03;
+constexpr std::uint8_t Rates = 0x04;
+constexpr std::uint8_t RateSwitch = 0x05;  // + the step: switch, answer, proof
 constexpr std::uint8_t Announce = 0x10;  // + slot
 constexpr std::uint8_t Data = 0x20;      // + slot
 constexpr std::uint8_t Close = 0x30;     // + slot
@@ -18,6 +20,7 @@ constexpr std::uint8_t Close = 0x30;     // + slot
 constexpr std::size_t kSizeBytes = 8;
 constexpr std::size_t kCrcBytes = 4;
 constexpr std::size_t kCloseBody = kSizeBytes + kCrcBytes;
+constexpr std::size_t kRateBytes = 4;
 
 std::string Header(std::uint8_t kind, std::size_t bodyLength) {
   std::string out;
@@ -48,6 +51,17 @@ struct Encoder {
     AppendBigEndian(body, m.check.crc32, kCrcBytes);
     return WithHeader(SlotKind(Kind::Close, m.slot), body);
   }
+  std::string operator()(const RatesMessage& m) const {
+    std::string body;
+    AppendBigEndian(body, m.highest, kRateBytes);
+    AppendBigEndian(body, m.tiebreak, kRateBytes);
+    return WithHeader(Kind::Rates, body);
+  }
+  std::string operator()(const RateStepMessage& m) const {
+    std::string body;
+    AppendBigEndian(body, m.baud, kRateBytes);
+    return WithHeader(static_cast<std::uint8_t>(Kind::RateSwitch + static_cast<int>(m.step)), body);
+  }
 };
 
 bool NonEmptyWithin(const std::string& text, std::size_t limit) { return !text.empty() && text.size() <= limit; }
@@ -59,6 +73,8 @@ struct Limits {
   bool operator()(const AnnounceMessage& m) const { return ValidSlot(m.slot) && NonEmptyWithin(m.name, kMaxNameBytes); }
   bool operator()(const DataMessage& m) const { return ValidSlot(m.slot) && NonEmptyWithin(m.bytes, kMaxMessageBody); }
   bool operator()(const CloseMessage& m) const { return ValidSlot(m.slot); }
+  bool operator()(const RatesMessage& m) const { return m.highest > 0; }
+  bool operator()(const RateStepMessage& m) const { return m.baud > 0; }
 };
 
 std::optional<Message> DecodeSlotMessage(std::uint8_t base, int slot, std::string_view body) {
@@ -70,6 +86,18 @@ std::optional<Message> DecodeSlotMessage(std::uint8_t base, int slot, std::strin
     return CloseMessage{slot, {ReadBigEndian(body, 0, kSizeBytes),
                                static_cast<std::uint32_t>(ReadBigEndian(body, kSizeBytes, kCrcBytes))}};
   }
+  return std::nullopt;
+}
+
+std::uint32_t ReadRate(std::string_view body, std::size_t at) {
+  return static_cast<std::uint32_t>(ReadBigEndian(body, at, kRateBytes));
+}
+
+std::optional<Message> DecodeRateMessage(std::uint8_t kind, std::string_view body) {
+  if (kind == Kind::Rates && body.size() == 2 * kRateBytes) return RatesMessage{ReadRate(body, 0), ReadRate(body, kRateBytes)};
+  const int step = kind - Kind::RateSwitch;
+  if (step >= 0 && step <= static_cast<int>(RateStepMessage::Step::Proof) && body.size() == kRateBytes)
+    return RateStepMessage{static_cast<RateStepMessage::Step>(step), ReadRate(body, 0)};
   return std::nullopt;
 }
 
@@ -86,6 +114,7 @@ std::optional<Message> DecodeMessage(std::uint8_t kind, std::string_view body) {
   if (kind == Kind::Nick) message = NickMessage{std::string(body)};
   if (kind == Kind::Typing) message = TypingMessage{};
   if (kind == Kind::Chat) message = ChatMessage{std::string(body)};
+  if (kind >= Kind::Rates && kind < Kind::Announce) message = DecodeRateMessage(kind, body);
   const int slot = kind & 0x0F;
   const auto base = static_cast<std::uint8_t>(kind & 0xF0);
   if (base != 0 && ValidSlot(slot)) message = DecodeSlotMessage(base, slot, body);

@@ -53,7 +53,24 @@ struct CloseMessage {
   friend bool operator==(const CloseMessage&, const CloseMessage&) = default;
 };
 
-using Message = std::variant<NickMessage, TypingMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage>;
+// The rate change: each end that may raise the line rate states the highest it is allowed and a
+// number that picks which end proposes; the proposer asks for a rate, the other end answers that it
+// switches, and both prove the new rate with a proof message sent at it. They travel in the chat
+// stream; an end that does not know them skips them by their length.
+struct RatesMessage {
+  std::uint32_t highest = 0;   // baud
+  std::uint32_t tiebreak = 0;  // the end with the larger number proposes
+  friend bool operator==(const RatesMessage&, const RatesMessage&) = default;
+};
+struct RateStepMessage {
+  enum class Step { Switch, Answer, Proof };
+  Step step = Step::Switch;
+  std::uint32_t baud = 0;
+  friend bool operator==(const RateStepMessage&, const RateStepMessage&) = default;
+};
+
+using Message = std::variant<NickMessage, TypingMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage,
+                             RatesMessage, RateStepMessage>;
 
 // The message as it goes into the stream. The caller keeps within the limits (MessageFits).
 std::string EncodeMessage(const Message& message);

@@ -15,10 +15,16 @@ bool SlotInRange(int slot) { return slot >= 1 && slot <= kSlots; }
 
 bool OutgoingStream::Queue(const Message& message) {
   if (!MessageFits(message)) return false;
-  const bool chat = std::holds_alternative<NickMessage>(message) || std::holds_alternative<TypingMessage>(message) ||
-                    std::holds_alternative<ChatMessage>(message);
-  (chat ? chatQueue_ : transferQueue_) += EncodeMessage(message);
+  // The rate change travels with the chat: it is small and must not wait behind file data.
+  const bool transfer = std::holds_alternative<AnnounceMessage>(message) || std::holds_alternative<DataMessage>(message) ||
+                        std::holds_alternative<CloseMessage>(message);
+  (transfer ? transferQueue_ : chatQueue_) += EncodeMessage(message);
   return true;
+}
+
+std::uint32_t OutgoingStream::QueuedThrough(Channel channel) const {
+  const std::string& queue = channel == Channel::Chat ? chatQueue_ : transferQueue_;
+  return nextOffset_[static_cast<std::size_t>(channel)] + static_cast<std::uint32_t>(queue.size());
 }
 
 bool OutgoingStream::StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source) {

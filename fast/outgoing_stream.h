@@ -35,6 +35,11 @@ class OutgoingStream {
   bool ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source);
   bool UploadBusy(int slot) const;
 
+  // The stream offset just past everything queued in `channel`, and just past what has gone into
+  // payloads.
+  std::uint32_t QueuedThrough(Channel channel) const;
+  std::uint32_t TakenThrough(Channel channel) const { return nextOffset_[static_cast<std::size_t>(channel)]; }
+
   // True when `channel` has something to send.
   bool Has(Channel channel) const;
 

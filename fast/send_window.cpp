@@ -9,6 +9,12 @@ bool SendWindow::HasRoom(std::size_t bytes, std::size_t limit) const {
   return frames_.size() < kMaxFramesInFlight && unackedBytes_ + bytes <= limit;
 }
 
+bool SendWindow::HoldsBefore(Channel channel, std::uint32_t end) const {
+  return std::ranges::any_of(frames_, [&](const Frame& frame) {
+    return frame.channel == channel && !frame.acked && StreamBefore(frame.piece.offset, end);
+  });
+}
+
 SendWindow::Frame& SendWindow::Add(Channel channel, StreamPiece piece) {
   unackedBytes_ += piece.bytes.size();
   frames_.push_back(Frame{.seq = nextSeq_, .channel = channel, .piece = std::move(piece)});
@@ -51,7 +57,7 @@ void SendWindow::Confirm(Frame& frame, Instant now) {
   // A frame sent again may have arrived by any of its sendings, so only one sent once tells how far
   // the line has got.
   if (frame.sendings == 1) {
-    Confirmed& confirmed = confirmed_ ? *confirmed_ : confirmed_.emplace();
+    Confirmed& confirmed = confirmed_ ? *confirmed_ : confirmed_.emplace(Confirmed{0, false});
     confirmed.writtenThrough = std::max(confirmed.writtenThrough, frame.writtenThrough);
     confirmed.early = confirmed.early || now < frame.latestArrives;
   }

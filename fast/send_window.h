@@ -78,6 +78,8 @@ class SendWindow {
   std::optional<Instant> NextDeadline() const;
 
   bool empty() const { return frames_.empty(); }
+  // True when a frame of `channel` not yet acknowledged carries stream bytes before offset `end`.
+  bool HoldsBefore(Channel channel, std::uint32_t end) const;
   // Stream bytes in the frames not yet acknowledged.
   std::size_t unackedBytes() const { return unackedBytes_; }
 

@@ -17,6 +17,9 @@ struct StreamPiece {
 
 inline constexpr std::size_t kPieceOffsetSize = 4;
 
+// True when stream offset `a` comes before `b`, the offsets counting modulo 2^32.
+constexpr bool StreamBefore(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
+
 std::string EncodePiece(std::uint32_t offset, std::string_view bytes);
 
 // The piece `payload` holds; nothing when it has no stream byte.

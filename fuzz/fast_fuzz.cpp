@@ -51,16 +51,28 @@ class Input {
   std::span<const std::uint8_t> bytes_;
 };
 
+// The end under test may raise its line rate, so the rate change's messages are taken too.
+FastSettings Settings() {
+  FastSettings settings;
+  settings.lineRate = 57600;
+  settings.highestRate = 921600;
+  return settings;
+}
+
 // The end under test: its port is a line whose far side nobody reads.
 class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
  public:
-  FuzzedEnd() : line_(FastSettings{}.charactersPerSecond, {}, 1), session(FastSettings{}, *this, *this, *this) {}
+  FuzzedEnd() : line_(FastSettings{}.charactersPerSecond, {}, 1), session(Settings(), *this, *this, *this) {}
 
   void Write(std::string_view bytes) override {
     line_.Write(bytes, now);
     mostUnsent = std::max(mostUnsent, line_.Unsent(now));
   }
   std::size_t Unsent() const override { return line_.Unsent(now); }
+  std::string SetRate(int baud) override {
+    line_.SetSenderRate(baud / 10);
+    return {};
+  }
   void WakeAt(Instant at) override { wake = at; }
 
   void AcceptPeerNick(std::string_view) override {}
@@ -79,6 +91,7 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
   }
   void UploadFinished(int) override {}
   void PeerGone() override {}
+  void LineRateChanged(const RateReport&) override {}
 
   // Lets time pass, delivering the line's characters to nobody and the timer to the session.
   void Advance(Duration span) {

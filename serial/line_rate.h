@@ -3,17 +3,7 @@
 #include <string>
 #include <string_view>
 
-// The step that sets a port's line rate, on a port that is already open: the link takes it when it
-// opens, and a rate agreed with the peer later in the run takes it again.
-class LineRateControl {
- public:
-  // Sets both directions to `baud`. Empty when the line now runs at that rate; otherwise why not,
-  // naming the device and the rate, for the user.
-  virtual std::string SetLineRate(int baud) = 0;
-
- protected:
-  ~LineRateControl() = default;
-};
+#include "ports/line_rate_control.h"
 
 // What a port answered when asked for a rate: the errno of a refused call (0: none), else the
 // output rate its driver now holds, which a driver may have rounded to what its clock can make.

@@ -6,11 +6,13 @@
 
 #include "ports/serial_link.h"
 #include "serial/event_poller.h"
+#include "serial/line_rate.h"
 
 // A link that the program's event loop drives without knowing how it works: the loop watches
 // readyDescriptor() and calls Dispatch() whenever it is readable. Notifications are delivered from
-// Dispatch, so they arrive on the loop's thread, in the order their causes were seen.
-class PolledLink : public SerialLink {
+// Dispatch, so they arrive on the loop's thread, in the order their causes were seen. Its rate can
+// be set while it is open.
+class PolledLink : public SerialLink, public LineRateControl {
  public:
   // Takes what the device holds now as well, so a reader that was told to wait gets every byte that
   // has arrived by the time it reads.

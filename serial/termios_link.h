@@ -6,7 +6,6 @@
 #include "posix/unique_fd.h"
 #include "serial/cts_watcher.h"
 #include "serial/event_poller.h"
-#include "serial/line_rate.h"
 #include "serial/polled_link.h"
 #include "serial/uucp_lock.h"
 
@@ -15,7 +14,7 @@
 // The peer's presence is the CTS line; a device without modem lines (a pseudo-terminal) counts as
 // present while it is open and as gone when it hangs up. Bytes are handed on as they arrive: the
 // exchange finds the packets in them.
-class TermiosLink final : public PolledLink, public LineRateControl {
+class TermiosLink final : public PolledLink {
  public:
   static constexpr const char* kDefaultDevice = "/dev/ttyS0";
   static constexpr int kDefaultBaud = 57600;

@@ -8,7 +8,6 @@
 #include "serial/cable_rendezvous.h"
 #include "serial/event_poller.h"
 #include "serial/line_pacer.h"
-#include "serial/line_rate.h"
 #include "serial/polled_link.h"
 
 // One end of a null-modem cable between two instances on this machine that give the same name.
@@ -16,7 +15,7 @@
 // joined is lost, and bytes cross at the line rate, as on a real line without flow control. Each
 // end's writes cross at that end's rate; unlike a wire, ends at two rates still understand each
 // other.
-class VirtualCable final : public PolledLink, public LineRateControl {
+class VirtualCable final : public PolledLink {
  public:
   static constexpr int kDefaultBaud = 57600;
 

@@ -7,8 +7,10 @@
 
 #include "chat/chat.h"
 #include "exchange/exchange_state.h"
+#include "ports/line_rate_control.h"
 #include "ports/serial_link.h"
 #include "ports/window_ops.h"
+#include "session/rate_report_line.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_texts.h"
 
@@ -29,7 +31,7 @@ bool FilesMove(const ExchangeState& state) {
 }  // namespace
 
 FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
-                 Transfer& transfer, WindowOps& window, std::function<void()> peerGone)
+                 Transfer& transfer, WindowOps& window, std::function<void()> peerGone, LineRateControl* lineRates)
     : link_(link),
       timers_(timers),
       state_(state),
@@ -37,6 +39,7 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, E
       transfer_(transfer),
       window_(window),
       peerGone_(std::move(peerGone)),
+      lineRates_(lineRates),
       session_(agreed, *this, *this, *this),
       sources_{SlotSource(transfer, 0), SlotSource(transfer, 1), SlotSource(transfer, 2)},
       wake_(timers.Make([this] { session_.OnTimer(Now()); })),
@@ -107,14 +110,16 @@ void FastEnd::ServeBrowseRequests() { transfer_.ServeBrowseRequests(); }
 
 Instant FastEnd::Now() const { return timers_.Now().time_since_epoch(); }
 
-// The mode, and while files move the rate of each direction.
+// The mode with the line rate when it may change, and while files move the rate of each direction.
 void FastEnd::ShowStatus() {
+  const int lineRate = session_.lineRate();
+  const std::string mode = lineRate > 0 ? std::string(kModeStatus) + " · " + std::to_string(lineRate) + " baud" : kModeStatus;
   if (!FilesMove(state_)) {
-    window_.ShowStatus(kModeStatus);
+    window_.ShowStatus(mode);
     return;
   }
   const Instant now = Now();
-  window_.ShowStatus(std::string(kModeStatus) + " · giden " + RateText(session_.SendRate(now)) + " · gelen " +
+  window_.ShowStatus(mode + " · giden " + RateText(session_.SendRate(now)) + " · gelen " +
                      RateText(session_.ReceiveRate(now)));
   status_->Start(kStatusEvery);
 }
@@ -127,6 +132,9 @@ std::size_t FastEnd::SlotSource::Read(std::span<char> into) {
 void FastEnd::Write(std::string_view bytes) { link_.Write(bytes); }
 
 std::size_t FastEnd::Unsent() const { return link_.Unsent(); }
+
+// The engine asks only when the session gave it a rate to change from, which it does with a control.
+std::string FastEnd::SetRate(int baud) { return lineRates_->SetLineRate(baud); }
 
 void FastEnd::WakeAt(Instant at) {
   const Instant now = Now();
@@ -154,6 +162,11 @@ void FastEnd::UploadFinished(int slot) {
 }
 
 void FastEnd::PeerGone() { peerGone_(); }
+
+void FastEnd::LineRateChanged(const RateReport& report) {
+  window_.LogAppend(RateReportLine(report));
+  ShowStatus();
+}
 
 void FastEnd::SendNick(const std::string& nick) { session_.SendNick(nick); }
 

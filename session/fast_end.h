@@ -14,6 +14,7 @@
 #include "transfer/upload_wire.h"
 
 class Chat;
+class LineRateControl;
 class SerialLink;
 class Transfer;
 class WindowOps;
@@ -32,7 +33,7 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   static constexpr std::chrono::microseconds kGatherReads{4000};
 
   FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
-          Transfer& transfer, WindowOps& window, std::function<void()> peerGone);
+          Transfer& transfer, WindowOps& window, std::function<void()> peerGone, LineRateControl* lineRates = nullptr);
   ~FastEnd();
 
   // Takes over from the exchange: the opening, the work it had under way, then `fastBytes`, what
@@ -69,6 +70,7 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   // FastPort.
   void Write(std::string_view bytes) override;
   std::size_t Unsent() const override;
+  std::string SetRate(int baud) override;
   // FastTimer.
   void WakeAt(Instant at) override;
   // FastEvents.
@@ -80,6 +82,7 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   void CloseDownload(int slot, bool intact) override;
   void UploadFinished(int slot) override;
   void PeerGone() override;
+  void LineRateChanged(const RateReport& report) override;
   // ChatWire.
   void SendNick(const std::string& nick) override;
   void SendMessage(const std::string& message) override;
@@ -94,6 +97,7 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   Transfer& transfer_;
   WindowOps& window_;
   std::function<void()> peerGone_;
+  LineRateControl* lineRates_;
   FastSession session_;
   std::array<SlotSource, 3> sources_;
   std::unique_ptr<Timer> wake_;

@@ -1,5 +1,9 @@
 #include "session/session.h"
 
+#include <random>
+
+#include "fast/line_timing.h"
+
 #include "ports/toolkit.h"
 #include "ports/window_ops.h"
 #include "session/fast_end.h"
@@ -22,8 +26,12 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
       exchange_(state_, link, chat_, transfer_, *this),
       options_(options) {
   if (!options.fastMode) return;
-  FastSettings own;
-  own.charactersPerSecond = options.charactersPerSecond;
+  FastSettings own = TimedForLine(FastSettings{}, options.charactersPerSecond);
+  if (options.lineRates != nullptr) {
+    own.lineRate = options.lineRate;
+    own.highestRate = options.highestRate;
+    own.rateTiebreak = std::random_device{}();
+  }
   negotiation_.emplace(false, own);
   exchange_.Negotiate(*negotiation_, [this](std::string fastBytes) { SwitchToFast(std::move(fastBytes)); });
 }
@@ -77,7 +85,7 @@ void Session::SwitchToFast(std::string fastBytes) {
   agreed.peerKeepsAlive = agreed.peerKeepsAlive && options_.peerSilenceEnds;
   Timers& heldTimers = *this;  // the fast mode's timers go through the queue as well
   fast_ = std::make_unique<FastEnd>(agreed, link_, heldTimers, state_, chat_, transfer_, window_,
-                                    [this] { EndForPeerGone(); });
+                                    [this] { EndForPeerGone(); }, options_.lineRates);
   fast_->Start(fastBytes);
 }
 

@@ -18,6 +18,7 @@
 
 class FastEnd;
 class FileAccess;
+class LineRateControl;
 class Toolkit;
 class WindowOps;
 
@@ -29,6 +30,11 @@ struct SessionOptions {
   // The modem lines cannot tell that the peer has gone (a three-wire cable, --ignore-cts): in the
   // fast mode the peer's silence tells instead.
   bool peerSilenceEnds = false;
+  // The fast mode may raise the line rate from `lineRate` (baud) up to `highestRate` with a peer
+  // that may too, through `lineRates`; without it the rate stays.
+  int lineRate = 0;
+  int highestRate = 0;
+  LineRateControl* lineRates = nullptr;
 };
 
 // One end of the program: the exchange state with the chat and the transfer, driven by the window's

@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--baud=49"}, std::vector<std::string>{"--baud=4000001"},
                       std::vector<std::string>{"--baud=0"}, std::vector<std::string>{"--baud=hızlı"},
                       std::vector<std::string>{"--baud=115200bps"}, std::vector<std::string>{"--baud="},
-                      std::vector<std::string>{"--baud"},
+                      std::vector<std::string>{"--baud"}, std::vector<std::string>{"--max-baud=49"},
+                      std::vector<std::string>{"--max-baud=4000001"}, std::vector<std::string>{"--max-baud=hızlı"},
                       std::vector<std::string>{"--virtual-cable=a", "--baud=115200"},
                       std::vector<std::string>{"--virtual-cable=a", "--port=/dev/ttyS1"},
                       std::vector<std::string>{"--virtual-cable=a", "--ignore-cts"}));

@@ -7,10 +7,21 @@ namespace {
 
 constexpr Duration kDeliveryTick = std::chrono::milliseconds(1);
 
+Duration CharacterTime(int charactersPerSecond) { return std::chrono::nanoseconds(1'000'000'000) / charactersPerSecond; }
+
 }  // namespace
 
 SimulatedLine::SimulatedLine(int charactersPerSecond, Damage damage, std::uint64_t seed)
-    : characterTime_(std::chrono::nanoseconds(1'000'000'000) / charactersPerSecond), damage_(damage), random_(seed) {}
+    : senderRate_(charactersPerSecond),
+      receiverRate_(charactersPerSecond),
+      characterTime_(CharacterTime(charactersPerSecond)),
+      damage_(damage),
+      random_(seed) {}
+
+void SimulatedLine::SetSenderRate(int charactersPerSecond) {
+  senderRate_ = charactersPerSecond;
+  characterTime_ = CharacterTime(charactersPerSecond);
+}
 
 void SimulatedLine::Write(std::string_view bytes, Instant now) {
   if (!fault_) return Send(bytes, now);
@@ -23,7 +34,7 @@ void SimulatedLine::Send(std::string_view bytes, Instant now) {
   for (char c : bytes) {
     lineFreeAt_ = std::max(lineFreeAt_, now) + characterTime_;
     if (chance(random_) < damage_.flippedBitRate) c = static_cast<char>(c ^ (1 << bit(random_)));
-    inFlight_.emplace_back(lineFreeAt_, c);
+    inFlight_.push_back({.arrival = lineFreeAt_, .byte = c, .sentAt = senderRate_});
     if (chance(random_) < damage_.stallRate) lineFreeAt_ += damage_.stall;
   }
 }
@@ -36,8 +47,11 @@ std::size_t SimulatedLine::Unsent(Instant now) const {
 
 std::string SimulatedLine::TakeArrived(Instant now) {
   std::string arrived;
-  while (!inFlight_.empty() && inFlight_.front().first <= now) {
-    arrived.push_back(inFlight_.front().second);
+  while (!inFlight_.empty() && inFlight_.front().arrival <= now) {
+    const Crossing& crossing = inFlight_.front();
+    const bool garbled = crossing.sentAt != receiverRate_ || (damage_.cleanUpTo > 0 && crossing.sentAt > damage_.cleanUpTo);
+    if (garbled) ++garbled_;
+    arrived.push_back(garbled ? static_cast<char>(random_() & 0xFF) : crossing.byte);
     inFlight_.pop_front();
   }
   return cut_ ? std::string() : arrived;
@@ -45,6 +59,6 @@ std::string SimulatedLine::TakeArrived(Instant now) {
 
 std::optional<Instant> SimulatedLine::NextDelivery() const {
   if (inFlight_.empty()) return std::nullopt;
-  const Instant arrival = inFlight_.front().first;
+  const Instant arrival = inFlight_.front().arrival;
   return (arrival + kDeliveryTick - Duration(1)) / kDeliveryTick * kDeliveryTick;
 }

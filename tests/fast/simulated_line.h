@@ -15,6 +15,9 @@
 // One direction of a simulated serial line: characters leave one after another at the line rate and
 // arrive whole at the far end, each one damaged (one bit flipped) with a given probability, and now
 // and then the line stalls. The far end's driver hands over what has arrived once a millisecond.
+// The sender's and the receiver's rates may change: a character that arrives while the receiver runs
+// at another rate than the one it was sent at, or that was sent faster than the line carries cleanly,
+// arrives as some other byte.
 class SimulatedLine {
  public:
   struct Damage {
@@ -24,6 +27,7 @@ class SimulatedLine {
     // Characters on their way that the port's count of unsent bytes leaves out, as those in a USB
     // adapter's buffer or with a pseudo-terminal's peer are.
     std::size_t uncounted = 0;
+    int cleanUpTo = 0;  // characters per second above which every character arrives garbled; 0: none
   };
   // Changes each write before it goes on the line: none, one or several writes come out.
   using WriteFault = std::function<std::vector<std::string>(std::string)>;
@@ -39,16 +43,30 @@ class SimulatedLine {
 
   void SetWriteFault(WriteFault fault) { fault_ = std::move(fault); }
   void SetDamage(Damage damage) { damage_ = damage; }
+  // Characters written from now on leave at this rate.
+  void SetSenderRate(int charactersPerSecond);
+  // Characters arriving from now on are read at this rate.
+  void SetReceiverRate(int charactersPerSecond) { receiverRate_ = charactersPerSecond; }
+  std::uint64_t garbled() const { return garbled_; }
   // Stops delivering: the far end hears nothing more.
   void Cut() { cut_ = true; }
 
  private:
   void Send(std::string_view bytes, Instant now);
 
+  struct Crossing {
+    Instant arrival;
+    char byte;
+    int sentAt;  // the sender's rate
+  };
+
+  int senderRate_;
+  int receiverRate_;
   Duration characterTime_;
   Damage damage_;
   std::mt19937_64 random_;
-  std::deque<std::pair<Instant, char>> inFlight_;  // arrival time, character
+  std::deque<Crossing> inFlight_;
+  std::uint64_t garbled_ = 0;
   Instant lineFreeAt_{};
   WriteFault fault_;
   bool cut_ = false;

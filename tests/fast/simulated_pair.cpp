@@ -20,8 +20,16 @@ std::size_t StringSource::Read(std::span<char> into) {
   return n;
 }
 
-SimulatedEnd::SimulatedEnd(const FastSettings& settings, SimulatedLine& out, const Instant& now)
-    : session(settings, *this, *this, *this), out_(out), now_(now) {}
+SimulatedEnd::SimulatedEnd(const FastSettings& settings, SimulatedLine& out, SimulatedLine& in, const Instant& now)
+    : session(settings, *this, *this, *this), out_(out), in_(in), now_(now) {}
+
+std::string SimulatedEnd::SetRate(int baud) {
+  if (std::ranges::find(refusedRates, baud) != refusedRates.end()) return "refused " + std::to_string(baud);
+  out_.SetSenderRate(baud / 10);
+  in_.SetReceiverRate(baud / 10);
+  rates.emplace_back(baud, now_);
+  return {};
+}
 
 void SimulatedEnd::Write(std::string_view bytes) {
   out_.Write(bytes, now_);
@@ -59,8 +67,8 @@ bool SimulatedEnd::ContinueDownload(int slot, std::string_view before) {
 SimulatedPair::SimulatedPair(const Options& options)
     : aToB_(LineRate(options), options.damage, options.seed),
       bToA_(LineRate(options), options.damage, options.seed * 7919 + 1),
-      a(options.settings, aToB_, now_),
-      b(options.settings, bToA_, now_) {
+      a(options.settings, aToB_, bToA_, now_),
+      b(options.settingsOfB.value_or(options.settings), bToA_, aToB_, now_) {
   a.session.Start(now_);
   b.session.Start(now_);
 }

@@ -40,16 +40,19 @@ struct Received {
   std::array<std::vector<Download>, 3> downloads;  // per slot, in the order announced
   std::vector<int> uploadsFinished;
   std::optional<Instant> peerGoneAt;
+  std::vector<std::pair<RateReport, Instant>> rateReports;
 };
 
 // One end: a session whose port is its outgoing line, whose timer the pair runs, and whose events go
 // into `received`.
 class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
  public:
-  SimulatedEnd(const FastSettings& settings, SimulatedLine& out, const Instant& now);
+  SimulatedEnd(const FastSettings& settings, SimulatedLine& out, SimulatedLine& in, const Instant& now);
 
   void Write(std::string_view bytes) override;
   std::size_t Unsent() const override { return out_.Unsent(now_); }
+  // Both lines follow; a rate in `refusedRates` is refused as a port would.
+  std::string SetRate(int baud) override;
   void WakeAt(Instant at) override { wake_ = at; }
 
   void AcceptPeerNick(std::string_view nick) override { received.nicks.emplace_back(nick); }
@@ -60,6 +63,7 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
   void CloseDownload(int slot, bool intact) override;
   void UploadFinished(int slot) override { received.uploadsFinished.push_back(slot); }
   void PeerGone() override { received.peerGoneAt = now_; }
+  void LineRateChanged(const RateReport& report) override { received.rateReports.push_back({report, now_}); }
 
   // Starts an upload of `bytes` in `slot`; the source lives as long as the end.
   bool Upload(int slot, std::string bytes, std::string_view name = "dosya.bin");
@@ -75,11 +79,15 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
 
   FastSession session;
   Received received;
+  std::vector<int> refusedRates;
+  // The rates the port was set to, with when.
+  std::vector<std::pair<int, Instant>> rates;
 
  private:
   Received::Download& Current(int slot) { return received.downloads[static_cast<std::size_t>(slot - 1)].back(); }
 
   SimulatedLine& out_;
+  SimulatedLine& in_;
   const Instant& now_;
   std::optional<Instant> wake_;
   std::size_t mostUnsent_ = 0;
@@ -94,6 +102,7 @@ class SimulatedPair {
     SimulatedLine::Damage damage;
     std::uint64_t seed = 1;
     int lineCharactersPerSecond = 0;  // what the lines really carry; 0: the settings' rate
+    std::optional<FastSettings> settingsOfB = std::nullopt;  // when b's differ from a's
   };
   explicit SimulatedPair(const Options& options);
 

@@ -6,6 +6,7 @@
 
 #include "exchange/packet.h"
 #include "files/posix_file_access.h"
+#include "ports/line_rate_control.h"
 #include "session/fast_end.h"
 #include "tests/support/no_files.h"
 #include "tests/support/session_pair.h"
@@ -299,6 +300,57 @@ TEST_F(DialogOpen, TheFastModeKeepsTheLineGoingWhileTheFileDialogIsOpen) {
   EXPECT_EQ(Content(folders.b() / "sonra.bin"), content);
   EXPECT_FALSE(pair.a.window.ended || pair.b.window.ended);
   EXPECT_TRUE(pair.a.window.messages.empty() && pair.b.window.messages.empty());
+}
+
+// A port whose rate the session sets: it takes every rate but those it is told to refuse.
+class RecordingRates final : public LineRateControl {
+ public:
+  std::string SetLineRate(int baud) override {
+    if (baud == refused) return "/dev/ttyUSB0, " + std::to_string(baud) + " baud: sürücü bu hızı kabul etmiyor";
+    set.push_back(baud);
+    return {};
+  }
+  int refused = 0;
+  std::vector<int> set;
+};
+
+SessionOptions MayRaise(RecordingRates& rates) {
+  return {.fastMode = true, .charactersPerSecond = 5760, .lineRate = 57600, .highestRate = 921600, .lineRates = &rates};
+}
+
+// The ports come first, so the sessions can be given them.
+struct TwoPorts {
+  RecordingRates ratesA;
+  RecordingRates ratesB;
+};
+
+class RateRaise : protected TwoPorts, public FastSwitchTest {
+ protected:
+  RateRaise() : FastSwitchTest(MayRaise(ratesA), MayRaise(ratesB)) {}
+};
+
+// Two ends allowed 921600 baud set their ports to it, each says so once in the log, and the status
+// bar shows the rate.
+TEST_F(RateRaise, BothPortsGoToTheAgreedRateAndTheLogSaysSo) {
+  pair.Load();
+  RunUntil([&] { return pair.a.window.status == "Hızlı mod · 921600 baud" && pair.b.window.status == "Hızlı mod · 921600 baud"; });
+  for (const SessionEnd* end : {&pair.a, &pair.b}) EXPECT_TRUE(Logged(*end, "[DEBUG] Hat hızı 921600 baud'a yükseltildi"));
+  EXPECT_EQ(ratesA.set, std::vector<int>{921600});
+  EXPECT_EQ(ratesB.set, std::vector<int>{921600});
+}
+
+// A port that refuses the rate: its end names the port's reason, the other finds no proof; both
+// go back and take the next lower rate.
+TEST_F(RateRaise, APortThatRefusesTheRateIsNamedAndTheNextLowerIsTaken) {
+  ratesB.refused = 921600;
+  pair.Load();
+  RunUntil([&] { return pair.a.window.status == "Hızlı mod · 460800 baud" && pair.b.window.status == "Hızlı mod · 460800 baud"; });
+  const std::string refused =
+      "[DEBUG] 921600 baud denenemedi (/dev/ttyUSB0, 921600 baud: sürücü bu hızı kabul etmiyor): 57600 baud'da kalındı";
+  const std::string notCarried = "[DEBUG] 921600 baud denendi, hat bu hızı taşımadı: 57600 baud'da kalındı";
+  EXPECT_TRUE(Logged(pair.b, refused));
+  EXPECT_TRUE(Logged(pair.a, notCarried));
+  for (const SessionEnd* end : {&pair.a, &pair.b}) EXPECT_TRUE(Logged(*end, "[DEBUG] Hat hızı 460800 baud'a yükseltildi"));
 }
 
 }  // namespace
