@@ -43,12 +43,13 @@ run_rate() {
 program_rate() {
   local soak_options=(--no-token)
   [ -z "${3:-}" ] || soak_options=(--options "$3")
-  "$here/line_soak.sh" --runs 1 --size "$size" --settings "$1" --seed "$2" "${soak_options[@]}" 2>&1 | run_rate
+  # A run that fails makes the soak exit 1: its line says so, and the rate is "-".
+  "$here/line_soak.sh" --runs 1 --size "$size" --settings "$1" --seed "$2" "${soak_options[@]}" 2>&1 | run_rate || true
 }
 
 # lrzsz_rate SETTING SEED: lrzsz's rate in one run, or "-".
 lrzsz_rate() {
-  "$here/lrzsz_line.sh" --runs 1 --size "$size" --seed "$2" "$1" 2>&1 | run_rate
+  "$here/lrzsz_line.sh" --runs 1 --size "$size" --seed "$2" "$1" 2>&1 | run_rate || true
 }
 
 # run_setting SETTING: every run of one setting, a line each, into the work folder.
