@@ -66,6 +66,9 @@ class FastSession final : private RateChange::Line {
   std::size_t framePayload() const;
   // The most still to leave on the line when the next frame is written.
   std::size_t lowWater() const;
+  // How many times the line's rate its clock runs at: 1 unless the acknowledgements have shown the line
+  // to carry far more.
+  double clockSpeed() const { return clockSpeed_; }
   bool peerGone() const { return gone_; }
   // The baud the line runs at now, as agreed with the peer (0: the rate cannot change).
   int lineRate() const { return rates_.rate(); }

@@ -66,7 +66,10 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
 
   void Write(std::string_view bytes) override {
     line_.Write(bytes, now);
-    mostUnsent = std::max(mostUnsent, line_.Unsent(now));
+    // Beyond the line's rate (a peer that acknowledges frames before they can have arrived makes the
+    // clock speed up) the window alone bounds what is written ahead.
+    const std::size_t unsent = line_.Unsent(now);
+    if (session.clockSpeed() == 1) mostAhead = std::max(mostAhead, unsent - std::min(unsent, session.lowWater()));
   }
   std::size_t Unsent() const override { return line_.Unsent(now); }
   std::string SetRate(int baud) override {
@@ -115,7 +118,7 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
 
   Instant now{};
   std::optional<Instant> wake;
-  std::size_t mostUnsent = 0;
+  std::size_t mostAhead = 0;  // characters on the line beyond the low water, at most, at the line's rate
   std::string problem;
   std::vector<std::unique_ptr<StringSource>> sources;
 
@@ -208,8 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Step(end, negotiation, in, step);
     if (!end.problem.empty()) Fail(end.problem, step);
     if (end.session.heldBytes() > kHeldBound) Fail("holds " + std::to_string(end.session.heldBytes()) + " bytes", step);
-    if (end.mostUnsent > settings.lowWater + EncodedFrameSize(settings.peerMaxPayload))
-      Fail("wrote " + std::to_string(end.mostUnsent) + " bytes ahead of the line", step);
+    if (end.mostAhead > EncodedFrameSize(settings.peerMaxPayload))
+      Fail("wrote " + std::to_string(end.mostAhead) + " bytes beyond the low water", step);
   }
   end.Advance(10s);
   return 0;
