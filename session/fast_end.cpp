@@ -42,7 +42,10 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, E
       lineRates_(lineRates),
       session_(agreed, *this, *this, *this),
       sources_{SlotSource(transfer, 0), SlotSource(transfer, 1), SlotSource(transfer, 2)},
-      wake_(timers.Make([this] { session_.OnTimer(Now()); })),
+      wake_(timers.Make([this] {
+        session_.OnTimer(Now());
+        FollowLineSpeed();
+      })),
       status_(timers.Make([this] { ShowStatus(); })) {}
 
 FastEnd::~FastEnd() = default;
@@ -104,7 +107,19 @@ void FastEnd::CarryOverFiles() {
   }
 }
 
-void FastEnd::OnDataReceived() { session_.OnBytes(link_.ReadAll(), Now()); }
+void FastEnd::OnDataReceived() {
+  session_.OnBytes(link_.ReadAll(), Now());
+  FollowLineSpeed();
+}
+
+// A line far faster than its rate (a pair of pseudo-terminals that is not paced) carries more than
+// the wake-ups cost: gathering would only hold its acknowledgements back.
+void FastEnd::FollowLineSpeed() {
+  const bool fast = session_.clockSpeed() > 1;
+  if (fast == lineFasterThanRate_) return;
+  lineFasterThanRate_ = fast;
+  link_.GatherReads(fast ? std::chrono::microseconds(0) : kGatherReads);
+}
 
 void FastEnd::ServeBrowseRequests() { transfer_.ServeBrowseRequests(); }
 

@@ -66,6 +66,7 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   void CarryOverChat();
   void CarryOverFiles();
   void ShowStatus();
+  void FollowLineSpeed();
 
   // FastPort.
   void Write(std::string_view bytes) override;
@@ -102,4 +103,5 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   std::array<SlotSource, 3> sources_;
   std::unique_ptr<Timer> wake_;
   std::unique_ptr<Timer> status_;
+  bool lineFasterThanRate_ = false;
 };

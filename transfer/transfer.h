@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,8 +50,11 @@ class Transfer final : public TransferHooks {
   void ServeBrowseRequests();
   std::size_t ReadUpload(int slot, std::span<char> into, bool& ended) { return pump_.ReadInto(slot, into, ended); }
   void FinishUpload(int slot) { pump_.Finish(slot); }
+  // A size beyond what any file can have (a hostile announcement) counts as the largest there is:
+  // the file then ends short of it and is logged as such.
   void OpenDownload(int slot, std::uint64_t size, const std::string& name) {
-    downloads_.Open(slot, static_cast<std::int64_t>(size), name);
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    downloads_.Open(slot, static_cast<std::int64_t>(std::min(size, kLargest)), name);
   }
   void CloseDownload(int slot, bool intact) { downloads_.Close(slot, intact); }
 
