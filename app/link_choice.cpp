@@ -1,5 +1,6 @@
 #include "app/link_choice.h"
 
+#include "fast/line_timing.h"
 #include "serial/termios_link.h"
 #include "serial/virtual_cable.h"
 
@@ -18,7 +19,7 @@ SessionOptions SessionOptionsFor(const Options& options) {
   constexpr int kUnpacedBaud = 4'000'000;
   const int baud = options.cableName.empty() ? options.baud : options.cableBaud;
   return {.fastMode = !options.legacy,
-          .charactersPerSecond = (baud > 0 ? baud : kUnpacedBaud) / 10,
+          .charactersPerSecond = (baud > 0 ? baud : kUnpacedBaud) / kBitsPerCharacter,
           .peerSilenceEnds = options.ignoreCts,
           .lineRate = baud,
           .highestRate = options.maxBaud,

@@ -11,7 +11,6 @@ constexpr std::size_t kLeastPayload = 48;
 // The longest a data frame takes on the line, its payload at most as long as the line carries in it:
 // 2 KiB at 57600 baud, less on slower lines.
 constexpr std::chrono::milliseconds kLongestFrame{360};
-constexpr int kBitsPerCharacter = 10;  // 8N1
 // How many times faster than the rate it was given the line's clock may run: a pair of
 // pseudo-terminals that is not paced at all carries a thousand times 57600 baud.
 constexpr double kFastestClock = 1024;

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr FastSettings kAt57600{};
-constexpr std::size_t kLowWaterMilliseconds = 4;
 constexpr std::size_t kWindowsPerSecond = 2;
 
 }  // namespace
@@ -13,7 +12,6 @@ constexpr std::size_t kWindowsPerSecond = 2;
 FastSettings TimedForLine(FastSettings settings, int charactersPerSecond) {
   const auto perSecond = static_cast<std::size_t>(charactersPerSecond);
   settings.charactersPerSecond = charactersPerSecond;
-  settings.lowWater = std::max(kAt57600.lowWater, perSecond * kLowWaterMilliseconds / 1000);
   settings.windowBytes = std::max(kAt57600.windowBytes, perSecond / kWindowsPerSecond);
   return settings;
 }

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "fast/line_timing.h"
+
 namespace {
 
 constexpr Duration kGuardBase = std::chrono::milliseconds(2);
 constexpr int kGuardCharacters = 64;
-constexpr int kBitsPerCharacter = 10;
 
 }  // namespace
 

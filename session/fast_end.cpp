@@ -115,10 +115,7 @@ void FastEnd::OnDataReceived() {
 // A line far faster than its rate (a pair of pseudo-terminals that is not paced) carries more than
 // the wake-ups cost: gathering would only hold its acknowledgements back.
 void FastEnd::FollowLineSpeed() {
-  const bool fast = session_.clockSpeed() > 1;
-  if (fast == lineFasterThanRate_) return;
-  lineFasterThanRate_ = fast;
-  link_.GatherReads(fast ? std::chrono::microseconds(0) : kGatherReads);
+  link_.GatherReads(session_.clockSpeed() > 1 ? std::chrono::microseconds(0) : kGatherReads);
 }
 
 void FastEnd::ServeBrowseRequests() { transfer_.ServeBrowseRequests(); }

@@ -103,5 +103,4 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   std::array<SlotSource, 3> sources_;
   std::unique_ptr<Timer> wake_;
   std::unique_ptr<Timer> status_;
-  bool lineFasterThanRate_ = false;
 };
