@@ -16,7 +16,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_aft
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: setup build test test-plain test-sanitize demo package package-check clean
+.PHONY: setup build test test-plain test-sanitize demo package package-check package-install-check clean
 
 setup:
 	@scripts/setup
@@ -46,9 +46,13 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 # Installs into a temporary prefix, validates what landed, builds the package, runs lintian on it,
-# installs it with dpkg, runs the installed program and removes the package.
+# checks its contents and control data and runs the program unpacked from it. Installs nothing.
 package-check: build
 	BUILD=$(BUILD) scripts/check-package
+
+# Installs the package for real with dpkg, runs it and purges it: on request only.
+package-install-check: package
+	BUILD=$(BUILD) scripts/install-package
 
 # Two windows side by side on a virtual cable, each with a working folder of its own.
 demo: build
