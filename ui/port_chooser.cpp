@@ -1,0 +1,200 @@
+#include "ui/port_chooser.h"
+
+#include <QCheckBox>
+#include <QCollator>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ports/serial_link.h"
+#include "ui/control_looks.h"
+#include "ui/port_list.h"
+
+namespace {
+
+// The path an item puts in the box: the stable name where there is one, so that a remembered choice
+// still finds the adapter after it has been plugged into another socket.
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kDeviceRole = Qt::UserRole + 1;
+const QColor kProblemText(176, 0, 0);
+const QStringList kCommonRates = {QStringLiteral("9600"),   QStringLiteral("19200"),  QStringLiteral("38400"),
+                                  QStringLiteral("57600"),  QStringLiteral("115200"), QStringLiteral("230400"),
+                                  QStringLiteral("460800"), QStringLiteral("921600")};
+
+template <typename Control>
+Control* Named(Control* control, const char* name) {
+  control->setObjectName(QString::fromLatin1(name));
+  return control;
+}
+
+QComboBox* RateBox(QWidget* parent, const char* name) {
+  auto* box = Named(new QComboBox(parent), name);
+  box->setEditable(true);
+  box->addItems(kCommonRates);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setValidator(new QIntValidator(kLowestPortBaud, kHighestPortBaud, box));
+  return box;
+}
+
+// A rate the port can be set to, or 0.
+int RateIn(const QComboBox& box) {
+  bool number = false;
+  const int rate = box.currentText().toInt(&number);
+  return number && rate >= kLowestPortBaud && rate <= kHighestPortBaud ? rate : 0;
+}
+
+// "/dev/ttyUSB0 — FTDI FT232R USB UART, seri no A50285BI", and the stable name on a line of its own.
+QString Describe(const FoundPort& port) {
+  QString what = QStringList{port.maker, port.model}.join(QLatin1Char(' ')).trimmed();
+  if (what.isEmpty()) what = QStringLiteral("kart üstü seri port");
+  if (!port.serialNumber.isEmpty()) what += QStringLiteral(", seri no ") + port.serialNumber;
+  QString text = port.device + QStringLiteral(" — ") + what;
+  if (!port.stableName.isEmpty()) text += QStringLiteral("\n    ") + port.stableName;
+  return text;
+}
+
+std::vector<FoundPort> InDeviceOrder(std::vector<FoundPort> ports) {
+  QCollator order;
+  order.setNumericMode(true);  // ttyS2 before ttyS10
+  std::sort(ports.begin(), ports.end(),
+            [&order](const FoundPort& a, const FoundPort& b) { return order.compare(a.device, b.device) < 0; });
+  return ports;
+}
+
+}  // namespace
+
+PortChooser::PortChooser(PortList& ports, const PortChoice& offered, const QString& problem, QWidget* parent)
+    : QDialog(parent), ports_(ports) {
+  setWindowTitle(QStringLiteral("Seri Port Seçimi"));
+  setFont(MsSansSerif(8, false));
+  Build(problem);
+  FillList();
+  Offer(offered);
+  connect(&ports_, &PortList::Changed, this, &PortChooser::FillList);
+}
+
+void PortChooser::Build(const QString& problem) {
+  auto* heading = Named(new QLabel(QStringLiteral("Bağlanılacak Seri Portu Seçiniz :"), this), "lblBaslik");
+  heading->setFont(MsSansSerif(9.75, true));
+  lblSorun_ = Named(new QLabel(this), "lblSorun");
+  lblSorun_->setWordWrap(true);
+  SetTextColour(*lblSorun_, kProblemText);
+  lblSorun_->setText(problem + QStringLiteral("\nBaşka bir port seçin ya da Vazgeç ile programı kapatın."));
+  lblSorun_->setVisible(!problem.isEmpty());
+
+  lstPortlar_ = Named(new QListWidget(this), "lstPortlar");
+  lstPortlar_->setMinimumSize(460, 150);
+  txtAygit_ = Named(new QLineEdit(this), "txtAygit");
+  txtAygit_->setPlaceholderText(QStringLiteral("/dev/ttyUSB0, /dev/pts/3 ..."));
+  cmbHiz_ = RateBox(this, "cmbHiz");
+  cmbEnYuksekHiz_ = RateBox(this, "cmbEnYuksekHiz");
+  cmbEnYuksekHiz_->setToolTip(QStringLiteral(
+      "Karşı taraf da SeriAktar ise hızlı modda hat bu hıza kadar yükseltilebilir; hat taşımazsa daha "
+      "düşük bir hız denenir."));
+  chkUcTel_ = Named(new QCheckBox(QStringLiteral("Üç telli kablo: CTS hattına bakma"), this), "chkUcTel");
+  chkBildirim_ = Named(
+      new QCheckBox(QStringLiteral("Pencere arkadayken yeni mesaj ve dosyaları masaüstünde bildir"), this),
+      "chkBildirim");
+
+  auto* settings = new QFormLayout;
+  settings->addRow(QStringLiteral("Aygıt Yolu :"), txtAygit_);
+  settings->addRow(QStringLiteral("Hat Hızı (baud) :"), cmbHiz_);
+  settings->addRow(QStringLiteral("Hızlı Modda En Yüksek Hız :"), cmbEnYuksekHiz_);
+
+  auto* buttons = new QDialogButtonBox(this);
+  btnBaglan_ = Named(buttons->addButton(QStringLiteral("Bağlan"), QDialogButtonBox::AcceptRole), "btnBaglan");
+  Named(buttons->addButton(QStringLiteral("Vazgeç"), QDialogButtonBox::RejectRole), "btnVazgec");
+  btnBaglan_->setDefault(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(heading);
+  layout->addWidget(lblSorun_);
+  layout->addWidget(lstPortlar_);
+  layout->addLayout(settings);
+  layout->addWidget(chkUcTel_);
+  layout->addWidget(chkBildirim_);
+  layout->addWidget(buttons);
+
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(lstPortlar_, &QListWidget::currentItemChanged, this, &PortChooser::TakeChosenItem);
+  connect(lstPortlar_, &QListWidget::itemActivated, this, [this] {
+    if (btnBaglan_->isEnabled()) accept();
+  });
+  connect(txtAygit_, &QLineEdit::textEdited, this, &PortChooser::SelectTypedPath);
+  connect(txtAygit_, &QLineEdit::textChanged, this, &PortChooser::UpdateConnectButton);
+  connect(cmbHiz_, &QComboBox::currentTextChanged, this, &PortChooser::UpdateConnectButton);
+  connect(cmbEnYuksekHiz_, &QComboBox::currentTextChanged, this, &PortChooser::UpdateConnectButton);
+}
+
+void PortChooser::Offer(const PortChoice& offered) {
+  txtAygit_->setText(QString::fromStdString(offered.device));
+  cmbHiz_->setCurrentText(QString::number(offered.baud));
+  cmbEnYuksekHiz_->setCurrentText(QString::number(offered.maxBaud));
+  chkUcTel_->setChecked(offered.ignoreCts);
+  chkBildirim_->setChecked(offered.desktopNotifications);
+  SelectTypedPath();
+  UpdateConnectButton();
+  if (lstPortlar_->currentItem() == nullptr) txtAygit_->setFocus();
+  else lstPortlar_->setFocus();
+}
+
+PortChoice PortChooser::Choice() const {
+  return {.device = txtAygit_->text().trimmed().toStdString(),
+          .baud = RateIn(*cmbHiz_),
+          .maxBaud = RateIn(*cmbEnYuksekHiz_),
+          .ignoreCts = chkUcTel_->isChecked(),
+          .desktopNotifications = chkBildirim_->isChecked()};
+}
+
+// Read again whenever a device comes or goes; the path in the box stays as it was.
+void PortChooser::FillList() {
+  const QSignalBlocker quiet(lstPortlar_);
+  lstPortlar_->clear();
+  for (const FoundPort& port : InDeviceOrder(ports_.Ports())) {
+    auto* item = new QListWidgetItem(Describe(port), lstPortlar_);
+    item->setData(kPathRole, port.stableName.isEmpty() ? port.device : port.stableName);
+    item->setData(kDeviceRole, port.device);
+  }
+  if (lstPortlar_->count() == 0) {
+    auto* none = new QListWidgetItem(
+        QStringLiteral("Seri port bulunamadı. USB dönüştürücüyü takın ya da aygıt yolunu aşağıya yazın."),
+        lstPortlar_);
+    none->setFlags(Qt::NoItemFlags);
+  }
+  SelectTypedPath();
+}
+
+// The item of the port the box names, by either of its names or the node a typed link leads to.
+void PortChooser::SelectTypedPath() {
+  const QString path = txtAygit_->text().trimmed();
+  const QString node = QFileInfo(path).canonicalFilePath();
+  const QSignalBlocker quiet(lstPortlar_);
+  lstPortlar_->setCurrentItem(nullptr);
+  lstPortlar_->clearSelection();
+  for (int row = 0; row < lstPortlar_->count(); ++row) {
+    QListWidgetItem* item = lstPortlar_->item(row);
+    const QString device = item->data(kDeviceRole).toString();
+    if (!path.isEmpty() && (path == item->data(kPathRole).toString() || path == device || node == device)) {
+      lstPortlar_->setCurrentItem(item);
+      return;
+    }
+  }
+}
+
+void PortChooser::TakeChosenItem() {
+  if (const QListWidgetItem* item = lstPortlar_->currentItem()) txtAygit_->setText(item->data(kPathRole).toString());
+}
+
+void PortChooser::UpdateConnectButton() {
+  const PortChoice choice = Choice();
+  btnBaglan_->setEnabled(!choice.device.empty() && choice.baud != 0 && choice.maxBaud != 0);
+}
