@@ -1,7 +1,6 @@
 #include "ui/port_chooser.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "ports/serial_link.h"
 #include "ui/control_looks.h"
@@ -61,11 +61,16 @@ QString Describe(const FoundPort& port) {
   return text;
 }
 
+// ttyS2 before ttyS10: the number a name ends in counts as a number.
+std::pair<QString, qulonglong> SortKey(const QString& device) {
+  qsizetype digits = device.size();
+  while (digits > 0 && device.at(digits - 1).isDigit()) --digits;
+  return {device.left(digits), device.mid(digits).toULongLong()};
+}
+
 std::vector<FoundPort> InDeviceOrder(std::vector<FoundPort> ports) {
-  QCollator order;
-  order.setNumericMode(true);  // ttyS2 before ttyS10
   std::sort(ports.begin(), ports.end(),
-            [&order](const FoundPort& a, const FoundPort& b) { return order.compare(a.device, b.device) < 0; });
+            [](const FoundPort& a, const FoundPort& b) { return SortKey(a.device) < SortKey(b.device); });
   return ports;
 }
 
