@@ -8,8 +8,6 @@
 namespace {
 
 const QString kStableNames = QStringLiteral("/dev/serial/by-id");
-// /dev shows a node come and go; /dev/serial appears with the first link, and by-id holds the links.
-const QStringList kWatchedFolders = {QStringLiteral("/dev"), QStringLiteral("/dev/serial"), kStableNames};
 constexpr int kSettleMs = 400;
 
 // Each device node with the link to it under /dev/serial/by-id/.
@@ -24,7 +22,10 @@ QHash<QString, QString> StableNamesByDevice() {
 
 }  // namespace
 
-SystemPortList::SystemPortList(QObject* parent) : PortList(parent) {
+const QStringList SystemPortList::kDeviceFolders = {QStringLiteral("/dev"), QStringLiteral("/dev/serial"), kStableNames};
+
+SystemPortList::SystemPortList(QStringList watchedFolders, QObject* parent)
+    : PortList(parent), watchedFolders_(std::move(watchedFolders)) {
   settled_.setSingleShot(true);
   settled_.setInterval(kSettleMs);
   connect(&settled_, &QTimer::timeout, this, [this] {
@@ -35,9 +36,9 @@ SystemPortList::SystemPortList(QObject* parent) : PortList(parent) {
   WatchFolders();
 }
 
-// A folder that is not there yet is watched once it is: /dev's change tells of it.
+// A folder that is not there yet is watched once it is: its parent's change tells of it.
 void SystemPortList::WatchFolders() {
-  for (const QString& folder : kWatchedFolders) {
+  for (const QString& folder : watchedFolders_) {
     if (!watcher_.directories().contains(folder) && QFileInfo(folder).isDir()) watcher_.addPath(folder);
   }
 }

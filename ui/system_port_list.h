@@ -16,13 +16,18 @@
 // ports do.
 class SystemPortList final : public PortList {
  public:
-  explicit SystemPortList(QObject* parent = nullptr);
+  // /dev shows a node come and go; /dev/serial appears with the first link, and by-id holds the links.
+  static const QStringList kDeviceFolders;
+
+  // Tells of a change in any of `watchedFolders`, those made later included.
+  explicit SystemPortList(QStringList watchedFolders = kDeviceFolders, QObject* parent = nullptr);
 
   std::vector<FoundPort> Ports() const override;
 
  private:
   void WatchFolders();
 
+  QStringList watchedFolders_;
   QFileSystemWatcher watcher_;
   // udev makes the node first, then its links and its permissions: the list is read once that settles.
   QTimer settled_;
