@@ -96,7 +96,10 @@ void PortChooser::Build(const QString& problem) {
   lblSorun_->setVisible(!problem.isEmpty());
 
   lstPortlar_ = Named(new QListWidget(this), "lstPortlar");
-  lstPortlar_->setMinimumSize(460, 150);
+  // Wide enough for the usual names under /dev/serial/by-id/, which run to some 70 characters.
+  lstPortlar_->setMinimumSize(600, 150);
+  lstPortlar_->setAlternatingRowColors(true);
+  lstPortlar_->setSpacing(2);
   txtAygit_ = Named(new QLineEdit(this), "txtAygit");
   txtAygit_->setPlaceholderText(QStringLiteral("/dev/ttyUSB0, /dev/pts/3 ..."));
   cmbHiz_ = RateBox(this, "cmbHiz");
@@ -141,7 +144,7 @@ void PortChooser::Build(const QString& problem) {
 }
 
 void PortChooser::Offer(const PortChoice& offered) {
-  txtAygit_->setText(QString::fromStdString(offered.device));
+  ShowPath(QString::fromStdString(offered.device));
   cmbHiz_->setCurrentText(QString::number(offered.baud));
   cmbEnYuksekHiz_->setCurrentText(QString::number(offered.maxBaud));
   chkUcTel_->setChecked(offered.ignoreCts);
@@ -173,7 +176,7 @@ void PortChooser::FillList() {
     auto* none = new QListWidgetItem(
         QStringLiteral("Seri port bulunamadı. USB dönüştürücüyü takın ya da aygıt yolunu aşağıya yazın."),
         lstPortlar_);
-    none->setFlags(Qt::NoItemFlags);
+    none->setFlags(Qt::ItemIsEnabled);  // read, not chosen
   }
   SelectTypedPath();
 }
@@ -196,7 +199,13 @@ void PortChooser::SelectTypedPath() {
 }
 
 void PortChooser::TakeChosenItem() {
-  if (const QListWidgetItem* item = lstPortlar_->currentItem()) txtAygit_->setText(item->data(kPathRole).toString());
+  if (const QListWidgetItem* item = lstPortlar_->currentItem()) ShowPath(item->data(kPathRole).toString());
+}
+
+// From its start: a long name's end says less than its beginning.
+void PortChooser::ShowPath(const QString& path) {
+  txtAygit_->setText(path);
+  txtAygit_->setCursorPosition(0);
 }
 
 void PortChooser::UpdateConnectButton() {

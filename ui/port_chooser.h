@@ -33,6 +33,7 @@ class PortChooser final : public QDialog {
   void FillList();
   void SelectTypedPath();
   void TakeChosenItem();
+  void ShowPath(const QString& path);
   void UpdateConnectButton();
 
   PortList& ports_;

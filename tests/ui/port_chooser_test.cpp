@@ -103,7 +103,7 @@ TEST(PortChooserTest, WithoutPortsItSaysSoAndATypedPseudoTerminalIsChosen) {
   PortChooser chooser(ports, {.device = "", .baud = 57600, .maxBaud = 57600}, {});
   EXPECT_EQ(Lines(chooser), QStringList{QStringLiteral(
                                 "Seri port bulunamadı. USB dönüştürücüyü takın ya da aygıt yolunu aşağıya yazın.")});
-  EXPECT_EQ(In<QListWidget>(chooser, "lstPortlar").item(0)->flags(), Qt::NoItemFlags);
+  EXPECT_FALSE(In<QListWidget>(chooser, "lstPortlar").item(0)->flags() & Qt::ItemIsSelectable);
   EXPECT_FALSE(CanConnect(chooser));
 
   chooser.show();
