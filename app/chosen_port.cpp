@@ -1,7 +1,5 @@
 #include "app/chosen_port.h"
 
-#include <QApplication>
-
 #include "app/remembered_settings.h"
 #include "ui/port_chooser.h"
 #include "ui/system_port_list.h"
@@ -22,14 +20,8 @@ void UseChoice(const PortChoice& choice, Options& options) {
 }
 
 std::optional<PortChoice> AskForPort(const PortChoice& offered, const QString& problem) {
-  // The chooser is the only window while it is up; closing it must not end the event loop that the
-  // main window runs in afterwards.
-  const bool quitOnLast = QApplication::quitOnLastWindowClosed();
-  QApplication::setQuitOnLastWindowClosed(false);
   SystemPortList ports;
   PortChooser chooser(ports, offered, problem);
-  const bool accepted = chooser.exec() == QDialog::Accepted;
-  QApplication::setQuitOnLastWindowClosed(quitOnLast);
-  if (!accepted) return std::nullopt;
+  if (chooser.exec() != QDialog::Accepted) return std::nullopt;
   return chooser.Choice();
 }

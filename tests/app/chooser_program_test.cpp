@@ -91,6 +91,8 @@ TEST_F(ChooserProgramTest, APortThatDoesNotOpenBringsTheChooserWhereATypedPseudo
   ASSERT_TRUE(Shows(kChooser));
   ASSERT_TRUE(Keys("key Return"));  // the offer, as remembered
   EXPECT_TRUE(Shows(kMainWindow));
+  // The chooser was the last window to close, and the program goes on all the same.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(again.Running());
 }
 
