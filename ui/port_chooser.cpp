@@ -112,16 +112,19 @@ void PortChooser::Build(const QString& problem) {
       new QCheckBox(QStringLiteral("Pencere arkadayken yeni mesaj ve dosyaları masaüstünde bildir"), this),
       "chkBildirim");
 
-  auto* settings = new QFormLayout;
-  settings->addRow(QStringLiteral("Aygıt Yolu :"), txtAygit_);
-  settings->addRow(QStringLiteral("Hat Hızı (baud) :"), cmbHiz_);
-  settings->addRow(QStringLiteral("Hızlı Modda En Yüksek Hız :"), cmbEnYuksekHiz_);
-
   auto* buttons = new QDialogButtonBox(this);
   btnBaglan_ = Named(buttons->addButton(QStringLiteral("Bağlan"), QDialogButtonBox::AcceptRole), "btnBaglan");
   Named(buttons->addButton(QStringLiteral("Vazgeç"), QDialogButtonBox::RejectRole), "btnVazgec");
   btnBaglan_->setDefault(true);
+  LayOut(heading, buttons);
+  Connect(buttons);
+}
 
+void PortChooser::LayOut(QLabel* heading, QDialogButtonBox* buttons) {
+  auto* settings = new QFormLayout;
+  settings->addRow(QStringLiteral("Aygıt Yolu :"), txtAygit_);
+  settings->addRow(QStringLiteral("Hat Hızı (baud) :"), cmbHiz_);
+  settings->addRow(QStringLiteral("Hızlı Modda En Yüksek Hız :"), cmbEnYuksekHiz_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(heading);
   layout->addWidget(lblSorun_);
@@ -130,7 +133,9 @@ void PortChooser::Build(const QString& problem) {
   layout->addWidget(chkUcTel_);
   layout->addWidget(chkBildirim_);
   layout->addWidget(buttons);
+}
 
+void PortChooser::Connect(const QDialogButtonBox* buttons) {
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(lstPortlar_, &QListWidget::currentItemChanged, this, &PortChooser::TakeChosenItem);
@@ -184,14 +189,15 @@ void PortChooser::FillList() {
 // The item of the port the box names, by either of its names or the node a typed link leads to.
 void PortChooser::SelectTypedPath() {
   const QString path = txtAygit_->text().trimmed();
-  const QString node = QFileInfo(path).canonicalFilePath();
+  const QString node = QFileInfo(path).canonicalFilePath();  // empty for a path that leads nowhere
   const QSignalBlocker quiet(lstPortlar_);
   lstPortlar_->setCurrentItem(nullptr);
   lstPortlar_->clearSelection();
+  if (path.isEmpty()) return;
   for (int row = 0; row < lstPortlar_->count(); ++row) {
     QListWidgetItem* item = lstPortlar_->item(row);
     const QString device = item->data(kDeviceRole).toString();
-    if (!path.isEmpty() && (path == item->data(kPathRole).toString() || path == device || node == device)) {
+    if (path == item->data(kPathRole).toString() || path == device || (!node.isEmpty() && node == device)) {
       lstPortlar_->setCurrentItem(item);
       return;
     }

@@ -7,6 +7,7 @@
 class PortList;
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -29,6 +30,8 @@ class PortChooser final : public QDialog {
 
  private:
   void Build(const QString& problem);
+  void LayOut(QLabel* heading, QDialogButtonBox* buttons);
+  void Connect(const QDialogButtonBox* buttons);
   void Offer(const PortChoice& offered);
   void FillList();
   void SelectTypedPath();

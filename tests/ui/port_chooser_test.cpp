@@ -109,6 +109,7 @@ TEST(PortChooserTest, WithoutPortsItSaysSoAndATypedPseudoTerminalIsChosen) {
   chooser.show();
   TypeInto(In<QLineEdit>(chooser, "txtAygit"), QStringLiteral("/dev/pts/7"));
   EXPECT_TRUE(CanConnect(chooser));
+  EXPECT_EQ(Chosen(chooser), QString());
   QTest::keyClick(&In<QLineEdit>(chooser, "txtAygit"), Qt::Key_Return);
   EXPECT_EQ(chooser.result(), QDialog::Accepted);
   EXPECT_EQ(chooser.Choice().device, "/dev/pts/7");
