@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/chosen_port.h"
@@ -74,7 +75,8 @@ Outcome RunSession(const PortChoice& choice, Options& options, RememberedSetting
 
   // A virtual cable is the developer's; a serial port that does not open is the user's to change.
   if (options.cableName.empty()) {
-    if (std::optional<std::string> failure = LoadOrFailure(form)) return {.status = kPortFailed, .portFailure = failure};
+    std::optional<std::string> failure = LoadOrFailure(form);
+    if (failure) return {.status = kPortFailed, .portFailure = std::move(failure)};
   } else if (!LoadOrReport(form, toolkit)) {
     return {.status = kPortFailed, .portFailure = std::nullopt};
   }

@@ -22,7 +22,8 @@ QHash<QString, QString> StableNamesByDevice() {
 
 }  // namespace
 
-const QStringList SystemPortList::kDeviceFolders = {QStringLiteral("/dev"), QStringLiteral("/dev/serial"), kStableNames};
+const QStringList SystemPortList::kDeviceFolders = {QStringLiteral("/dev"), QStringLiteral("/dev/serial"),
+                                                    kStableNames};
 
 SystemPortList::SystemPortList(QStringList watchedFolders, QObject* parent)
     : PortList(parent), watchedFolders_(std::move(watchedFolders)) {

@@ -26,7 +26,8 @@ constexpr char kMainWindow[] = "Seri Port Üzerinden Yazı ve Dosya Aktarımı";
 class PseudoTerminal {
  public:
   PseudoTerminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
-    if (master_.get() >= 0 && grantpt(master_.get()) == 0 && unlockpt(master_.get()) == 0) path_ = ptsname(master_.get());
+    const int master = master_.get();
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) path_ = ptsname(master);
   }
   const std::string& path() const { return path_; }
 

@@ -54,15 +54,17 @@ TEST(OptionsTest, TheManualPageDescribesEveryOptionOfTheHelp) {
   const std::string help = HelpText("seriaktar");
   // "  --port=AYGIT", or with a short form before it, "  -h, --help".
   const std::regex optionAtLineStart(R"(\n  (?:(-[a-z]), )?(--[a-z-]+))");
-  const auto roffEscaped = [](const std::string& option) { return std::regex_replace(option, std::regex("-"), R"(\-)"); };
+  const auto roffEscaped = [](const std::string& option) {
+    return std::regex_replace(option, std::regex("-"), R"(\-)");
+  };
   int options = 0;
   for (std::sregex_iterator it(help.begin(), help.end(), optionAtLineStart), end; it != end; ++it, ++options) {
     const std::string shortForm = (*it)[1].str();
     const std::string longForm = roffEscaped((*it)[2].str());
-    const bool described = shortForm.empty()
-                               ? roff.find("\n.B " + longForm) != std::string::npos ||
-                                     roff.find("\n.BI " + longForm) != std::string::npos
-                               : roff.find("\n.BR " + roffEscaped(shortForm) + R"( ", " )" + longForm) != std::string::npos;
+    const std::string withShortForm = "\n.BR " + roffEscaped(shortForm) + R"( ", " )" + longForm;
+    const bool described = shortForm.empty() ? roff.find("\n.B " + longForm) != std::string::npos ||
+                                                   roff.find("\n.BI " + longForm) != std::string::npos
+                                             : roff.find(withShortForm) != std::string::npos;
     EXPECT_TRUE(described) << (*it)[0].str();
   }
   EXPECT_GE(options, 10);  // every option of the help was found, the short form's line too

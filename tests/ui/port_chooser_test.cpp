@@ -15,7 +15,9 @@
 #include "tests/ui/form_probe.h"
 
 // Readable failure messages for the list's lines.
-inline void PrintTo(const QStringList& lines, std::ostream* out) { *out << lines.join(QStringLiteral(" | ")).toStdString(); }
+inline void PrintTo(const QStringList& lines, std::ostream* out) {
+  *out << lines.join(QStringLiteral(" | ")).toStdString();
+}
 
 namespace {
 
@@ -25,7 +27,7 @@ const FoundPort kFtdi{.device = QStringLiteral("/dev/ttyUSB0"),
                       .model = QStringLiteral("FT232R USB UART"),
                       .serialNumber = QStringLiteral("A50285BI")};
 const FoundPort kProlific{.device = QStringLiteral("/dev/ttyUSB1"),
-                          .stableName = QStringLiteral("/dev/serial/by-id/usb-Prolific_USB-Serial_Controller-if00-port0"),
+                          .stableName = QStringLiteral("/dev/serial/by-id/usb-Prolific_USB-Serial-if00-port0"),
                           .maker = QStringLiteral("Prolific"),
                           .model = QStringLiteral("USB-Serial Controller"),
                           .serialNumber = {}};
@@ -75,7 +77,7 @@ TEST(PortChooserTest, ListsEachAdapterWithMakerModelSerialNumberAndStableNameAnd
                          QStringLiteral("/dev/ttyUSB0 — FTDI FT232R USB UART, seri no A50285BI\n"
                                         "    /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
                          QStringLiteral("/dev/ttyUSB1 — Prolific USB-Serial Controller\n"
-                                        "    /dev/serial/by-id/usb-Prolific_USB-Serial_Controller-if00-port0")}));
+                                        "    /dev/serial/by-id/usb-Prolific_USB-Serial-if00-port0")}));
   EXPECT_EQ(Chosen(chooser), QStringLiteral("/dev/ttyS0"));  // the offered port
   EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Seri Port Seçimi"));
 }
@@ -101,8 +103,8 @@ TEST(PortChooserTest, APluggedAdapterAppearsAndAnUnpluggedOneGoesWhileTheChoiceS
 TEST(PortChooserTest, WithoutPortsItSaysSoAndATypedPseudoTerminalIsChosen) {
   FakePortList ports;
   PortChooser chooser(ports, {.device = "", .baud = 57600, .maxBaud = 57600}, {});
-  EXPECT_EQ(Lines(chooser), QStringList{QStringLiteral(
-                                "Seri port bulunamadı. USB dönüştürücüyü takın ya da aygıt yolunu aşağıya yazın.")});
+  const QString none = QStringLiteral("Seri port bulunamadı. USB dönüştürücüyü takın ya da aygıt yolunu aşağıya yazın.");
+  EXPECT_EQ(Lines(chooser), QStringList{none});
   EXPECT_FALSE(In<QListWidget>(chooser, "lstPortlar").item(0)->flags() & Qt::ItemIsSelectable);
   EXPECT_FALSE(CanConnect(chooser));
 
