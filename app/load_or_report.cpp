@@ -6,13 +6,18 @@
 #include "ports/toolkit.h"
 #include "ui/form1.h"
 
-bool LoadOrReport(Form1& form, Toolkit& toolkit) {
+std::optional<std::string> LoadOrFailure(Form1& form) {
   try {
     form.Load();
-    return true;
+    return std::nullopt;
   } catch (const LinkError& error) {
     std::cerr << "seriaktar: " << error.what() << '\n';
-    toolkit.ShowMessage(error.what());
-    return false;
+    return error.what();
   }
+}
+
+bool LoadOrReport(Form1& form, Toolkit& toolkit) {
+  const std::optional<std::string> failure = LoadOrFailure(form);
+  if (failure) toolkit.ShowMessage(*failure);
+  return !failure;
 }

@@ -1,15 +1,22 @@
-// seriaktar: the window, the link the command line names, and the event loop that drives both.
+// seriaktar: the window, the link the command line names or the user chooses, and the event loop that
+// drives both.
 #include <QApplication>
 #include <QIcon>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "app/chosen_port.h"
 #include "app/link_choice.h"
 #include "app/link_driver.h"
 #include "app/load_or_report.h"
 #include "app/options.h"
 #include "app/qt_turkish.h"
+#include "app/remembered_settings.h"
 #include "app/termination_signals.h"
 #include "files/posix_file_access.h"
 #include "session/session.h"
@@ -31,19 +38,22 @@ std::vector<char*> ToolkitArguments(char* program, Options& options) {
   return arguments;
 }
 
-int RunWindow(char* program, Options& options) {
-  std::vector<char*> qtArguments = ToolkitArguments(program, options);
-  int qtCount = static_cast<int>(qtArguments.size()) - 1;
-  QApplication app(qtCount, qtArguments.data());
-  QApplication::setApplicationName(QStringLiteral("SeriAktar"));
-  // Ties the window to its installed menu entry and icon, so the desktop shows them for it.
-  QGuiApplication::setDesktopFileName(QStringLiteral("org.seriaktar.seriaktar"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("seriaktar")));
-  QtTurkishTranslators qtTurkish;
-  InstallQtTurkish(qtTurkish);
+// What one run of the window came to: its exit status, or why the port it was given did not open
+// (nothing was shown then, and the user may choose another).
+struct Outcome {
+  int status = EXIT_SUCCESS;
+  std::optional<std::string> portFailure;
+};
 
+// The window and its session on the link of `choice`, until the program ends. `opened` runs once the
+// link is open.
+Outcome RunSession(const PortChoice& choice, Options& options, RememberedSettings& remembered,
+                   const std::function<void()>& opened) {
+  UseChoice(choice, options);
   const std::unique_ptr<PolledLink> link = MakeLink(options);
   Form1 form;
+  form.OfferNickname(remembered.Nickname());
+  form.SetNicknameKeeper([&remembered](const QString& nickname) { remembered.KeepNickname(nickname); });
   // The port is closed before the process ends, so the lock file goes and RTS drops at once.
   QtToolkit toolkit(form, QtToolkit::RunModal, [&link] {
     link->Close();
@@ -63,12 +73,52 @@ int RunWindow(char* program, Options& options) {
     std::_Exit(kSignalBase + signal);
   });
 
-  if (!LoadOrReport(form, toolkit)) return kPortFailed;
+  // A virtual cable is the developer's; a serial port that does not open is the user's to change.
+  if (options.cableName.empty()) {
+    std::optional<std::string> failure = LoadOrFailure(form);
+    if (failure) return {.status = kPortFailed, .portFailure = std::move(failure)};
+  } else if (!LoadOrReport(form, toolkit)) {
+    return {.status = kPortFailed, .portFailure = std::nullopt};
+  }
+  opened();
   form.show();
   const int status = QApplication::exec();
   session.Shutdown();
   link->Close();
-  return status;
+  return {.status = status, .portFailure = std::nullopt};
+}
+
+int RunWindow(char* program, Options& options) {
+  std::vector<char*> qtArguments = ToolkitArguments(program, options);
+  int qtCount = static_cast<int>(qtArguments.size()) - 1;
+  QApplication app(qtCount, qtArguments.data());
+  QApplication::setApplicationName(QStringLiteral("SeriAktar"));
+  // Ties the window to its installed menu entry and icon, so the desktop shows them for it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.seriaktar.seriaktar"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("seriaktar")));
+  QtTurkishTranslators qtTurkish;
+  InstallQtTurkish(qtTurkish);
+
+  RememberedSettings remembered;
+  PortChoice choice = CommandLineChoice(options, remembered);
+  bool chosen = false;
+  if (options.choosePort) {
+    const std::optional<PortChoice> asked = AskForPort(remembered.LastChoice().value_or(choice), {});
+    if (!asked) return EXIT_SUCCESS;
+    choice = *asked;
+    chosen = true;
+  }
+  // A choice is remembered once its port has opened, so that the next start offers one that worked.
+  for (;;) {
+    const Outcome outcome = RunSession(choice, options, remembered, [&] {
+      if (chosen) remembered.KeepChoice(choice);
+    });
+    if (!outcome.portFailure) return outcome.status;
+    const std::optional<PortChoice> asked = AskForPort(choice, QString::fromStdString(*outcome.portFailure));
+    if (!asked) return outcome.status;
+    choice = *asked;
+    chosen = true;
+  }
 }
 
 }  // namespace

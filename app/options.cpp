@@ -5,12 +5,26 @@
 #include <charconv>
 #include <optional>
 
+#include "ports/serial_link.h"
+
 namespace {
 
-enum OptionCode { kPort = 256, kBaud, kMaxBaud, kVirtualCable, kCableBaud, kIgnoreCts, kLegacy, kHelp, kVersion };
+enum OptionCode {
+  kHelp = 'h',
+  kPort = 256,
+  kChoosePort,
+  kBaud,
+  kMaxBaud,
+  kVirtualCable,
+  kCableBaud,
+  kIgnoreCts,
+  kLegacy,
+  kVersion
+};
 
 constexpr option kLongOptions[] = {
     {"port", required_argument, nullptr, kPort},
+    {"choose-port", no_argument, nullptr, kChoosePort},
     {"baud", required_argument, nullptr, kBaud},
     {"max-baud", required_argument, nullptr, kMaxBaud},
     {"virtual-cable", required_argument, nullptr, kVirtualCable},
@@ -21,10 +35,6 @@ constexpr option kLongOptions[] = {
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
-
-constexpr int kHighestBaud = 4'000'000;
-// The lowest rate termios has a name for (B50).
-constexpr int kLowestPortBaud = 50;
 
 Options Refused(std::string why) {
   Options refused;
@@ -39,12 +49,12 @@ std::optional<Options> TakeBaud(const std::string& option, const std::string& te
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error == std::errc() && stop == end && value >= lowest && value <= kHighestBaud) {
+  if (error == std::errc() && stop == end && value >= lowest && value <= kHighestPortBaud) {
     baud = value;
     return std::nullopt;
   }
   return Refused(option + " için geçersiz hız: '" + text + "' (" + std::to_string(lowest) + " ile " +
-                 std::to_string(kHighestBaud) + " arasında bir tam sayı olmalı)");
+                 std::to_string(kHighestPortBaud) + " arasında bir tam sayı olmalı)");
 }
 
 }  // namespace
@@ -57,13 +67,16 @@ Options ParseOptions(int argc, char** argv) {
   optind = 0;  // glibc: start afresh, so the parser can run more than once
   for (;;) {
     int index = -1;
-    const int code = getopt_long(argc, argv, ":", kLongOptions, &index);
+    const int code = getopt_long(argc, argv, ":h", kLongOptions, &index);
     if (code == -1) break;
     const std::string value = optarg != nullptr ? optarg : "";
     switch (code) {
       case kPort:
         options.port = value;
         portSettingGiven = true;
+        break;
+      case kChoosePort:
+        options.choosePort = true;
         break;
       case kBaud:
         if (auto refused = TakeBaud("--baud", value, kLowestPortBaud, options.baud)) return *refused;
@@ -100,8 +113,8 @@ Options ParseOptions(int argc, char** argv) {
   const bool afterDoubleDash = optind > 1 && std::string(argv[optind - 1]) == "--";
   if (optind < argc && !afterDoubleDash) return Refused(std::string("fazla argüman: '") + argv[optind] + "'");
   options.toolkitArguments.assign(argv + optind, argv + argc);
-  if (!options.cableName.empty() && (portSettingGiven || options.ignoreCts)) {
-    return Refused("--virtual-cable, --port, --baud ve --ignore-cts ile birlikte kullanılamaz");
+  if (!options.cableName.empty() && (portSettingGiven || options.ignoreCts || options.choosePort)) {
+    return Refused("--virtual-cable, --port, --baud, --ignore-cts ve --choose-port ile birlikte kullanılamaz");
   }
   if (options.cableName.empty() && cableBaudGiven) return Refused("--cable-baud yalnızca --virtual-cable ile kullanılır");
   return options;
@@ -110,10 +123,13 @@ Options ParseOptions(int argc, char** argv) {
 std::string HelpText(const std::string& program) {
   return "Kullanım: " + program + " [SEÇENEK]... [-- QT_SEÇENEKLERİ]\n"
          "Boş modem kablosuyla bağlı iki bilgisayar arasında sohbet ve dosya aktarımı.\n"
-         "Seçeneksiz çalıştırıldığında seri port 1'i (/dev/ttyS0) kullanır.\n"
+         "Seçeneksiz çalıştırıldığında seri port 1'i (/dev/ttyS0) kullanır. Port\n"
+         "açılamazsa nedenini söyleyip başka bir port seçtirir.\n"
          "\n"
          "  --port=AYGIT           başka bir seri port kullan (ör. /dev/ttyUSB0,\n"
          "                         /dev/ttyACM0 ya da /dev/serial/by-id/ altındaki bir ad)\n"
+         "  --choose-port          portu ve ayarlarını başlarken bir pencerede seç (menü\n"
+         "                         girdisi böyle başlatır); son seçim hatırlanır\n"
          "  --baud=HIZ             seri portun hızı (varsayılan 57600; 50 ile 4000000\n"
          "                         arası, 250000 gibi standart olmayan hızlar da); iki\n"
          "                         uca aynı hız verilmeli\n"
@@ -128,11 +144,14 @@ std::string HelpText(const std::string& program) {
          "  --virtual-cable=AD     seri port yerine sanal boş modem kablosu: aynı AD ile\n"
          "                         başlatılan iki program bu bilgisayarda birbirine bağlanır\n"
          "  --cable-baud=HIZ       sanal kablonun hızı (varsayılan 57600, 0 = sınırsız)\n"
-         "  --help                 bu yardımı göster ve çık\n"
+         "  -h, --help             bu yardımı göster ve çık\n"
          "  --version              sürüm bilgisini göster ve çık\n"
          "\n"
          "\"--\" sonrasındaki argümanlar Qt'ye verilir (ör. -- -qwindowgeometry +0+0).\n"
-         "Çıkış durumu: 0 olağan bitiş, 1 port açılamadı, 2 geçersiz komut satırı,\n"
+         "Son seçim ve rumuz $XDG_CONFIG_HOME/seriaktar/seriaktar.conf dosyasında\n"
+         "(varsayılan ~/.config/seriaktar/seriaktar.conf) saklanır.\n"
+         "Çıkış durumu: 0 olağan bitiş (port seçilmeden vazgeçildiyse de), 1 port\n"
+         "açılamadı ve başkası seçilmedi, 2 geçersiz komut satırı,\n"
          "128+N N numaralı sinyalle (SIGTERM, SIGINT, SIGHUP) düzenli bitiş.\n";
 }
 

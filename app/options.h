@@ -8,6 +8,8 @@ struct Options {
   enum class Action { Run, ShowHelp, ShowVersion, Refuse };
   Action action = Action::Run;
   std::string port = "/dev/ttyS0";
+  // The port and its settings are chosen in the port chooser at start, offered as last chosen.
+  bool choosePort = false;
   int baud = 57600;  // of the serial port; both ends must be given the same
   // The highest rate the fast mode may raise the line to, with a peer that may too.
   int maxBaud = 57600;

@@ -17,6 +17,7 @@ void Chat::OnNickKeyDown(int keyCode) {
   state_.ownNick = std::move(nick);
   wire_->SendNick(state_.ownNick);
   window_.ClearNickBox();
+  window_.NicknameTaken(state_.ownNick);
   // Nothing has arrived yet, so no token may be circulating: put one on the line.
   if (!state_.exchangeStarted) {
     WriteIdle(link_);

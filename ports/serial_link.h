@@ -6,6 +6,11 @@
 #include <string>
 #include <string_view>
 
+// The rates a Linux serial port can be set to: from the lowest termios has a name for (B50) to its
+// highest (B4000000).
+inline constexpr int kLowestPortBaud = 50;
+inline constexpr int kHighestPortBaud = 4'000'000;
+
 // The two notifications of a serial link, delivered on the event-loop thread one at a time.
 class SerialLinkEvents {
  public:

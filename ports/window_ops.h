@@ -21,6 +21,8 @@ class WindowOps {
   virtual void ClearNickBox() = 0;
   virtual std::string MessageBoxText() const = 0;
   virtual void ClearMessageBox() = 0;
+  // The nickname the user has just taken, for a window that offers it again next time.
+  virtual void NicknameTaken(std::string_view /*nickname*/) {}
 
   // The status bar's one text; a window without one shows nothing.
   virtual void ShowStatus(std::string_view /*text*/) {}

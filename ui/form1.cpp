@@ -57,6 +57,15 @@ std::string Form1::NickBoxText() const { return txtRumuz_->text().toStdString();
 
 void Form1::ClearNickBox() { txtRumuz_->clear(); }
 
+void Form1::NicknameTaken(std::string_view nickname) {
+  if (keepNickname_) keepNickname_(FromUtf8(nickname));
+}
+
+void Form1::OfferNickname(const QString& nickname) {
+  txtRumuz_->setText(nickname);
+  txtRumuz_->selectAll();
+}
+
 std::string Form1::MessageBoxText() const { return txtMesaj_->text().toStdString(); }
 
 void Form1::ClearMessageBox() { txtMesaj_->clear(); }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "ports/window_ops.h"
 
@@ -34,6 +35,11 @@ class Form1 final : public QWidget, public WindowOps {
   void ClearNickBox() override;
   std::string MessageBoxText() const override;
   void ClearMessageBox() override;
+  void NicknameTaken(std::string_view nickname) override;
+  // Fills the nickname box in advance, all of it selected: Enter takes it, typing replaces it.
+  void OfferNickname(const QString& nickname);
+  // Told each nickname the user takes, to offer it next time.
+  void SetNicknameKeeper(std::function<void(const QString&)> keep) { keepNickname_ = std::move(keep); }
   void ShowStatus(std::string_view text) override;
 
   // Bars by number: 1 to 3 for the upload slots, 4 to 6 for the download slots.
@@ -59,6 +65,7 @@ class Form1 final : public QWidget, public WindowOps {
   bool TakesDrops() const;
 
   FormHandlers* handlers_ = nullptr;
+  std::function<void(const QString&)> keepNickname_;
   bool shownBefore_ = false;
 
   QLabel* lblGiris_;

@@ -27,6 +27,8 @@ TEST(OptionsTest, ValuesComeAfterAnEqualsSignOrAsTheNextArgument) {
   EXPECT_EQ(ParseWords({"--port=/dev/ttyUSB0"}).port, "/dev/ttyUSB0");
   EXPECT_EQ(ParseWords({"--port", "/dev/ttyACM0", "--ignore-cts"}).port, "/dev/ttyACM0");
   EXPECT_TRUE(ParseWords({"--ignore-cts"}).ignoreCts);
+  EXPECT_FALSE(ParseWords({}).choosePort);
+  EXPECT_TRUE(ParseWords({"--choose-port", "--baud=115200"}).choosePort);
   EXPECT_TRUE(ParseWords({"--legacy"}).legacy);
   const Options cable = ParseWords({"--virtual-cable", "demo", "--cable-baud=0"});
   EXPECT_EQ(cable.cableName, "demo");
@@ -37,6 +39,8 @@ TEST(OptionsTest, ValuesComeAfterAnEqualsSignOrAsTheNextArgument) {
 
 TEST(OptionsTest, HelpAndVersionWinOverEverythingAfterThem) {
   EXPECT_EQ(ParseWords({"--help", "--bogus"}).action, Options::Action::ShowHelp);
+  EXPECT_EQ(ParseWords({"-h", "--bogus"}).action, Options::Action::ShowHelp);
+  EXPECT_EQ(ParseWords({"--port=/dev/x", "-h"}).action, Options::Action::ShowHelp);
   EXPECT_EQ(ParseWords({"--port=/dev/x", "--version"}).action, Options::Action::ShowVersion);
   EXPECT_NE(HelpText("seriaktar").find("--virtual-cable"), std::string::npos);
   EXPECT_EQ(VersionText().rfind("seriaktar (SeriAktar) ", 0), 0u);
@@ -48,18 +52,22 @@ TEST(OptionsTest, TheManualPageDescribesEveryOptionOfTheHelp) {
   ASSERT_TRUE(page) << SERIAKTAR_MANPAGE;
   const std::string roff{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
   const std::string help = HelpText("seriaktar");
-  const std::regex optionAtLineStart(R"(\n  (--[a-z-]+))");
-  std::vector<std::string> options;
-  for (std::sregex_iterator it(help.begin(), help.end(), optionAtLineStart), end; it != end; ++it) {
-    options.push_back((*it)[1].str());
+  // "  --port=AYGIT", or with a short form before it, "  -h, --help".
+  const std::regex optionAtLineStart(R"(\n  (?:(-[a-z]), )?(--[a-z-]+))");
+  const auto roffEscaped = [](const std::string& option) {
+    return std::regex_replace(option, std::regex("-"), R"(\-)");
+  };
+  int options = 0;
+  for (std::sregex_iterator it(help.begin(), help.end(), optionAtLineStart), end; it != end; ++it, ++options) {
+    const std::string shortForm = (*it)[1].str();
+    const std::string longForm = roffEscaped((*it)[2].str());
+    const std::string withShortForm = "\n.BR " + roffEscaped(shortForm) + R"( ", " )" + longForm;
+    const bool described = shortForm.empty() ? roff.find("\n.B " + longForm) != std::string::npos ||
+                                                   roff.find("\n.BI " + longForm) != std::string::npos
+                                             : roff.find(withShortForm) != std::string::npos;
+    EXPECT_TRUE(described) << (*it)[0].str();
   }
-  ASSERT_FALSE(options.empty());
-  for (const std::string& option : options) {
-    const std::string escaped = std::regex_replace(option, std::regex("-"), R"(\-)");
-    const bool described = roff.find("\n.B " + escaped) != std::string::npos ||
-                           roff.find("\n.BI " + escaped) != std::string::npos;
-    EXPECT_TRUE(described) << option;
-  }
+  EXPECT_GE(options, 10);  // every option of the help was found, the short form's line too
 }
 
 TEST(OptionsTest, ArgumentsAfterADoubleDashGoToTheToolkit) {
@@ -117,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--max-baud=4000001"}, std::vector<std::string>{"--max-baud=hızlı"},
                       std::vector<std::string>{"--virtual-cable=a", "--baud=115200"},
                       std::vector<std::string>{"--virtual-cable=a", "--port=/dev/ttyS1"},
-                      std::vector<std::string>{"--virtual-cable=a", "--ignore-cts"}));
+                      std::vector<std::string>{"--virtual-cable=a", "--ignore-cts"},
+                      std::vector<std::string>{"--virtual-cable=a", "--choose-port"},
+                      std::vector<std::string>{"--choose-port=/dev/ttyS1"}));
 
 }  // namespace
