@@ -243,9 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"APayloadOfTheWrongLength", 3, {"64", "6414243"}, "ABC",
                     "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 1 veri "
                     "paketi bozuk geldi."},
+        // A legacy sender reads its file to the end: what the file grew by while it was sent is its own.
         OutcomeCase{"MoreThanAnnounced", 3, {"6414243", "644"}, "ABCD",
+                    "[DOSYA ALIMI TAMAM] sonuc.bin isimli dosya kaydedildi: bildirilen 3 bayt yerine 4 bayt "
+                    "geldi (1 bayt fazla)."},
+        OutcomeCase{"MoreThanAnnouncedAndDamaged", 3, {"6414243", "644", "6x"}, "ABCD",
                     "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 3 bayt "
-                    "bildirilmişti, 4 bayt geldi (1 bayt fazla)."},
+                    "bildirilmişti, 4 bayt geldi (1 bayt fazla); 1 veri paketi bozuk geldi."},
         OutcomeCase{"FewerAndDamaged", 9, {"6414243", "6x"}, "ABC",
                     "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 9 bayt "
                     "bildirilmişti, 3 bayt geldi (6 bayt eksik); 1 veri paketi bozuk geldi."}),
