@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Text chunks end at 8 characters; a shorter one may be a text's last.
         FramingCase{"0Ay", 0, 3}, FramingCase{"2Merhaba", 8, 8}, FramingCase{"2MerhabaA", 8, 8},
         FramingCase{"3/home/a4", 8, 8},
-        // Data end at 3 bytes; a shorter packet, or 8 characters, may still be one packet, and
+        // Data packets end at 3 bytes; a shorter one, or 8 characters, may still be one packet, and
         // the quiet line hands on all of it: its digits are never taken as packets of their own.
         FramingCase{"6AB", 0, 3}, FramingCase{"6ABCDEF", 7, 7}, FramingCase{"6A", 0, 2},
         FramingCase{"6ABA", 0, 4}, FramingCase{"6ABCDA", 0, 6}, FramingCase{"7ABCD51", 7, 7},
