@@ -1,6 +1,5 @@
 #include "exchange/exchange.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -20,17 +19,6 @@ bool Complete(std::string& buffer, Consume consume) {
   if (buffer.empty()) return false;
   consume(std::exchange(buffer, {}));
   return true;
-}
-
-ExpectedDataBytes ExpectedData(const ExchangeState& state) {
-  ExpectedDataBytes expected{};
-  for (std::size_t slot = 0; slot < expected.size(); ++slot) {
-    const DownloadSlot& download = state.downloads[slot];
-    if (download.active && download.received < download.size) {
-      expected[slot] = static_cast<std::size_t>(std::min<std::int64_t>(download.size - download.received, 3));
-    }
-  }
-  return expected;
 }
 
 }  // namespace
@@ -70,9 +58,7 @@ void Exchange::Take(std::string_view bytes, bool lineQuiet) {
   std::string& pending = state_.rxPending;
   pending += bytes;
   while (!pending.empty()) {
-    const ExpectedDataBytes expected = ExpectedData(state_);
-    const std::size_t length =
-        lineQuiet ? QuietPacketLength(pending, expected) : CertainPacketLength(pending, expected);
+    const std::size_t length = lineQuiet ? QuietPacketLength(pending) : CertainPacketLength(pending);
     if (length == 0) break;
     const std::string packet = pending.substr(0, length);
     pending.erase(0, length);

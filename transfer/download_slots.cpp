@@ -123,26 +123,33 @@ void DownloadSlots::WriteFailed(int slot) {
 
 void DownloadSlots::CloseDownload(std::string_view payload) {
   if (payload.size() != 1 || payload[0] < '1' || payload[0] > '3') return;
-  Close(payload[0] - '1', true);
+  End(payload[0] - '1', true, BytesBeyond::TheFilesOwn);
 }
 
-void DownloadSlots::Close(int slot, bool intact) {
+void DownloadSlots::Close(int slot, bool intact) { End(slot, intact, BytesBeyond::AFault); }
+
+void DownloadSlots::End(int slot, bool intact, BytesBeyond beyond) {
   DownloadSlot& download = state_.downloads[slot];
   if (!download.active) return;  // nothing of this number is being received
   const bool closed = download.file && download.file->Close();
   toolkit_.SetBarVisible(kDownloadBar[slot], false);
   download.active = false;
-  window_.LogAppend(CloseLine(slot, closed, intact));
+  window_.LogAppend(CloseLine(slot, closed, intact, beyond));
   download.file.reset();
 }
 
 // "başarıyla kaydedildi" only when the file holds exactly what was announced, every packet whole,
 // and the whole-file check (where the mode has one) matches.
-std::string DownloadSlots::CloseLine(int slot, bool closed, bool intact) const {
+std::string DownloadSlots::CloseLine(int slot, bool closed, bool intact, BytesBeyond beyond) const {
   const DownloadSlot& download = state_.downloads[slot];
   if (download.failed) return DownloadNotSavedLine(slot + 1, download.path, {});
   if (!closed) return DownloadNotSavedLine(slot + 1, download.path, download.file->FailureReason());
-  if (download.damagedPackets != 0 || !MatchesAnnouncedSize(download.received, download.size)) {
+  const bool sizeMatches = MatchesAnnouncedSize(download.received, download.size);
+  const bool grew = !sizeMatches && download.received > download.size && beyond == BytesBeyond::TheFilesOwn;
+  if (download.damagedPackets == 0 && intact && grew) {
+    return DownloadLongerLine(slot + 1, download.path, download.size, download.received);
+  }
+  if (download.damagedPackets != 0 || !sizeMatches) {
     return DownloadDamagedLine(slot + 1, download.path, download.size, download.received, download.damagedPackets);
   }
   return intact ? DownloadSavedLine(slot + 1, download.path) : DownloadCheckFailedLine(slot + 1, download.path);

@@ -50,7 +50,12 @@ class DownloadSlots {
   void Write(int slot, std::uint8_t byte);
   void FlushAll();
   void WriteFailed(int slot);
-  std::string CloseLine(int slot, bool closed, bool intact) const;
+  // In the legacy protocol the announced size is the file's length when its sender opened it, and
+  // the sender reads on to the file's end: bytes beyond that size are the file's own. The fast mode
+  // sends what it announced, so there any other count is a fault.
+  enum class BytesBeyond { TheFilesOwn, AFault };
+  void End(int slot, bool intact, BytesBeyond beyond);
+  std::string CloseLine(int slot, bool closed, bool intact, BytesBeyond beyond) const;
 
   ExchangeState& state_;
   WindowOps& window_;

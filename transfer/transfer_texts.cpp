@@ -72,6 +72,12 @@ std::string DownloadSavedLine(int slot, std::string_view name) {
   return SlotTag(slot, "DOSYA ALIMI TAMAM") + std::string(name) + " isimli dosya başarıyla kaydedildi.";
 }
 
+std::string DownloadLongerLine(int slot, std::string_view name, std::int64_t announced, std::int64_t received) {
+  return SlotTag(slot, "DOSYA ALIMI TAMAM") + std::string(name) + " isimli dosya kaydedildi: bildirilen " +
+         std::to_string(announced) + " bayt yerine " + std::to_string(received) + " bayt geldi (" +
+         std::to_string(received - announced) + " bayt fazla).";
+}
+
 std::string DownloadDamagedLine(int slot, std::string_view name, std::int64_t announced, std::int64_t received,
                                 int damaged) {
   std::string differences;

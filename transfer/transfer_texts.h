@@ -27,6 +27,8 @@ std::string DownloadNotCreatedLine(int slot, std::string_view error);
 std::string DownloadNameRefusedLine(int slot, std::string_view name);
 std::string DownloadWriteFailedLine(int slot, std::string_view name, std::string_view reason);
 std::string DownloadSavedLine(int slot, std::string_view name);
+// Stored whole, but longer than announced: `received` bytes came where `announced` were told.
+std::string DownloadLongerLine(int slot, std::string_view name, std::int64_t announced, std::int64_t received);
 // Stored with what arrived, which is not what was announced: other than `announced` bytes, or
 // `damaged` data packets that were not well formed.
 std::string DownloadDamagedLine(int slot, std::string_view name, std::int64_t announced, std::int64_t received,

@@ -190,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
     Reads, ExchangeTogetherTest,
     ::testing::Values(
         TogetherCase{"TwoIdlePackets", {"AA"}, {}},
-        TogetherCase{"DataAndIdle", {"6414243A"}, {"WriteDownloadData(1,414243)"}},
-        TogetherCase{"ShortDataAndIdle", {"641A"}, {"WriteDownloadData(1,41)"}},
+        TogetherCase{"DataAndCloseNotice", {"641424351"}, {"WriteDownloadData(1,414243)", "CloseDownload(1)"}},
+        TogetherCase{"DataOfTwoSlots", {"64142437444546"}, {"WriteDownloadData(1,414243)", "WriteDownloadData(2,444546)"}},
         TogetherCase{"CloseNoticeAndMessageChunk", {"512Selam"}, {"CloseDownload(1)"}},
         TogetherCase{"WholePacketThenTheStartOfTheNext", {"A90", "0F4240"}, {}},
         TogetherCase{"DataInThreePieces", {"6", "4142", "43"}, {"WriteDownloadData(1,414243)"}},
@@ -229,5 +229,55 @@ TEST_F(ExchangeTest, AfterASecondOfIdleAnIdleAnswerWaitsAndAnythingOfItsOwnEndsT
   EXPECT_EQ(Answer("9000000A"), "A");  // any other packet ends the idle state at once
   EXPECT_EQ(timers.Now() - paused, Exchange::kIdlePause);
 }
+
+}  // namespace
+
+namespace {
+
+// A data packet is handled as its sender wrote it: never cut into a shorter packet and packets of
+// the kinds its digits are. One that cannot carry bytes (an odd count of digits, or more than 6)
+// writes nothing, and every packet gets one answer.
+struct WrittenWholeCase {
+  const char* name;
+  std::vector<std::string> pieces;  // one packet of the peer's, as the line delivers it
+  std::string call;
+};
+
+class DataPacketTest : public ExchangeTest, public ::testing::WithParamInterface<WrittenWholeCase> {};
+
+TEST_P(DataPacketTest, IsOnePacketWithOneAnswerAmongGoodOnes) {
+  const WrittenWholeCase& c = GetParam();
+  EXPECT_EQ(Answer("6414243"), "A");
+  const std::size_t before = cable.a().written().size();
+  for (const std::string& piece : c.pieces) {
+    cable.b().Write(piece);
+    cable.Pump();
+  }
+  cable.PumpAll(16);
+  EXPECT_EQ(cable.a().written().size(), before + 1);
+  cable.b().ReadAll();
+  EXPECT_EQ(Answer("74445"), "A");
+  EXPECT_EQ(hooks.calls, (std::vector<std::string>{"WriteDownloadData(1,414243)", c.call, "WriteDownloadData(2,4445)"}));
+  EXPECT_TRUE(state.rxPending.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, DataPacketTest,
+    ::testing::Values(
+        // Too short for a byte, an odd count of digits, or one digit more than 3 bytes take: the
+        // last digit is no packet of its own ("4" ends a text, "5" closes a slot, "9" is a size).
+        WrittenWholeCase{"TwoCharacters", {"64"}, "WriteDownloadData(1,!)"},
+        WrittenWholeCase{"FourCharacters", {"6414"}, "WriteDownloadData(1,!)"},
+        WrittenWholeCase{"FourCharactersEndingInAnIdleKind", {"641A"}, "WriteDownloadData(1,!)"},
+        WrittenWholeCase{"SixCharacters", {"641425"}, "WriteDownloadData(1,!)"},
+        WrittenWholeCase{"EightCharacters", {"64142439"}, "WriteDownloadData(1,!)"},
+        WrittenWholeCase{"EightCharactersEndingInAnIdleKind", {"6414243A"}, "WriteDownloadData(1,!)"},
+        WrittenWholeCase{"EightCharactersInPieces", {"641", "42", "434"}, "WriteDownloadData(1,!)"},
+        WrittenWholeCase{"SixCharactersInPieces", {"6", "4", "1", "4", "2", "5"}, "WriteDownloadData(1,!)"},
+        // Whole packets in pieces: each piece could end a shorter packet, and none does.
+        WrittenWholeCase{"OneByteInPieces", {"6", "41"}, "WriteDownloadData(1,41)"},
+        WrittenWholeCase{"TwoBytesInPieces", {"641", "42"}, "WriteDownloadData(1,4142)"},
+        WrittenWholeCase{"ThreeBytesInPieces", {"641", "4", "243"}, "WriteDownloadData(1,414243)"}),
+    [](const auto& named) { return std::string(named.param.name); });
 
 }  // namespace

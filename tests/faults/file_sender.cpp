@@ -33,11 +33,9 @@ void SendText(PeerLine& line, char kind, const std::string& text) {
   SendAndAwait(line, std::string(1, PacketKind::TextEnd));
 }
 
-}  // namespace
-
-bool SendFile(PeerLine& line, const std::string& name, std::uint64_t size,
-              const std::function<bool(std::uint64_t)>& goOn) {
-  SendAndAwait(line, EncodeSizeHeader(size));
+bool SendAnnounced(PeerLine& line, const std::string& name, std::uint64_t announced, std::uint64_t size,
+                   const std::function<bool(std::uint64_t)>& goOn) {
+  SendAndAwait(line, EncodeSizeHeader(announced));
   SendText(line, PacketKind::NameChunk, name);
   std::string packet;
   for (std::uint64_t sent = 0; sent < size;) {
@@ -50,4 +48,15 @@ bool SendFile(PeerLine& line, const std::string& name, std::uint64_t size,
   }
   SendAndAwait(line, "51");
   return true;
+}
+
+}  // namespace
+
+bool SendFile(PeerLine& line, const std::string& name, std::uint64_t size,
+              const std::function<bool(std::uint64_t)>& goOn) {
+  return SendAnnounced(line, name, size, size, goOn);
+}
+
+void SendGrownFile(PeerLine& line, const std::string& name, std::uint64_t announced, std::uint64_t size) {
+  SendAnnounced(line, name, announced, size, {});
 }

@@ -19,3 +19,7 @@ bool HoldsSentBytes(const std::filesystem::path& file, std::uint64_t count);
 // stop the sending, before the close notice; returns whether the whole file went out.
 bool SendFile(PeerLine& line, const std::string& name, std::uint64_t size,
               const std::function<bool(std::uint64_t)>& goOn = {});
+
+// As SendFile, for a file that grew from `announced` to `size` bytes while it was sent: announced as
+// it was when opened, sent as a sender that reads to the end sends it.
+void SendGrownFile(PeerLine& line, const std::string& name, std::uint64_t announced, std::uint64_t size);

@@ -8,62 +8,19 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "posix/unique_fd.h"
 #include "serial/termios2_rate.h"
-#include "tests/faults/program_process.h"
-#include "tests/support/temporary_folder.h"
+#include "tests/faults/simulator_process.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string FileText(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// The simulator between the links "a" and "b" in a folder of its own, its stdout and stderr kept
-// there in files.
-class Simulator {
- public:
-  explicit Simulator(const std::string& options)
-      : folder_("line-simulator"),
-        process_("/bin/sh",
-                 {"-c", std::string("exec '") + LINE_SIMULATOR_PROGRAM + "' --link-a a --link-b b " + options +
-                            " >out 2>err"},
-                 folder_.path().string()) {}
-
-  fs::path Link(char end) const { return folder_.path() / std::string(1, end); }
-  bool AwaitReady() {
-    for (const auto until = Clock::now() + 10s; Clock::now() < until; std::this_thread::sleep_for(10ms)) {
-      if (FileText(folder_.path() / "out") == "ready\n") return true;
-    }
-    return false;
-  }
-  // Waits up to `patience` for it to end by itself; its exit status, or -1.
-  int AwaitEnd(std::chrono::milliseconds patience) {
-    for (const auto until = Clock::now() + patience; Clock::now() < until; std::this_thread::sleep_for(10ms)) {
-      if (!process_.Running()) return process_.Wait().exitStatus;
-    }
-    return -1;
-  }
-  int Terminate() { return process_.Terminate().exitStatus; }
-  std::string Errors() const { return FileText(folder_.path() / "err"); }
-
- private:
-  TemporaryFolder folder_;
-  ProgramProcess process_;
-};
 
 UniqueFd OpenDevice(const fs::path& link) { return UniqueFd(open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)); }
 
@@ -113,7 +70,7 @@ long Count(const std::string& errors, const std::string& direction, const std::s
 constexpr auto kCharacterAt1200 = std::chrono::nanoseconds(10'000'000'000 / 1200);
 
 TEST(LineSimulatorProgramTest, BytesCrossOneByOneInTheirCharacterTimesUnchanged) {
-  Simulator simulator("--baud 1200");
+  SimulatorProcess simulator(LINE_SIMULATOR_PROGRAM, "--baud 1200");
   ASSERT_TRUE(simulator.AwaitReady()) << simulator.Errors();
   const UniqueFd a = OpenDevice(simulator.Link('a'));
   const UniqueFd b = OpenDevice(simulator.Link('b'));
@@ -142,7 +99,7 @@ TEST(LineSimulatorProgramTest, BytesCrossOneByOneInTheirCharacterTimesUnchanged)
 // The programs set their devices' rates after the simulator has made them at 1200 baud.
 TEST(LineSimulatorProgramTest, EachDirectionRunsAtTheRateItsWriterSetAndAMismatchArrivesAsGarbage) {
   constexpr auto kCharacterAt9600 = std::chrono::nanoseconds(10'000'000'000 / 9600);
-  Simulator simulator("--baud 1200");
+  SimulatorProcess simulator(LINE_SIMULATOR_PROGRAM, "--baud 1200");
   ASSERT_TRUE(simulator.AwaitReady()) << simulator.Errors();
   const UniqueFd a = OpenDevice(simulator.Link('a'));
   const UniqueFd b = OpenDevice(simulator.Link('b'));
@@ -169,7 +126,7 @@ TEST(LineSimulatorProgramTest, EachDirectionRunsAtTheRateItsWriterSetAndAMismatc
 }
 
 TEST(LineSimulatorProgramTest, WhatComesBeforeThePeerIsThereIsLostAndALeavingEndHangsUpTheOther) {
-  Simulator simulator("--baud 0");
+  SimulatorProcess simulator(LINE_SIMULATOR_PROGRAM, "--baud 0");
   ASSERT_TRUE(simulator.AwaitReady()) << simulator.Errors();
   UniqueFd a = OpenDevice(simulator.Link('a'));
   ASSERT_TRUE(a.valid());

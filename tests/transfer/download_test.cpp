@@ -243,13 +243,90 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"APayloadOfTheWrongLength", 3, {"64", "6414243"}, "ABC",
                     "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 1 veri "
                     "paketi bozuk geldi."},
+        // A legacy sender reads its file to the end: what the file grew by while it was sent is its own.
         OutcomeCase{"MoreThanAnnounced", 3, {"6414243", "644"}, "ABCD",
+                    "[DOSYA ALIMI TAMAM] sonuc.bin isimli dosya kaydedildi: bildirilen 3 bayt yerine 4 bayt "
+                    "geldi (1 bayt fazla)."},
+        OutcomeCase{"MoreThanAnnouncedAndDamaged", 3, {"6414243", "644", "6x"}, "ABCD",
                     "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 3 bayt "
-                    "bildirilmişti, 4 bayt geldi (1 bayt fazla)."},
+                    "bildirilmişti, 4 bayt geldi (1 bayt fazla); 1 veri paketi bozuk geldi."},
         OutcomeCase{"FewerAndDamaged", 9, {"6414243", "6x"}, "ABC",
                     "[DOSYA ALIMI HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak 9 bayt "
                     "bildirilmişti, 3 bayt geldi (6 bayt eksik); 1 veri paketi bozuk geldi."}),
     [](const auto& named) { return std::string(named.param.name); });
+
+// The packets of a file of `bytes`, 3 bytes each and the last one shorter, as a sender that reads
+// its file to the end sends them.
+std::vector<std::string> DataPackets(std::string_view bytes) {
+  std::vector<std::string> packets;
+  for (std::size_t at = 0; at < bytes.size(); at += kMaxDataBytes) {
+    packets.push_back(EncodeDataPacket(0, bytes.substr(at, kMaxDataBytes)));
+  }
+  return packets;
+}
+
+// A file that grew while it was sent: the packet that straddles the announced size is written whole,
+// also when the line delivers it in two pieces split where the announced size ends.
+struct BeyondCase {
+  const char* name;
+  std::uint32_t announced;
+  std::size_t splitAt;  // each packet arrives in two pieces split here; 0: whole
+};
+
+class DownloadBeyondTest : public DownloadTest, public testing::WithParamInterface<BeyondCase> {};
+
+TEST_P(DownloadBeyondTest, BytesPastTheAnnouncedSizeAreStoredAndTheCloseSaysHowMany) {
+  const BeyondCase& c = GetParam();
+  const std::string grown = "ABCDEFGHIJKLMNOPQRST";
+  Announce("uzayan.log", c.announced);
+  for (const std::string& packet : DataPackets(grown)) {
+    const std::size_t answers = receiver.link.written().size();
+    if (c.splitAt != 0 && packet.size() > c.splitAt) {
+      peer.Write(packet.substr(0, c.splitAt));
+      cable.Pump();
+      peer.Write(packet.substr(c.splitAt));
+    } else {
+      peer.Write(packet);
+    }
+    cable.PumpAll(16);
+    peer.ReadAll();
+    EXPECT_EQ(receiver.link.written().size(), answers + 1) << packet;
+  }
+  Send("51");
+  EXPECT_EQ(Content(folders.a() / "uzayan.log"), grown);
+  EXPECT_EQ(Log().back(), "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] uzayan.log isimli dosya kaydedildi: bildirilen " +
+                              std::to_string(c.announced) + " bayt yerine 20 bayt geldi (" +
+                              std::to_string(20 - c.announced) + " bayt fazla).");
+  EXPECT_TRUE(receiver.session.state().rxPending.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Straddles, DownloadBeyondTest,
+    testing::Values(BeyondCase{"OneByteLeft", 10, 0}, BeyondCase{"OneByteLeftInPieces", 10, 3},
+                    BeyondCase{"TwoBytesLeft", 11, 0}, BeyondCase{"TwoBytesLeftInPieces", 11, 5}),
+    [](const auto& named) { return std::string(named.param.name); });
+
+// Packets that cannot carry bytes, of every such length from 2 to 8 characters and ending in digits
+// that are kinds of their own, among good ones: the file holds the good bytes and nothing else.
+TEST_F(DownloadTest, MalformedDataPacketsAmongGoodOnesWriteNothingAndGetOneAnswerEach) {
+  const std::string good = "Her paket tek cevap alir";  // 24 bytes
+  const std::vector<std::string> malformed = {"64",     "6445",     "641A",     "641425",
+                                              "64142A", "64142434", "64142439", "6414243A"};
+  const std::vector<std::string> goodPackets = DataPackets(good);
+  ASSERT_EQ(goodPackets.size(), malformed.size());
+  Announce("karisik.bin", static_cast<std::uint32_t>(good.size()));
+  for (std::size_t i = 0; i < goodPackets.size(); ++i) {
+    for (const std::string& packet : {goodPackets[i], malformed[i]}) {
+      const std::size_t answers = receiver.link.written().size();
+      Send(packet);
+      EXPECT_EQ(receiver.link.written().size(), answers + 1) << packet;
+    }
+  }
+  Send("51");
+  EXPECT_EQ(Content(folders.a() / "karisik.bin"), good);
+  EXPECT_EQ(Log().back(), "[DEBUG][SLOT1][DOSYA ALIMI HATALI] karisik.bin isimli dosya gelen verilerle kaydedildi, "
+                          "ancak 8 veri paketi bozuk geldi.");
+}
 
 // A numbered variant never replaces a file on disk: "rapor (2).txt" exists, so "rapor (3).txt" it is.
 TEST_F(DownloadTest, ANumberedVariantSkipsAFileOfThatNameOnDisk) {
