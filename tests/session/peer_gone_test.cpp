@@ -103,6 +103,28 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
             std::vector<std::string>{"Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !"});
 }
 
+// A file read to its end whose close the peer never acknowledged: all of its bytes went out, not one
+// more for the read that met the end.
+TEST(PeerGoneBeforeTheClose, AFileSentWholeButNeverAcknowledgedSaysAllItsBytesWentOut) {
+  constexpr SessionOptions kThreeWires{.fastMode = true, .peerSilenceEnds = true};
+  TempFolders folders;
+  PosixFileAccess filesStaying{folders.a().string()};
+  PosixFileAccess filesGoing{folders.b().string()};
+  SessionPair pair(filesStaying, filesGoing, kThreeWires, kThreeWires);
+  pair.Load();
+  for (int step = 0; step < 2000 && !(pair.a.session.fast() && pair.b.session.fast()); ++step) pair.Turns(1);
+  pair.b.link.Damage([](std::string& written) { written.clear(); });
+  const std::string path = folders.Put("kisa.bin", RandomBytes(100, 3));
+  pair.a.window.fileAnswers.push_back(path);
+  pair.a.session.OnBrowseClicked();
+  for (int step = 0; step < 100'000 && !pair.a.window.ended; ++step) pair.Turns(1);
+  ASSERT_TRUE(pair.a.window.ended);
+  EXPECT_EQ(pair.a.window.log.end()[-1],
+            "[DEBUG][SLOT1][DOSYA YOLLAMA YARIDA KALDI] " + path +
+                " isimli dosyanın yollanması yarıda kaldı: karşı tarafla bağlantı koptu, 100 baytın 100 baytı "
+                "yollanmıştı.");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Departures, PeerGone,
     testing::Values(GoneCase{"LegacyHangUp", {}, Departure::HangsUp},
