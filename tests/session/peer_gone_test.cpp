@@ -1,4 +1,4 @@
-// The peer goes while files move both ways: before its box, the end that stays gives each file in
+// The peer goes while files are under way: before its box, the end that stays gives each file in
 // flight its closing line, saying how far it got, and never that it went well.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,48 @@ namespace {
 
 constexpr std::size_t kFileSize = 20'000;
 constexpr std::int64_t kUnderWay = 2'000;
+constexpr SessionOptions kThreeWires{.fastMode = true, .peerSilenceEnds = true};
+
+// Two ends with working folders of their own: one stays, the other goes.
+class TwoEnds : public testing::Test {
+ protected:
+  explicit TwoEnds(const SessionOptions& options)
+      : fastMode_(options.fastMode), pair(filesStaying, filesGoing, options, options) {}
+
+  // Both load, and switch to the fast mode when they run it.
+  void Start() {
+    pair.Load();
+    if (fastMode_) RunUntil([&] { return staying.session.fast() && going.session.fast(); });
+  }
+  template <typename Done>
+  void RunUntil(Done done) {
+    for (std::size_t step = 0; step < 2'000'000 && !done(); ++step) pair.Turns(1);
+    ASSERT_TRUE(done());
+  }
+  static void Choose(SessionEnd& end, const std::string& path) {
+    end.window.fileAnswers.push_back(path);
+    end.session.OnBrowseClicked();
+  }
+  // The going end still hears, but nothing it writes arrives any more.
+  void FallSilent() { going.link.Damage([](std::string& written) { written.clear(); }); }
+
+  const bool fastMode_;
+  TempFolders folders;
+  PosixFileAccess filesStaying{folders.a().string()};
+  PosixFileAccess filesGoing{folders.b().string()};
+  SessionPair pair;
+  SessionEnd& staying = pair.a;
+  SessionEnd& going = pair.b;
+};
+
+// The number of bytes done that a closing line of this form gives, or -1 when it has another form.
+std::int64_t DoneIn(const std::string& line, const std::string& opening, const std::string& participle) {
+  const std::regex form(std::regex_replace(opening, std::regex(R"([\[\]().])"), R"(\$&)") +
+                        " yarıda kaldı: karşı tarafla bağlantı koptu, " + std::to_string(kFileSize) +
+                        " baytın ([0-9]+) baytı " + participle + "\\.");
+  std::smatch match;
+  return std::regex_match(line, match, form) ? std::stoll(match[1]) : -1;
+}
 
 enum class Departure { HangsUp, FallsSilent };
 
@@ -27,47 +69,13 @@ struct GoneCase {
 
 void PrintTo(const GoneCase& tested, std::ostream* out) { *out << tested.name; }
 
-class PeerGone : public testing::TestWithParam<GoneCase> {
+class PeerGone : public TwoEnds, public testing::WithParamInterface<GoneCase> {
  protected:
-  PeerGone() : pair(filesStaying, filesGoing, GetParam().options, GetParam().options) {}
-
-  template <typename Done>
-  void RunUntil(Done done) {
-    for (std::size_t step = 0; step < 2'000'000 && !done(); ++step) pair.Turns(1);
-    ASSERT_TRUE(done());
-  }
-  static void Choose(SessionEnd& end, const std::string& path) {
-    end.window.fileAnswers.push_back(path);
-    end.session.OnBrowseClicked();
-  }
-  void Depart() {
-    if (GetParam().departure == Departure::HangsUp) {
-      going.link.Close();
-    } else {
-      going.link.Damage([](std::string& written) { written.clear(); });
-    }
-  }
-  // The number a closing line gives for the bytes done, of `kFileSize`.
-  static std::int64_t DoneIn(const std::string& line, const std::string& opening, const std::string& participle) {
-    const std::regex form(std::regex_replace(opening, std::regex(R"([\[\]().])"), R"(\$&)") +
-                          " yarıda kaldı: karşı tarafla bağlantı koptu, 20000 baytın ([0-9]+) baytı " + participle +
-                          "\\.");
-    std::smatch match;
-    if (!std::regex_match(line, match, form)) return -1;
-    return std::stoll(match[1]);
-  }
-
-  TempFolders folders;
-  PosixFileAccess filesStaying{folders.a().string()};
-  PosixFileAccess filesGoing{folders.b().string()};
-  SessionPair pair;
-  SessionEnd& staying = pair.a;
-  SessionEnd& going = pair.b;
+  PeerGone() : TwoEnds(GetParam().options) {}
 };
 
 TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
-  pair.Load();
-  if (GetParam().options.fastMode) RunUntil([&] { return staying.session.fast() && going.session.fast(); });
+  Start();
   const std::string outgoing = folders.Put("giden.bin", RandomBytes(kFileSize, 1));
   const std::string incoming = RandomBytes(kFileSize, 2);
   Choose(staying, outgoing);
@@ -83,7 +91,11 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
     EXPECT_TRUE(staying.window.messages.empty()) << "after the box: " << line;
     cutLines.push_back(line);
   };
-  Depart();
+  if (GetParam().departure == Departure::HangsUp) {
+    going.link.Close();
+  } else {
+    FallSilent();
+  }
   RunUntil([&] { return staying.window.ended; });
 
   ASSERT_EQ(cutLines.size(), 2u);
@@ -103,33 +115,30 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
             std::vector<std::string>{"Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !"});
 }
 
-// A file read to its end whose close the peer never acknowledged: all of its bytes went out, not one
-// more for the read that met the end.
-TEST(PeerGoneBeforeTheClose, AFileSentWholeButNeverAcknowledgedSaysAllItsBytesWentOut) {
-  constexpr SessionOptions kThreeWires{.fastMode = true, .peerSilenceEnds = true};
-  TempFolders folders;
-  PosixFileAccess filesStaying{folders.a().string()};
-  PosixFileAccess filesGoing{folders.b().string()};
-  SessionPair pair(filesStaying, filesGoing, kThreeWires, kThreeWires);
-  pair.Load();
-  for (int step = 0; step < 2000 && !(pair.a.session.fast() && pair.b.session.fast()); ++step) pair.Turns(1);
-  pair.b.link.Damage([](std::string& written) { written.clear(); });
+INSTANTIATE_TEST_SUITE_P(Departures, PeerGone,
+                         testing::Values(GoneCase{"LegacyHangUp", {}, Departure::HangsUp},
+                                         GoneCase{"FastHangUp", {.fastMode = true}, Departure::HangsUp},
+                                         GoneCase{"FastSilenceOnThreeWires", kThreeWires, Departure::FallsSilent}),
+                         [](const testing::TestParamInfo<GoneCase>& tested) { return tested.param.name; });
+
+class SilentBeforeTheClose : public TwoEnds {
+ protected:
+  SilentBeforeTheClose() : TwoEnds(kThreeWires) {}
+};
+
+// A file read to its end whose close the peer never acknowledged is not taken for sent; its line
+// counts all of its bytes as gone out, and not one more for the read that met the end.
+TEST_F(SilentBeforeTheClose, AFileSentWholeButNeverAcknowledgedIsCutShortWithAllItsBytesOut) {
+  Start();
+  FallSilent();
   const std::string path = folders.Put("kisa.bin", RandomBytes(100, 3));
-  pair.a.window.fileAnswers.push_back(path);
-  pair.a.session.OnBrowseClicked();
-  for (int step = 0; step < 100'000 && !pair.a.window.ended; ++step) pair.Turns(1);
-  ASSERT_TRUE(pair.a.window.ended);
-  EXPECT_EQ(pair.a.window.log.end()[-1],
+  Choose(staying, path);
+  RunUntil([&] { return staying.window.ended; });
+  EXPECT_EQ(staying.window.log.back(),
             "[DEBUG][SLOT1][DOSYA YOLLAMA YARIDA KALDI] " + path +
                 " isimli dosyanın yollanması yarıda kaldı: karşı tarafla bağlantı koptu, 100 baytın 100 baytı "
                 "yollanmıştı.");
+  EXPECT_EQ(Content(folders.b() / "kisa.bin").size(), 100u);  // the peer did hear it all
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Departures, PeerGone,
-    testing::Values(GoneCase{"LegacyHangUp", {}, Departure::HangsUp},
-                    GoneCase{"FastHangUp", {.fastMode = true}, Departure::HangsUp},
-                    GoneCase{"FastSilenceOnThreeWires", {.fastMode = true, .peerSilenceEnds = true}, Departure::FallsSilent}),
-    [](const testing::TestParamInfo<GoneCase>& tested) { return tested.param.name; });
 
 }  // namespace
