@@ -7,6 +7,14 @@
 #include "ports/form_handlers.h"
 #include "ports/window_ops.h"
 
+namespace {
+
+// Every line of the program opens with "[" and a peer's chat line with its nickname: one that opens
+// with "[" as well is set off by a blank, so that no peer can open a line as the program does.
+std::string LineOpening(const std::string& peerNick) { return peerNick.starts_with('[') ? " " + peerNick : peerNick; }
+
+}  // namespace
+
 Chat::Chat(ExchangeState& state, SerialLink& link, WindowOps& window)
     : state_(state), link_(link), window_(window) {}
 
@@ -46,7 +54,7 @@ void Chat::ShowPeerNick(const std::string& nick) {
 }
 
 void Chat::ShowPeerMessage(const std::string& message) const {
-  window_.LogAppend(state_.peerNick + " : " + message);
+  window_.LogAppend(LineOpening(state_.peerNick) + " : " + message);
 }
 
 void Chat::AcceptPeerNick(const std::string& nick) { ShowPeerNick(FromWire(nick)); }

@@ -14,6 +14,7 @@ struct UploadSlot {
   std::int64_t sent = 0;  // one-byte reads so far, the one that met the end included
   std::uint32_t sentCrc = 0;  // CRC-32 of the bytes sent, which the fast mode's close carries on
   bool grew = false;      // more bytes were there at the end than at the start: they are not sent
+  bool ended = false;     // a read has met the end, and `sent` counts it
   std::string path;       // local path of this slot's own file (UTF-8)
 };
 

@@ -46,7 +46,8 @@ class FastEvents {
   virtual void WriteDownloadData(int slot, std::string_view bytes) = 0;
   // `intact`: the bytes handed over match the length and the CRC-32 the sender counted.
   virtual void CloseDownload(int slot, bool intact) = 0;
-  // The end of an upload's file has been read; its close is on the way and the slot is free.
+  // The end of an upload's file has been read, the slot is free, and the peer has acknowledged
+  // everything of the file, its close included.
   virtual void UploadFinished(int slot) = 0;
   // No frame has come from the peer for the time-out: the peer has gone. Nothing follows.
   virtual void PeerGone() = 0;

@@ -134,10 +134,19 @@ void FastSession::OnFrame(const DecodedFrame& frame) {
 
 void FastSession::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
   tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received, now_));
+  FinishAcknowledgedUploads();
   if (const std::optional<Duration> lateness = sendWindow_.TakeLateness()) ackSlack_.Observe(*lateness);
   if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed())
     FollowLine(confirmed->writtenThrough, returnCharacters, confirmed->early);
   if (header.hasNak && sendWindow_.Damaged(header.nak)) tuner_.Lost(1);
+}
+
+void FastSession::FinishAcknowledgedUploads() {
+  while (!closing_.empty() && StreamAcknowledgedThrough(Channel::Transfer, closing_.front().end)) {
+    const int slot = closing_.front().slot;
+    closing_.pop_front();
+    events_.UploadFinished(slot);
+  }
 }
 
 // The peer acknowledges in the next frame it writes after the data arrived, which it writes once the
@@ -232,10 +241,12 @@ bool FastSession::WrittenThrough(std::uint32_t end) const {
   return !StreamBefore(outgoing_.TakenThrough(Channel::Chat), end);
 }
 
-bool FastSession::AcknowledgedThrough(std::uint32_t end) const {
-  const auto& cutOff = cutOff_[static_cast<std::size_t>(Channel::Chat)];
+bool FastSession::AcknowledgedThrough(std::uint32_t end) const { return StreamAcknowledgedThrough(Channel::Chat, end); }
+
+bool FastSession::StreamAcknowledgedThrough(Channel channel, std::uint32_t end) const {
+  const auto& cutOff = cutOff_[static_cast<std::size_t>(channel)];
   const bool cutOffBefore = std::ranges::any_of(cutOff, [end](const StreamPiece& piece) { return StreamBefore(piece.offset, end); });
-  return WrittenThrough(end) && !cutOffBefore && !sendWindow_.HoldsBefore(Channel::Chat, end);
+  return !StreamBefore(outgoing_.TakenThrough(channel), end) && !cutOffBefore && !sendWindow_.HoldsBefore(channel, end);
 }
 
 bool FastSession::LineEmpty(Instant now) const { return UnsentOnLine(now) == 0; }
@@ -323,7 +334,7 @@ bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
     return true;
   }
   OutgoingStream::Payload payload = outgoing_.Next(channel, PieceRoom());
-  for (const int slot : payload.finishedSlots) events_.UploadFinished(slot);
+  for (const int slot : payload.finishedSlots) closing_.push_back({.slot = slot, .end = outgoing_.QueuedThrough(Channel::Transfer)});
   if (payload.bytes.empty()) return !payload.finishedSlots.empty();
   counters_.fileBytesSent += payload.fileBytes;
   sentRate_.Add(now, payload.fileBytes);

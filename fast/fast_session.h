@@ -84,6 +84,11 @@ class FastSession final : private RateChange::Line {
     bool open = false;
     FileCheck received;
   };
+  // An upload whose close is queued, and the transfer stream's offset just past it.
+  struct Closing {
+    int slot = 0;
+    std::uint32_t end = 0;
+  };
 
   void OnFrame(const DecodedFrame& frame);
   // `returnCharacters`: the frame that carried the acknowledgement and the one before it.
@@ -97,6 +102,10 @@ class FastSession final : private RateChange::Line {
   void OnMessage(Message message);
   void OnDownloadData(DataMessage& data);
   void OnDownloadClose(const CloseMessage& close);
+  // An upload is finished once the peer has acknowledged the stream through its close: until then
+  // its last bytes may still be lost with the peer.
+  void FinishAcknowledgedUploads();
+  bool StreamAcknowledgedThrough(Channel channel, std::uint32_t end) const;
 
   // RateChange::Line.
   std::uint32_t QueueRateMessage(const Message& message) override;
@@ -152,6 +161,7 @@ class FastSession final : private RateChange::Line {
   std::array<MessageReader, 2> messages_;
   std::array<std::deque<StreamPiece>, 2> cutOff_;  // stream bytes cut off frames sent again
   std::array<Download, kSlots> downloads_{};
+  std::deque<Closing> closing_;  // oldest first
 
   Instant now_{};  // the time of the call being handled
   Instant lastSent_{};

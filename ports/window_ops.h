@@ -13,7 +13,8 @@ class WindowOps {
  public:
   virtual void ShowNicknamePrompt() = 0;
   virtual void ShowChatScreen() = 0;
-  // Appends one line to the log; the window adds CR LF.
+  // Appends one line to the log; the window adds CR LF. The line may hold the peer's text: whatever
+  // it holds, the window shows it as that one line.
   virtual void LogAppend(std::string_view line) = 0;
 
   // The two entry boxes, txtRumuz and txtMesaj.

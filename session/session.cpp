@@ -130,6 +130,7 @@ void Session::ReactToPresence() {
 void Session::EndForPeerGone() {
   if (ending_) return;
   ending_ = true;
+  transfer_.PeerGone();  // before the box, so the user learns which files were cut and how far each got
   Shutdown();  // no more data can come: every transfer file keeps what it has received
   toolkit_.ShowMessage(kPeerGoneMessage);
   toolkit_.EndProcess();

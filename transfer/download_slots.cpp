@@ -155,6 +155,15 @@ std::string DownloadSlots::CloseLine(int slot, bool closed, bool intact, BytesBe
   return intact ? DownloadSavedLine(slot + 1, download.path) : DownloadCheckFailedLine(slot + 1, download.path);
 }
 
+void DownloadSlots::PeerGone() {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const DownloadSlot& download = state_.downloads[slot];
+    if (!download.active) continue;
+    window_.LogAppend(DownloadPeerGoneLine(slot + 1, download.path, download.received, download.size));
+    toolkit_.SetBarVisible(kDownloadBar[slot], false);
+  }
+}
+
 void DownloadSlots::CloseAll() {
   flush_->Stop();
   for (DownloadSlot& download : state_.downloads) {

@@ -38,6 +38,8 @@ class DownloadSlots {
   // Slot 0..2 is complete; `intact` says whether what arrived is what was sent.
   void Close(int slot, bool intact);
 
+  // The peer has gone: every file still receiving gets its closing line and loses its bar.
+  void PeerGone();
   // Closes every file still receiving with the bytes it holds, as the program ends.
   void CloseAll();
 

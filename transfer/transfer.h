@@ -58,6 +58,11 @@ class Transfer final : public TransferHooks {
   }
   void CloseDownload(int slot, bool intact) { downloads_.Close(slot, intact); }
 
+  // The peer has gone: every file in flight, both ways, gets its closing line, saying how far it got.
+  void PeerGone() {
+    pump_.PeerGone();
+    downloads_.PeerGone();
+  }
   // As the program ends: every received file keeps exactly the bytes that arrived, on disk, and
   // every file being sent is closed.
   void CloseFiles();

@@ -104,3 +104,22 @@ std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_vi
   std::string line = SlotTag(slot, "DOSYA ALIMI HATASI") + std::string(name) + " isimli dosya kaydedilemedi";
   return reason.empty() ? line + "." : line + ": " + std::string(reason);
 }
+
+namespace {
+
+std::string PeerGoneReason(std::int64_t done, std::int64_t size, std::string_view participle) {
+  return ": karşı tarafla bağlantı koptu, " + std::to_string(size) + " baytın " + std::to_string(done) + " baytı " +
+         std::string(participle) + ".";
+}
+
+}  // namespace
+
+std::string UploadPeerGoneLine(int slot, std::string_view path, std::int64_t done, std::int64_t size) {
+  return SlotTag(slot, "DOSYA YOLLAMA YARIDA KALDI") + std::string(path) + " isimli dosyanın yollanması yarıda kaldı" +
+         PeerGoneReason(done, size, "yollanmıştı");
+}
+
+std::string DownloadPeerGoneLine(int slot, std::string_view name, std::int64_t done, std::int64_t size) {
+  return SlotTag(slot, "DOSYA ALIMI YARIDA KALDI") + std::string(name) + " isimli dosyanın alımı yarıda kaldı" +
+         PeerGoneReason(done, size, "alınmıştı");
+}

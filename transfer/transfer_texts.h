@@ -37,3 +37,7 @@ std::string DownloadDamagedLine(int slot, std::string_view name, std::int64_t an
 std::string DownloadCheckFailedLine(int slot, std::string_view name);
 // `reason` is empty when an earlier line has already said why.
 std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_view reason);
+
+// The peer went while the file was in flight: `done` of its `size` bytes had been sent or received.
+std::string UploadPeerGoneLine(int slot, std::string_view path, std::int64_t done, std::int64_t size);
+std::string DownloadPeerGoneLine(int slot, std::string_view name, std::int64_t done, std::int64_t size);

@@ -72,6 +72,7 @@ bool UploadPump::ReadChunk(int slot, std::int64_t count, std::string& bytes) {
     ended = !byte || pastLength;
     if (!ended) bytes += static_cast<char>(*byte);
   }
+  upload.ended = upload.ended || ended;
   upload.sentCrc = Crc32(std::string_view(bytes).substr(before), upload.sentCrc);
   return ended;
 }
@@ -90,10 +91,22 @@ void UploadPump::Finish(int slot) {
   toolkit_.SetBarVisible(kUploadBar[slot], false);
 }
 
+// The peer has gone: no file still being sent reaches it whole.
+void UploadPump::PeerGone() {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const UploadSlot& upload = state_.uploads[slot];
+    if (!upload.active) continue;
+    window_.LogAppend(UploadPeerGoneLine(slot + 1, upload.path, Delivered(upload), upload.size));
+    toolkit_.SetBarVisible(kUploadBar[slot], false);
+  }
+}
+
+std::int64_t UploadPump::Delivered(const UploadSlot& upload) { return upload.ended ? upload.sent - 1 : upload.sent; }
+
 // "başarıyla yollandı" only when exactly the announced bytes went out.
 std::string UploadPump::CompletionLine(int slot) const {
   const UploadSlot& upload = state_.uploads[slot];
-  const std::int64_t delivered = upload.sent - 1;  // the last read met the end
+  const std::int64_t delivered = Delivered(upload);
   if (upload.file->ReadFailed()) return UploadCutShortLine(slot + 1, upload.path);
   if (delivered < upload.size) return UploadShrankLine(slot + 1, upload.path, delivered, upload.size);
   if (upload.grew) return UploadGrewLine(slot + 1, upload.path, upload.size);

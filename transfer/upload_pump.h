@@ -27,6 +27,8 @@ class UploadPump {
   std::size_t ReadInto(int slot, std::span<char> into, bool& ended);
   // The slot's file has gone: its line, its bar, and the slot free again.
   void Finish(int slot);
+  // The peer has gone: every file still being sent gets its closing line and loses its bar.
+  void PeerGone();
 
  private:
   // The first busy slot in the cyclic order after `slot`; `slot` itself when no other is busy.
@@ -34,6 +36,8 @@ class UploadPump {
   // Reads up to `count` bytes of the slot's file onto `bytes`; true when a read met the end.
   bool ReadChunk(int slot, std::int64_t count, std::string& bytes);
   static std::int64_t BytesThisTurn(const UploadSlot& upload);
+  // The file's bytes that went out: the read that met the end carried none.
+  static std::int64_t Delivered(const UploadSlot& upload);
   void Complete(int slot);
   std::string CompletionLine(int slot) const;
 

@@ -50,6 +50,7 @@ void UploadStart::ServeBrowseRequest() {
   upload.sent = 0;
   upload.sentCrc = 0;
   upload.grew = false;
+  upload.ended = false;
   upload.path = path;
   ShowBarAtZero(toolkit_, kUploadBar[slot]);
   wire_->Announce(slot);

@@ -3,6 +3,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include "ui/one_log_line.h"
+
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);
   // Read-only, but the user may still select and copy, and reach the log with Tab.
@@ -11,7 +13,8 @@ LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
   setUndoRedoEnabled(false);
 }
 
-void LogView::AppendLine(const QString& line) {
+void LogView::AppendLine(const QString& text) {
+  const QString line = AsOneLogLine(text);
   QTextCursor end(document());
   end.movePosition(QTextCursor::End);
   // Every line but the first opens a paragraph of its own, an empty line included.

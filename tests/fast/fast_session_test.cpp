@@ -171,6 +171,8 @@ TEST(FastSession, AnAnnouncementCarriesItsSizeAndNameAsGiven) {
   // The close checks what was sent, whatever the announcement said.
   EXPECT_EQ(download.intact, true);
   EXPECT_EQ(download.bytes, "kısa");
+  // The sender's upload is finished once the close's acknowledgement has come back.
+  ASSERT_TRUE(pair.RunUntil([&] { return !pair.a.received.uploadsFinished.empty(); }, 10s));
   EXPECT_EQ(pair.a.received.uploadsFinished, std::vector<int>{3});
   EXPECT_FALSE(pair.a.session.UploadBusy(3));
 }

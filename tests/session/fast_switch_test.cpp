@@ -235,42 +235,54 @@ TEST_F(WorkAtTheSwitch, AFileWhoseWholeCheckFailsIsNotLoggedAsSaved) {
   EXPECT_EQ(Count(pair.b.window.log, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] bozuk.bin isimli dosya başarıyla kaydedildi."), 0u);
 }
 
-// A peer that answered the offer and then sends nothing more. On a three-wire cable (--ignore-cts),
-// which keeps CTS high, its silence ends this end with the same box as a CTS drop; where the modem
-// lines tell, they alone do.
+// A peer that answered the offer, or made it, and then sends nothing more. On a three-wire cable
+// (--ignore-cts), which keeps CTS high, its silence ends this end with the same box as a CTS drop,
+// counted from the switch, since no frame ever came; where the modem lines tell, they alone do.
 struct SilenceCase {
   const char* name;
   bool peerSilenceEnds;
+  bool peerOffers;  // else this end offers and the peer answers
 };
 
 class FastPresence : public testing::TestWithParam<SilenceCase> {};
 
-TEST_P(FastPresence, APeerThatFallsSilentEndsTheProgramOnlyWhenCtsCannotTell) {
+TEST_P(FastPresence, APeerSilentFromTheSwitchOnEndsTheProgramOnlyWhenCtsCannotTell) {
   NoFiles files;
   LoopbackCable cable;
   SessionEnd a{cable.a(), files, {.fastMode = true, .peerSilenceEnds = GetParam().peerSilenceEnds}};
   LoopbackEnd& peer = cable.b();  // played by the test
   peer.Open();
   a.session.OnLoad();
-  peer.Write("A");
-  cable.PumpAll(4);
-  ASSERT_EQ(a.link.written().back(), "ZO120159");
-  peer.Write("ZK120199");
-  cable.PumpAll(2);
+  if (GetParam().peerOffers) {
+    peer.Write("ZO120159");
+  } else {
+    peer.Write("A");
+    cable.PumpAll(4);
+    ASSERT_EQ(a.link.written().back(), "ZO120159");
+    peer.Write("ZK120199");
+  }
+  for (int step = 0; step < 4 && a.session.fast() == nullptr; ++step) cable.Pump();
   ASSERT_NE(a.session.fast(), nullptr);
-  EXPECT_FALSE(a.window.ended);
-  cable.PumpAll(100);  // the clock moves on from timer to timer
+  const SteadyTime switched = cable.timers().Now();
+  const auto sinceSwitch = [&] { return cable.timers().Now() - switched; };
+  for (int step = 0; step < 10'000 && !a.window.ended && sinceSwitch() < std::chrono::minutes(1); ++step) cable.Pump();
   if (!GetParam().peerSilenceEnds) {
+    EXPECT_GE(sinceSwitch(), std::chrono::minutes(1));
     EXPECT_TRUE(a.window.messages.empty());
     EXPECT_FALSE(a.window.ended);
     return;
   }
   EXPECT_EQ(a.window.messages, std::vector<std::string>{"Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !"});
   EXPECT_TRUE(a.window.ended);
+  EXPECT_GE(sinceSwitch(), std::chrono::seconds(5));
+  EXPECT_LT(sinceSwitch(), std::chrono::seconds(6));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cables, FastPresence,
-                         testing::Values(SilenceCase{"ThreeWires", true}, SilenceCase{"ModemLines", false}),
+                         testing::Values(SilenceCase{"ThreeWiresPeerAnswered", true, false},
+                                         SilenceCase{"ThreeWiresPeerOffered", true, true},
+                                         SilenceCase{"ModemLinesPeerAnswered", false, false},
+                                         SilenceCase{"ModemLinesPeerOffered", false, true}),
                          [](const testing::TestParamInfo<SilenceCase>& tested) { return tested.param.name; });
 
 class DialogOpen : public FastSwitchTest {

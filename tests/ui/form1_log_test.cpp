@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <string>
 
 #include "tests/ui/form_probe.h"
 #include "transfer/progress_bar.h"
@@ -57,6 +59,39 @@ TEST(Form1Log, ViewFollowsTheNewestLineAndCannotBeEdited) {
   QTest::keyClick(&view, Qt::Key_Backspace);
   EXPECT_EQ(form.LogText(), before);
   EXPECT_EQ(view.document()->blockCount(), 200);
+}
+
+struct LineCase {
+  const char* what;
+  std::string line;
+  QString shown;
+};
+
+// Whatever a line holds, it stays one line of the log and of the view, reads in its own order and
+// hides nothing; ordinary text, Turkish letters and emoji included, shows as it is.
+TEST(Form1Log, ALineStaysOneLineWhateverItHolds) {
+  const LineCase cases[] = {
+      {"every C0 control and DEL", "\x01\x02\x08\x09\x0b\x0c\x1b\x1f\x7f",
+       QStringLiteral("␁␂␈␉␋␌␛␟␡")},
+      {"NUL", std::string("a\0b", 3), QStringLiteral("a␀b")},
+      {"C1 next line", "a\u0085b", QStringLiteral("a�b")},
+      {"line and paragraph separators", "a\u2028b\u2029c", QStringLiteral("a�b�c")},
+      {"right-to-left override", "Ali \u202Etxt.exe", QStringLiteral("Ali �txt.exe")},
+      {"zero-width space and byte order mark before the program's words", "\u200B\uFEFF[DEBUG] Ekran temizlendi !",
+       QStringLiteral("��[DEBUG] Ekran temizlendi !")},
+      {"a format character beyond the first plane", "a\U000E0001b", QStringLiteral("a�b")},
+      {"ordinary text", "Çağrı Öztürk : şöyle ığdır 😀 <b>&amp;</b>", QStringLiteral("Çağrı Öztürk : şöyle ığdır 😀 <b>&amp;</b>")},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form1 form;
+    form.LogAppend(c.line);
+    form.LogAppend("son");
+    EXPECT_EQ(form.LogText(), c.shown + QStringLiteral("\r\nson\r\n"));
+    const auto& view = ControlNamed<QPlainTextEdit>(form, "txtMesajlar");
+    EXPECT_EQ(view.document()->blockCount(), 2);
+    EXPECT_EQ(view.toPlainText(), c.shown + QStringLiteral("\nson"));
+  }
 }
 
 struct ProgressCase {

@@ -18,7 +18,8 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStd
 
 // One program end: a real window and the program's own core on one end of a loopback cable.
 struct WindowEnd {
-  explicit WindowEnd(LoopbackEnd& l) : link(l) {
+  explicit WindowEnd(LoopbackEnd& l, const SessionOptions& options = {})
+      : link(l), session(link, form, toolkit, files, link.timers(), options) {
     link.SetEvents(&session);
     link.Record(true);
     form.SetHandlers(&session);
@@ -37,7 +38,7 @@ struct WindowEnd {
   Form1 form;
   QtToolkit toolkit{form};
   PosixFileAccess files;
-  Session session{link, form, toolkit, files, link.timers()};
+  Session session;
 };
 
 // Two windows joined by a loopback cable; the test pumps the turns.

@@ -1,0 +1,144 @@
+// The peer goes while files are under way: before its box, the end that stays gives each file in
+// flight its closing line, saying how far it got, and never that it went well.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "files/posix_file_access.h"
+#include "session/fast_end.h"
+#include "tests/support/session_pair.h"
+#include "tests/support/temp_folders.h"
+
+namespace {
+
+constexpr std::size_t kFileSize = 20'000;
+constexpr std::int64_t kUnderWay = 2'000;
+constexpr SessionOptions kThreeWires{.fastMode = true, .peerSilenceEnds = true};
+
+// Two ends with working folders of their own: one stays, the other goes.
+class TwoEnds : public testing::Test {
+ protected:
+  explicit TwoEnds(const SessionOptions& options)
+      : fastMode_(options.fastMode), pair(filesStaying, filesGoing, options, options) {}
+
+  // Both load, and switch to the fast mode when they run it.
+  void Start() {
+    pair.Load();
+    if (fastMode_) RunUntil([&] { return staying.session.fast() && going.session.fast(); });
+  }
+  template <typename Done>
+  void RunUntil(Done done) {
+    for (std::size_t step = 0; step < 2'000'000 && !done(); ++step) pair.Turns(1);
+    ASSERT_TRUE(done());
+  }
+  static void Choose(SessionEnd& end, const std::string& path) {
+    end.window.fileAnswers.push_back(path);
+    end.session.OnBrowseClicked();
+  }
+  // The going end still hears, but nothing it writes arrives any more.
+  void FallSilent() { going.link.Damage([](std::string& written) { written.clear(); }); }
+
+  const bool fastMode_;
+  TempFolders folders;
+  PosixFileAccess filesStaying{folders.a().string()};
+  PosixFileAccess filesGoing{folders.b().string()};
+  SessionPair pair;
+  SessionEnd& staying = pair.a;
+  SessionEnd& going = pair.b;
+};
+
+// The number of bytes done that a closing line of this form gives, or -1 when it has another form.
+std::int64_t DoneIn(const std::string& line, const std::string& opening, const std::string& participle) {
+  const std::regex form(std::regex_replace(opening, std::regex(R"([\[\]().])"), R"(\$&)") +
+                        " yarıda kaldı: karşı tarafla bağlantı koptu, " + std::to_string(kFileSize) +
+                        " baytın ([0-9]+) baytı " + participle + "\\.");
+  std::smatch match;
+  return std::regex_match(line, match, form) ? std::stoll(match[1]) : -1;
+}
+
+enum class Departure { HangsUp, FallsSilent };
+
+struct GoneCase {
+  const char* name;
+  SessionOptions options;  // of both ends
+  Departure departure;
+};
+
+void PrintTo(const GoneCase& tested, std::ostream* out) { *out << tested.name; }
+
+class PeerGone : public TwoEnds, public testing::WithParamInterface<GoneCase> {
+ protected:
+  PeerGone() : TwoEnds(GetParam().options) {}
+};
+
+TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
+  Start();
+  const std::string outgoing = folders.Put("giden.bin", RandomBytes(kFileSize, 1));
+  const std::string incoming = RandomBytes(kFileSize, 2);
+  Choose(staying, outgoing);
+  Choose(going, folders.Put("gelen.bin", incoming));
+  RunUntil([&] {
+    return staying.session.state().downloads[0].received >= kUnderWay &&
+           going.session.state().downloads[0].received >= kUnderWay;
+  });
+  std::vector<std::string> cutLines;
+  staying.window.duringLog = [&] {
+    const std::string& line = staying.window.log.back();
+    if (line.find("YARIDA KALDI") == std::string::npos) return;
+    EXPECT_TRUE(staying.window.messages.empty()) << "after the box: " << line;
+    cutLines.push_back(line);
+  };
+  if (GetParam().departure == Departure::HangsUp) {
+    going.link.Close();
+  } else {
+    FallSilent();
+  }
+  RunUntil([&] { return staying.window.ended; });
+
+  ASSERT_EQ(cutLines.size(), 2u);
+  const std::int64_t sent =
+      DoneIn(cutLines[0], "[DEBUG][SLOT1][DOSYA YOLLAMA YARIDA KALDI] " + outgoing + " isimli dosyanın yollanması",
+             "yollanmıştı");
+  EXPECT_GE(sent, going.session.state().downloads[0].received) << cutLines[0];
+  EXPECT_LT(sent, static_cast<std::int64_t>(kFileSize)) << cutLines[0];
+  const std::int64_t received =
+      DoneIn(cutLines[1], "[DEBUG][SLOT1][DOSYA ALIMI YARIDA KALDI] gelen.bin isimli dosyanın alımı", "alınmıştı");
+  const std::string stored = Content(folders.a() / "gelen.bin");
+  EXPECT_EQ(received, static_cast<std::int64_t>(stored.size())) << cutLines[1];
+  EXPECT_EQ(stored, incoming.substr(0, stored.size()));
+  for (const std::string& line : staying.window.log) EXPECT_EQ(line.find("başarıyla"), std::string::npos) << line;
+  for (const int bar : {1, 4}) EXPECT_FALSE(staying.window.bars[bar].visible) << "bar " << bar;
+  EXPECT_EQ(staying.window.messages,
+            std::vector<std::string>{"Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Departures, PeerGone,
+                         testing::Values(GoneCase{"LegacyHangUp", {}, Departure::HangsUp},
+                                         GoneCase{"FastHangUp", {.fastMode = true}, Departure::HangsUp},
+                                         GoneCase{"FastSilenceOnThreeWires", kThreeWires, Departure::FallsSilent}),
+                         [](const testing::TestParamInfo<GoneCase>& tested) { return tested.param.name; });
+
+class SilentBeforeTheClose : public TwoEnds {
+ protected:
+  SilentBeforeTheClose() : TwoEnds(kThreeWires) {}
+};
+
+// A file read to its end whose close the peer never acknowledged is not taken for sent; its line
+// counts all of its bytes as gone out, and not one more for the read that met the end.
+TEST_F(SilentBeforeTheClose, AFileSentWholeButNeverAcknowledgedIsCutShortWithAllItsBytesOut) {
+  Start();
+  FallSilent();
+  const std::string path = folders.Put("kisa.bin", RandomBytes(100, 3));
+  Choose(staying, path);
+  RunUntil([&] { return staying.window.ended; });
+  EXPECT_EQ(staying.window.log.back(),
+            "[DEBUG][SLOT1][DOSYA YOLLAMA YARIDA KALDI] " + path +
+                " isimli dosyanın yollanması yarıda kaldı: karşı tarafla bağlantı koptu, 100 baytın 100 baytı "
+                "yollanmıştı.");
+  EXPECT_EQ(Content(folders.b() / "kisa.bin").size(), 100u);  // the peer did hear it all
+}
+
+}  // namespace
