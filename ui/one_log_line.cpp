@@ -8,8 +8,13 @@ namespace {
 constexpr char32_t kControlPictures = 0x2400;  // U+2400 pictures U+0000, U+241F pictures U+001F
 constexpr char32_t kDeletePicture = 0x2421;
 constexpr char32_t kDelete = 0x7F;
+constexpr char32_t kZeroWidthNonJoiner = 0x200C;
+constexpr char32_t kZeroWidthJoiner = 0x200D;
 
 bool ShownAsMark(char32_t character) {
+  // The joiners only shape the letters around them (joined emoji, Persian words); they can neither
+  // end a line nor turn one round.
+  if (character == kZeroWidthNonJoiner || character == kZeroWidthJoiner) return false;
   switch (QChar::category(character)) {
     case QChar::Other_Control:
     case QChar::Other_Format:

@@ -80,6 +80,7 @@ TEST(Form1Log, ALineStaysOneLineWhateverItHolds) {
       {"zero-width space and byte order mark before the program's words", "\u200B\uFEFF[DEBUG] Ekran temizlendi !",
        QStringLiteral("��[DEBUG] Ekran temizlendi !")},
       {"a format character beyond the first plane", "a\U000E0001b", QStringLiteral("a�b")},
+      {"an emoji joined of three", "👩\u200D💻 ve mi\u200Cmi", QStringLiteral("👩\u200D💻 ve mi\u200Cmi")},
       {"ordinary text", "Çağrı Öztürk : şöyle ığdır 😀 <b>&amp;</b>", QStringLiteral("Çağrı Öztürk : şöyle ığdır 😀 <b>&amp;</b>")},
   };
   for (const LineCase& c : cases) {
