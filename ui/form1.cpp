@@ -63,6 +63,8 @@ void Form1::ClearMessageBox() { txtMesaj_->clear(); }
 
 void Form1::ShowStatus(std::string_view text) { statusBar1_->showMessage(FromUtf8(text)); }
 
+void Form1::FocusMessageBox() { txtMesaj_->setFocus(Qt::OtherFocusReason); }
+
 QProgressBar& Form1::Bar(int number) const { return *bars_.at(static_cast<std::size_t>(number - 1)); }
 
 const QString& Form1::LogText() const { return txtMesajlar_->Text(); }

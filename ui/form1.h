@@ -35,6 +35,9 @@ class Form1 final : public QWidget, public WindowOps {
   std::string MessageBoxText() const override;
   void ClearMessageBox() override;
   void ShowStatus(std::string_view text) override;
+  // Puts the keyboard focus back in the message box once a dialog has closed or a file has been
+  // dropped: what the user types next is a message, not a key for the Browse button.
+  void FocusMessageBox();
 
   // Bars by number: 1 to 3 for the upload slots, 4 to 6 for the download slots.
   QProgressBar& Bar(int number) const;

@@ -38,7 +38,10 @@ std::string QtToolkit::ChooseFile(std::string_view title) {
   dialog.setNameFilter(kAllFilesFilter);
   dialog.setWindowModality(Qt::ApplicationModal);
   if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
-  if (runModal_(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const int result = runModal_(dialog);
+  // Qt would hand the focus back to Browse, where the next space opens the dialog again.
+  window_.FocusMessageBox();
+  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QString chosen = dialog.selectedFiles().constFirst();
   lastFolder_ = QFileInfo(chosen).absolutePath();
   return QFile::encodeName(chosen).toStdString();

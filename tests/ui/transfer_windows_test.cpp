@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <deque>
+#include <functional>
 
 #include "files/posix_file_access.h"
 #include "session/session.h"
@@ -146,6 +147,48 @@ TEST_F(TransferWindows, AMissingFileIsToldInABoxAndACancelledDialogStartsNothing
   EXPECT_EQ(a.messages.size(), 1);
   EXPECT_EQ(a.form.LogText(), QString());
   EXPECT_TRUE(std::filesystem::is_empty(folders.b()));
+}
+
+// Types `text` and Enter key by key into whatever has the keyboard focus at each key, as a user does
+// who does not look where the focus is: a space on the Browse button would open the dialog again.
+void TypeWhereTheFocusIs(const QString& text) {
+  for (const QChar character : text) {
+    const Qt::Key key = character == u' ' ? Qt::Key_Space : Qt::Key(character.toUpper().unicode());
+    QTest::keyClick(QApplication::focusWidget(), key, Qt::NoModifier);
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+// After the dialog, chosen or cancelled, and after a drop, the words typed next are a message that
+// reaches the peer whole.
+TEST_F(TransferWindows, TheFocusIsBackInTheMessageBoxAfterTheDialogAndAfterADrop) {
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+  };
+  const std::string path = folders.Put("ek.txt", RandomBytes(30, 5));
+  auto& browse = ControlNamed<QPushButton>(a.form, "btnGozat");
+  auto click = [&] {
+    browse.setFocus();  // where a click with the mouse leaves it
+    QTest::mouseClick(&browse, Qt::LeftButton);
+  };
+  const Case cases[] = {
+      {"chosen", [&] { a.paths.push_back(path); click(); }},
+      {"cancelled", click},
+      {"dropped", [&] { ASSERT_TRUE(DropUrls(a.form, FileUrls({path}))); }},
+  };
+  a.form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&a.form));
+  for (const Case& c : cases) {
+    c.send();
+    RunUntilQuiet();
+    const QString message = QStringLiteral("simdi yazilan bir mesaj ") + QLatin1String(c.what);
+    TypeWhereTheFocusIs(message);
+    cable.PumpAll(200);
+    EXPECT_TRUE(b.form.LogText().endsWith(" : " + message.toLower() + "\r\n")) << c.what << "\n"
+                                                                               << b.form.LogText().toStdString();
+  }
+  EXPECT_TRUE(a.messages.isEmpty());
 }
 
 class FastModeWindows : public TransferWindows {
