@@ -207,7 +207,7 @@ void FastSession::OnDownloadData(DataMessage& data) {
   download.received.length += data.bytes.size();
   download.received.crc32 = Crc32(data.bytes, download.received.crc32);
   counters_.fileBytesReceived += data.bytes.size();
-  receivedRate_.Add(now_, data.bytes.size());
+  receivedRate_.Add(now_ - LineTime(data.bytes.size()), now_, data.bytes.size());
   events_.WriteDownloadData(data.slot, data.bytes);
 }
 
@@ -326,8 +326,11 @@ bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
   for (const int slot : payload.finishedSlots) events_.UploadFinished(slot);
   if (payload.bytes.empty()) return !payload.finishedSlots.empty();
   counters_.fileBytesSent += payload.fileBytes;
-  sentRate_.Add(now, payload.fileBytes);
-  Transmit(sendWindow_.Add(channel, {.offset = payload.offset, .bytes = std::move(payload.bytes)}), now);
+  SendWindow::Frame& frame = sendWindow_.Add(channel, {.offset = payload.offset, .bytes = std::move(payload.bytes)});
+  Transmit(frame, now);
+  // Counted as the line carries them, not as they are written ahead of it.
+  const Instant carried = frame.latestArrives;
+  sentRate_.Add(carried - LineTime(payload.fileBytes), carried, payload.fileBytes);
   return true;
 }
 

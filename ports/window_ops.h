@@ -24,6 +24,9 @@ class WindowOps {
 
   // The status bar's one text; a window without one shows nothing.
   virtual void ShowStatus(std::string_view /*text*/) {}
+  // What bar 1..6 tells when the pointer rests on it: its file's name, share, bytes, rate and time
+  // left, line by line.
+  virtual void ShowBarDetails(int /*bar*/, std::string_view /*text*/) {}
 
  protected:
   ~WindowOps() = default;

@@ -35,6 +35,7 @@ class Form1 final : public QWidget, public WindowOps {
   std::string MessageBoxText() const override;
   void ClearMessageBox() override;
   void ShowStatus(std::string_view text) override;
+  void ShowBarDetails(int bar, std::string_view text) override;
   // Puts the keyboard focus back in the message box once a dialog has closed or a file has been
   // dropped: what the user types next is a message, not a key for the Browse button.
   void FocusMessageBox();

@@ -23,6 +23,7 @@ class FakeWindow final : public WindowOps, public Toolkit {
   std::string MessageBoxText() const override { return messageBox; }
   void ClearMessageBox() override { messageBox.clear(); }
   void ShowStatus(std::string_view text) override { status = text; }
+  void ShowBarDetails(int bar, std::string_view text) override { barDetails[bar] = text; }
 
   // Toolkit: dialogs answered from a queue; the process end is only recorded.
   std::string ChooseFile(std::string_view title) override {
@@ -48,6 +49,7 @@ class FakeWindow final : public WindowOps, public Toolkit {
     int writes = 0;
   };
   std::array<Bar, 7> bars{};  // 1..6
+  std::array<std::string, 7> barDetails{};
   std::vector<std::string> log;
   std::string nickBox, messageBox, status;
   bool promptShown = false, chatShown = false, ended = false;

@@ -1,0 +1,125 @@
+#include "session/transfer_status.h"
+
+#include <algorithm>
+
+#include "exchange/exchange_state.h"
+#include "ports/window_ops.h"
+#include "session/status_texts.h"
+#include "transfer/download_names.h"
+
+namespace {
+
+constexpr int kBars = 2 * kSlotCount;
+constexpr char kTooltipBreak[] = "\n";
+constexpr char kStatusBreak[] = " · ";
+
+}  // namespace
+
+TransferStatus::TransferStatus(const ExchangeState& state, WindowOps& window, Timers& timers, Line& line)
+    : state_(state), window_(window), timers_(timers), line_(&line), timer_(timers.Make([this] { Refresh(); })) {}
+
+void TransferStatus::UseLine(Line& line) {
+  line_ = &line;
+  Refresh();
+}
+
+void TransferStatus::Follow() {
+  if (FilesMove() != shownMoving_) Refresh();
+}
+
+// An upload counts the reads of its file: the last, which met the end, is none of its bytes.
+TransferStatus::Slot TransferStatus::SlotOf(int index) const {
+  if (index < kSlotCount) {
+    const UploadSlot& upload = state_.uploads[index];
+    return {upload.active, LastComponent(upload.path), std::min(upload.sent, upload.size), upload.size};
+  }
+  const DownloadSlot& download = state_.downloads[index - kSlotCount];
+  return {download.active, download.path, download.received, download.size};
+}
+
+bool TransferStatus::FilesMove() const {
+  const auto busy = [](const auto& slot) { return slot.active; };
+  return std::ranges::any_of(state_.uploads, busy) || std::ranges::any_of(state_.downloads, busy);
+}
+
+void TransferStatus::Refresh() {
+  const Instant now = timers_.Now().time_since_epoch();
+  for (int index = 0; index < kBars; ++index) {
+    const Slot slot = SlotOf(index);
+    Count(index, slot, now);
+    if (!slot.active) continue;
+    const FileFigures figures{slot.name, slot.done, slot.size, FileRate(index, now)};
+    window_.ShowBarDetails(index + 1, FileDetails(figures, kTooltipBreak));
+  }
+  window_.ShowStatus(StatusText(now));
+  shownMoving_ = FilesMove();
+  if (shownMoving_) {
+    timer_->Start(kEvery);
+  } else {
+    timer_->Stop();
+  }
+}
+
+// A slot's bytes since it was last counted went over the time between; a new file starts afresh.
+void TransferStatus::Count(int index, const Slot& slot, Instant now) {
+  Meter& meter = meters_[index];
+  if (slot.active && meter.active && slot.done > meter.counted) {
+    meter.rate.Add(meter.countedAt, now, static_cast<std::size_t>(slot.done - meter.counted));
+  }
+  if (slot.active && !meter.active) meter.rate.Clear();
+  meter.active = slot.active;
+  meter.counted = slot.done;
+  meter.countedAt = now;
+}
+
+// A file alone in its way has the rate the end measured on the line that way, where it measures one.
+double TransferStatus::FileRate(int index, Instant now) {
+  const int first = index < kSlotCount ? 0 : kSlotCount;
+  int files = 0;
+  for (int other = first; other < first + kSlotCount; ++other) files += SlotOf(other).active ? 1 : 0;
+  const std::optional<double> measured = files > 1 ? std::nullopt : Measured(first, now);
+  return std::min(measured.value_or(meters_[index].rate.PerSecond(now, line_->CharactersPerSecond())),
+                  line_->CharactersPerSecond());
+}
+
+std::optional<double> TransferStatus::Measured(int first, Instant now) {
+  return first == 0 ? line_->SendRate(now) : line_->ReceiveRate(now);
+}
+
+std::string TransferStatus::Direction(const char* way, int first, Instant now) {
+  double sum = 0;
+  std::int64_t left = 0;
+  int files = 0;
+  for (int index = first; index < first + kSlotCount; ++index) {
+    const Slot slot = SlotOf(index);
+    if (!slot.active) continue;
+    ++files;
+    sum += FileRate(index, now);
+    left += std::max<std::int64_t>(slot.size - slot.done, 0);
+  }
+  if (files == 0) return {};
+  const double rate = std::min(Measured(first, now).value_or(sum), line_->CharactersPerSecond());
+  return std::string(kStatusBreak) + way + " " + RateText(rate) + ", " + TimeLeftText(left, rate);
+}
+
+// One file alone is told in full; several, by their rate and time left each way.
+std::string TransferStatus::StatusText(Instant now) {
+  std::string text = line_->Mode();
+  int files = 0;
+  int only = 0;
+  for (int index = 0; index < kBars; ++index) {
+    if (SlotOf(index).active) {
+      ++files;
+      only = index;
+    }
+  }
+  if (files == 1) {
+    const Slot slot = SlotOf(only);
+    const FileFigures figures{slot.name, slot.done, slot.size, FileRate(only, now)};
+    return text + kStatusBreak + (only < kSlotCount ? "giden " : "gelen ") + FileDetails(figures, kStatusBreak);
+  }
+  if (files == 0) return text;
+  text += Direction("giden", 0, now);
+  text += Direction("gelen", kSlotCount, now);
+  return text;
+}

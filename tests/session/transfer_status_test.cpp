@@ -1,0 +1,109 @@
+// The status bar and the bars' tooltips while files move, on a clock the test steps.
+#include "session/transfer_status.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "exchange/exchange_state.h"
+#include "session/status_texts.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/stepped_timers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct FixedLine final : TransferStatus::Line {
+  std::string Mode() const override { return mode; }
+  double CharactersPerSecond() const override { return 5760; }
+  std::optional<double> SendRate(Instant) override { return send; }
+  std::optional<double> ReceiveRate(Instant) override { return receive; }
+  std::string mode = "Eski protokol";
+  std::optional<double> send, receive;
+};
+
+struct StatusBench {
+  StatusBench() { status.Refresh(); }
+  void Upload(int slot, const std::string& path, std::int64_t size) {
+    state.uploads[slot].active = true;
+    state.uploads[slot].path = path;
+    state.uploads[slot].size = size;
+    state.uploads[slot].sent = 0;
+    status.Follow();
+  }
+  void Download(int slot, const std::string& name, std::int64_t size) {
+    state.downloads[slot].active = true;
+    state.downloads[slot].path = name;
+    state.downloads[slot].size = size;
+    state.downloads[slot].received = 0;
+    status.Follow();
+  }
+  // `seconds` of time, each second the upload in `slot` moving on by `bytes`.
+  void Send(int slot, std::int64_t bytes, int seconds) {
+    for (int second = 0; second < seconds; ++second) {
+      state.uploads[slot].sent += bytes;
+      timers.FireDue(timers.Now() + 1s);
+    }
+  }
+
+  ExchangeState state;
+  FakeWindow window;
+  SteppedTimers timers;
+  FixedLine line;
+  TransferStatus status{state, window, timers, line};
+};
+
+TEST(StatusTexts, NumbersAndTimesAsATurkishReaderWritesThem) {
+  EXPECT_EQ(ByteCount(0), "0");
+  EXPECT_EQ(ByteCount(999), "999");
+  EXPECT_EQ(ByteCount(1000), "1.000");
+  EXPECT_EQ(ByteCount(294912), "294.912");
+  EXPECT_EQ(ByteCount(1234567890), "1.234.567.890");
+  EXPECT_EQ(RateText(5601.4), "5.601 bayt/sn");
+  const struct {
+    std::int64_t bytes;
+    double rate;
+    const char* text;
+  } times[] = {{12'000, 1000, "12 sn kaldı"},     {1, 5000, "1 sn kaldı"},          {192'000, 1000, "3 dk 12 sn kaldı"},
+               {3'900'000, 1000, "1 sa 5 dk kaldı"}, {5000, 0, "kalan süre ölçülüyor"}, {0, 1000, "0 sn kaldı"}};
+  for (const auto& t : times) EXPECT_EQ(TimeLeftText(t.bytes, t.rate), t.text) << t.bytes << " at " << t.rate;
+}
+
+TEST(TransferStatus, OneFileIsToldInFullInTheStatusBarAndInItsBarsTooltip) {
+  StatusBench bench;
+  EXPECT_EQ(bench.window.status, "Eski protokol");
+  bench.Upload(0, "/home/ayse/belgeler/rapor.pdf", 40'000);
+  bench.Send(0, 2000, 6);
+  EXPECT_EQ(bench.window.status,
+            "Eski protokol · giden rapor.pdf · %30 · 12.000 / 40.000 bayt · 2.000 bayt/sn · 14 sn kaldı");
+  EXPECT_EQ(bench.window.barDetails[1], "rapor.pdf\n%30 · 12.000 / 40.000 bayt\n2.000 bayt/sn · 14 sn kaldı");
+  bench.state.uploads[0].active = false;
+  bench.status.Follow();
+  EXPECT_EQ(bench.window.status, "Eski protokol");
+  EXPECT_FALSE(bench.timers.AnyRunning());
+}
+
+// The fast mode reads a file ahead of the line, a window at once: the count jumps, the rate does not.
+TEST(TransferStatus, NoRateShownGoesBeyondWhatTheLineCarries) {
+  StatusBench bench;
+  bench.Upload(1, "video.mkv", 10'000'000);
+  bench.Send(1, 100'000, 1);
+  bench.Send(1, 8000, 3);
+  EXPECT_EQ(bench.window.barDetails[2], "video.mkv\n%1 · 124.000 / 10.000.000 bayt\n5.760 bayt/sn · 28 dk 35 sn kaldı");
+}
+
+TEST(TransferStatus, SeveralFilesAreToldByTheRateAndTimeLeftEachWayThatTheEndMeasured) {
+  StatusBench bench;
+  bench.line.mode = "Hızlı mod";
+  bench.line.send = 5600;
+  bench.line.receive = 6000;  // more than the line carries: as much as it carries
+  bench.Upload(0, "bir.bin", 56'000);
+  bench.Upload(2, "iki.bin", 56'000);
+  bench.Download(1, "uc.bin", 576'000);
+  bench.Send(0, 2800, 5);
+  EXPECT_EQ(bench.window.status, "Hızlı mod · giden 5.600 bayt/sn, 18 sn kaldı · gelen 5.760 bayt/sn, 1 dk 40 sn kaldı");
+  EXPECT_EQ(bench.window.barDetails[5], "uc.bin\n%0 · 0 / 576.000 bayt\n5.760 bayt/sn · 1 dk 40 sn kaldı");
+}
+
+}  // namespace
