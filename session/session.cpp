@@ -10,6 +10,9 @@
 
 namespace {
 constexpr char kPeerGoneMessage[] = "Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !";
+constexpr char kCloseQuestion[] = "Dosya aktarımı sürüyor. Yine de kapatılsın mı?";
+constexpr char kCloseAnyway[] = "Yine de kapat";
+constexpr char kDoNotClose[] = "Vazgeç";
 // Every run begins in the legacy protocol; the fast mode shows its own text once it takes over.
 constexpr char kLegacyStatus[] = "Eski protokol";
 }
@@ -66,6 +69,15 @@ void Session::OnBrowseClicked() {
 void Session::OnFilesDropped(const std::vector<std::string>& paths) {
   transfer_.OnFilesDropped(paths);
   UserActed();
+}
+
+bool Session::OnCloseRequested() {
+  if (!FilesMove(state_)) return true;
+  // A handler's own dialog is open; the window cannot be closed from under it.
+  if (inHandler_) return false;
+  bool close = false;
+  Run([this, &close] { close = dialogs_.Confirm(kCloseQuestion, kCloseAnyway, kDoNotClose); }, Work::User);
+  return close;
 }
 
 void Session::UserActed() {

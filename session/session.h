@@ -61,6 +61,9 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   void OnMessageKeyDown(int keyCode) override;
   void OnBrowseClicked() override;
   void OnFilesDropped(const std::vector<std::string>& paths) override;
+  // While files move, asks first. The question is a modal box like the others: nothing of the
+  // legacy exchange runs inside it, while the fast mode's line goes on.
+  bool OnCloseRequested() override;
 
   void OnDataReceived() override;
   void OnCtsChanged() override;

@@ -16,7 +16,7 @@ constexpr char kStatusBreak[] = " · ";
 }  // namespace
 
 TransferStatus::TransferStatus(const ExchangeState& state, WindowOps& window, Timers& timers, Line& line)
-    : state_(state), window_(window), timers_(timers), line_(&line), timer_(timers.Make([this] { Refresh(); })) {}
+    : state_(state), window_(window), timers_(timers), line_(&line) {}
 
 void TransferStatus::UseLine(Line& line) {
   line_ = &line;
@@ -24,7 +24,8 @@ void TransferStatus::UseLine(Line& line) {
 }
 
 void TransferStatus::Follow() {
-  if (FilesMove() != shownMoving_) Refresh();
+  const bool moving = FilesMove(state_);
+  if (moving != shownMoving_ || (moving && timers_.Now() - shownAt_ >= kEvery)) Refresh();
 }
 
 // An upload counts the reads of its file: the last, which met the end, is none of its bytes.
@@ -37,13 +38,9 @@ TransferStatus::Slot TransferStatus::SlotOf(int index) const {
   return {download.active, download.path, download.received, download.size};
 }
 
-bool TransferStatus::FilesMove() const {
-  const auto busy = [](const auto& slot) { return slot.active; };
-  return std::ranges::any_of(state_.uploads, busy) || std::ranges::any_of(state_.downloads, busy);
-}
-
 void TransferStatus::Refresh() {
-  const Instant now = timers_.Now().time_since_epoch();
+  shownAt_ = timers_.Now();
+  const Instant now = shownAt_.time_since_epoch();
   for (int index = 0; index < kBars; ++index) {
     const Slot slot = SlotOf(index);
     Count(index, slot, now);
@@ -52,12 +49,7 @@ void TransferStatus::Refresh() {
     window_.ShowBarDetails(index + 1, FileDetails(figures, kTooltipBreak));
   }
   window_.ShowStatus(StatusText(now));
-  shownMoving_ = FilesMove();
-  if (shownMoving_) {
-    timer_->Start(kEvery);
-  } else {
-    timer_->Stop();
-  }
+  shownMoving_ = FilesMove(state_);
 }
 
 // A slot's bytes since it was last counted went over the time between; a new file starts afresh.

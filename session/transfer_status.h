@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,7 +17,8 @@ struct ExchangeState;
 // share, bytes, rate and time left, the rate each way and the time left for the files in flight.
 class TransferStatus {
  public:
-  // How often the figures are brought up to date while files move.
+  // How often the figures are brought up to date while files move: as work of the end comes, which
+  // it does many times a second while a file moves in either mode.
   static constexpr std::chrono::milliseconds kEvery{1000};
 
   // The end that runs the line: the legacy exchange, later the fast mode.
@@ -40,9 +40,10 @@ class TransferStatus {
 
   // From now on `line` runs the line; the texts follow at once.
   void UseLine(Line& line);
-  // Brings the texts up to date; while files move, again every kEvery.
+  // Brings the texts up to date.
   void Refresh();
-  // After any work of the end: a file that has started or ended shows at once.
+  // After any work of the end: a file that has started or ended shows at once, the figures of files
+  // that move every kEvery.
   void Follow();
 
  private:
@@ -61,7 +62,6 @@ class TransferStatus {
   };
 
   Slot SlotOf(int index) const;
-  bool FilesMove() const;
   void Count(int index, const Slot& slot, Instant now);
   double FileRate(int index, Instant now);
   // The rate the line measured the way of bars `first` to `first` + 2, if it measures one.
@@ -74,7 +74,7 @@ class TransferStatus {
   WindowOps& window_;
   Timers& timers_;
   Line* line_;
-  std::unique_ptr<Timer> timer_;
   std::array<Meter, 6> meters_{};
   bool shownMoving_ = false;
+  SteadyTime shownAt_{};
 };

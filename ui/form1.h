@@ -5,6 +5,8 @@
 
 #include "ports/window_ops.h"
 
+class DesktopNotifier;
+class FolderLink;
 class FormHandlers;
 class LogView;
 class QLabel;
@@ -36,6 +38,13 @@ class Form1 final : public QWidget, public WindowOps {
   void ClearMessageBox() override;
   void ShowStatus(std::string_view text) override;
   void ShowBarDetails(int bar, std::string_view text) override;
+  // In the background the window tells news as a chat program does: the urgency hint, the count of
+  // unread news in its title until it is activated, and a desktop notification.
+  void TellNews(const WindowNews& news) override;
+  // Desktop notifications on or off; on at start.
+  void SetDesktopNotifications(bool enabled) { desktopNotifications_ = enabled; }
+  // Where received files are stored, which "Klasörü aç" opens; the current folder at start.
+  void SetWorkingFolder(const QString& folder);
   // Puts the keyboard focus back in the message box once a dialog has closed or a file has been
   // dropped: what the user types next is a message, not a key for the Browse button.
   void FocusMessageBox();
@@ -48,6 +57,9 @@ class Form1 final : public QWidget, public WindowOps {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  // Closing while files move asks the core first.
+  void closeEvent(QCloseEvent* event) override;
   // Files dragged from a file manager onto the chat screen are sent as if chosen with Browse.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -58,12 +70,16 @@ class Form1 final : public QWidget, public WindowOps {
   void BuildChatScreen();
   void BuildSlots();
   void SetFocusOrder();
+  // The fixed caption, behind the count of unread news while there are any.
+  void ShowCaption();
   void CentreOnScreen();
   void Clear();
   bool TakesDrops() const;
 
   FormHandlers* handlers_ = nullptr;
   bool shownBefore_ = false;
+  int unread_ = 0;
+  bool desktopNotifications_ = true;
 
   QLabel* lblGiris_;
   QLabel* lblRumuz_;
@@ -78,4 +94,6 @@ class Form1 final : public QWidget, public WindowOps {
   std::array<QLabel*, 6> slotLabels_{};
   std::array<QProgressBar*, 6> bars_{};
   QStatusBar* statusBar1_;
+  FolderLink* folderLink_;
+  DesktopNotifier* notifier_;
 };

@@ -14,6 +14,7 @@ LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
 void LogView::AppendLine(const QString& line) {
   QTextCursor end(document());
   end.movePosition(QTextCursor::End);
+  end.setCharFormat(QTextCharFormat());  // not that of a link the view shows after the line before
   // Every line but the first opens a paragraph of its own, an empty line included.
   if (!text_.isEmpty()) end.insertBlock();
   end.insertText(line);

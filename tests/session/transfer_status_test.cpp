@@ -44,6 +44,7 @@ struct StatusBench {
     for (int second = 0; second < seconds; ++second) {
       state.uploads[slot].sent += bytes;
       timers.FireDue(timers.Now() + 1s);
+      status.Follow();
     }
   }
 
@@ -81,7 +82,6 @@ TEST(TransferStatus, OneFileIsToldInFullInTheStatusBarAndInItsBarsTooltip) {
   bench.state.uploads[0].active = false;
   bench.status.Follow();
   EXPECT_EQ(bench.window.status, "Eski protokol");
-  EXPECT_FALSE(bench.timers.AnyRunning());
 }
 
 // The fast mode reads a file ahead of the line, a window at once: the count jumps, the rate does not.

@@ -25,7 +25,12 @@ struct RecordingHandlers final : FormHandlers {
   void OnFilesDropped(const std::vector<std::string>& paths) override {
     for (const std::string& path : paths) events.push_back("drop " + path);
   }
+  bool OnCloseRequested() override {
+    events.push_back("close");
+    return closes;
+  }
   const Form1& form;
+  bool closes = false;
   std::vector<std::string> events;
 };
 

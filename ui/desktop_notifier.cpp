@@ -1,0 +1,33 @@
+#include "ui/desktop_notifier.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QVariantMap>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+constexpr int kServersDefaultTimeout = -1;
+
+}  // namespace
+
+DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {}
+
+void DesktopNotifier::Show(const QString& summary, const QString& body, const QString& category) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  QDBusMessage notify = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+  const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("org.seriaktar.seriaktar")},
+                          {QStringLiteral("category"), category}};
+  // A service that reads markup in the body would take a "<" of the text for a tag.
+  notify << QStringLiteral("SeriAktar") << shown_ << QStringLiteral("seriaktar") << summary << body.toHtmlEscaped()
+         << QStringList() << hints << kServersDefaultTimeout;
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+    const QDBusPendingReply<uint> reply = *call;
+    if (!reply.isError()) shown_ = reply.value();
+    call->deleteLater();
+  });
+}
