@@ -101,6 +101,15 @@ TEST_F(Form1Input, AFileDroppedOnTheMessageBoxIsSentNotPastedIn) {
   EXPECT_EQ(form.MessageBoxText(), "");
 }
 
+TEST_F(Form1Input, ClosingTheWindowAsksTheCoreWhichMayKeepItOpen) {
+  for (const bool closes : {false, true}) {
+    handlers.closes = closes;
+    EXPECT_EQ(form.close(), closes);
+    EXPECT_EQ(form.isVisible(), !closes);
+  }
+  EXPECT_EQ(handlers.events, (std::vector<std::string>{"close", "close"}));
+}
+
 TEST(Form1Drops, NothingIsTakenBeforeTheChatScreenOrWithoutALocalFile) {
   Form1 form;
   RecordingHandlers handlers(form);
