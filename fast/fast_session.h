@@ -61,8 +61,9 @@ class FastSession final : private RateChange::Line {
   bool ContinueDownload(int slot, FileCheck receivedSoFar);
 
   FastCounters counters() const;
-  // File bytes per second over the last few seconds, counted as the line carried them: those sent
-  // as their frames left the line by its clock, those received as their frames arrived.
+  // Bytes per second over the last few seconds, counted as the line carried them: the file bytes sent
+  // as their frames left the line by its clock, the transfer's bytes received (file data and the
+  // few bytes that frame it) as their frames arrived.
   double SendRate(Instant now) { return sentRate_.PerSecond(now, static_cast<double>(LineRate())); }
   double ReceiveRate(Instant now) { return receivedRate_.PerSecond(now, static_cast<double>(LineRate())); }
   // Characters per second that the line carries, by its clock.

@@ -152,8 +152,8 @@ TEST_F(TwoWindowsTest, WaitPromptExchangeAndEndAsTwoProgramsOnACable) {
 }
 
 // Two programs in the fast mode on a 57600-baud cable, which carries 5,760 characters a second: what
-// the windows show of the rate, read ten times a second, never goes beyond, and comes close once
-// the file has filled the line for a few seconds.
+// the windows show of the rate, read ten times a second, stays below (so the cap at the line's rate
+// never had to hold it back), and comes close once the file has filled the line for a few seconds.
 TEST(TwoWindowsRate, TheRatesShownStayWithinWhatTheLineCarries) {
   const std::filesystem::path root = std::filesystem::temp_directory_path() / ("seriaktar-rate-" + std::to_string(getpid()));
   constexpr SessionOptions kFast{.fastMode = true};
@@ -186,7 +186,7 @@ TEST(TwoWindowsRate, TheRatesShownStayWithinWhatTheLineCarries) {
   sample.stop();
   EXPECT_TRUE(saved);
   EXPECT_GT(highest, 0);
-  EXPECT_LE(highest, 5760);
+  EXPECT_LT(highest, 5760);
   EXPECT_GT(lowestLater, 5000);
   std::filesystem::remove_all(root);
 }

@@ -74,8 +74,9 @@ void PrintTo(const RateLine& line, std::ostream* out) { *out << line.what; }
 
 class RatesOnTheLine : public ::testing::TestWithParam<RateLine> {};
 
-// Read every tenth of a second, as often as no status bar does: both ends' figures stay within what
-// the line carried, and near it while the file fills the line.
+// Read every tenth of a second, as often as no status bar does: both ends' figures stay below what
+// the line carries (the cap at its rate never holds them back), and near it while the file fills
+// the line.
 TEST_P(RatesOnTheLine, NeverExceedWhatTheLineCarries) {
   SimulatedPair pair({.settings = {}, .damage = GetParam().damage, .seed = 9,
                       .lineCharactersPerSecond = GetParam().lineCharactersPerSecond});
@@ -88,8 +89,8 @@ TEST_P(RatesOnTheLine, NeverExceedWhatTheLineCarries) {
     pair.RunFor(100ms);
     const double sent = pair.a.session.SendRate(pair.now());
     const double received = pair.b.session.ReceiveRate(pair.now());
-    EXPECT_LE(sent, line) << GetParam().what << " at " << tenth;
-    EXPECT_LE(received, line) << GetParam().what << " at " << tenth;
+    EXPECT_LT(sent, line) << GetParam().what << " at " << tenth;
+    EXPECT_LT(received, line) << GetParam().what << " at " << tenth;
     if (tenth >= 30) slowest = std::min({slowest, sent, received});
   }
   EXPECT_GT(slowest, 0.8 * line) << GetParam().what;
