@@ -1,6 +1,7 @@
 #include "session/transfer_status.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "exchange/exchange_state.h"
 #include "ports/window_ops.h"
@@ -64,33 +65,47 @@ void TransferStatus::Count(int index, const Slot& slot, Instant now) {
   meter.countedAt = now;
 }
 
-// A file alone in its way has the rate the end measured on the line that way, where it measures one.
-double TransferStatus::FileRate(int index, Instant now) {
-  const int first = index < kSlotCount ? 0 : kSlotCount;
-  int files = 0;
-  for (int other = first; other < first + kSlotCount; ++other) files += SlotOf(other).active ? 1 : 0;
-  const std::optional<double> measured = files > 1 ? std::nullopt : Measured(first, now);
-  return std::min(measured.value_or(meters_[index].rate.PerSecond(now, line_->CharactersPerSecond())),
-                  line_->CharactersPerSecond());
+// The rate of a way: what the end measured on the line, where it measures one, else the sum of its
+// files' own; never above the line's.
+double TransferStatus::WayRate(int first, Instant now) {
+  const std::optional<double> measured = first == 0 ? line_->SendRate(now) : line_->ReceiveRate(now);
+  return std::min(measured.value_or(OwnRates(first, now)), line_->CharactersPerSecond());
 }
 
-std::optional<double> TransferStatus::Measured(int first, Instant now) {
-  return first == 0 ? line_->SendRate(now) : line_->ReceiveRate(now);
+// Not held to the line's rate: these only share out the way's rate, which is.
+double TransferStatus::OwnRate(int index, Instant now) {
+  return SlotOf(index).active ? meters_[index].rate.PerSecond(now, std::numeric_limits<double>::infinity()) : 0;
+}
+
+double TransferStatus::OwnRates(int first, Instant now) {
+  double sum = 0;
+  for (int index = first; index < first + kSlotCount; ++index) sum += OwnRate(index, now);
+  return sum;
+}
+
+// A file's share of its way's rate is its share of the bytes its slot moved (an upload's count runs
+// ahead of the line by what the fast mode has read into its window, most of all as the file starts);
+// before any slot has moved, an even share.
+double TransferStatus::FileRate(int index, Instant now) {
+  const int first = index < kSlotCount ? 0 : kSlotCount;
+  const double all = OwnRates(first, now);
+  if (all > 0) return WayRate(first, now) * OwnRate(index, now) / all;
+  int files = 0;
+  for (int other = first; other < first + kSlotCount; ++other) files += SlotOf(other).active ? 1 : 0;
+  return WayRate(first, now) / files;
 }
 
 std::string TransferStatus::Direction(const char* way, int first, Instant now) {
-  double sum = 0;
   std::int64_t left = 0;
   int files = 0;
   for (int index = first; index < first + kSlotCount; ++index) {
     const Slot slot = SlotOf(index);
     if (!slot.active) continue;
     ++files;
-    sum += FileRate(index, now);
     left += std::max<std::int64_t>(slot.size - slot.done, 0);
   }
   if (files == 0) return {};
-  const double rate = std::min(Measured(first, now).value_or(sum), line_->CharactersPerSecond());
+  const double rate = WayRate(first, now);
   return std::string(kStatusBreak) + way + " " + RateText(rate) + ", " + TimeLeftText(left, rate);
 }
 

@@ -63,9 +63,12 @@ class TransferStatus {
 
   Slot SlotOf(int index) const;
   void Count(int index, const Slot& slot, Instant now);
+  // Bytes per second: of the way of bars `first` to `first` + 2; of a slot's own count, and their
+  // sum over a way; of a file.
+  double WayRate(int first, Instant now);
+  double OwnRate(int index, Instant now);
+  double OwnRates(int first, Instant now);
   double FileRate(int index, Instant now);
-  // The rate the line measured the way of bars `first` to `first` + 2, if it measures one.
-  std::optional<double> Measured(int first, Instant now);
   // The part of the status bar for one way: the files of bars `first` to `first` + 2.
   std::string Direction(const char* way, int first, Instant now);
   std::string StatusText(Instant now);

@@ -106,4 +106,22 @@ TEST(TransferStatus, SeveralFilesAreToldByTheRateAndTimeLeftEachWayThatTheEndMea
   EXPECT_EQ(bench.window.barDetails[5], "uc.bin\n%0 · 0 / 576.000 bayt\n5.760 bayt/sn · 1 dk 40 sn kaldı");
 }
 
+// The fast mode's counts of two uploads run ahead of the line, two to one: each file shows that share
+// of what the line carried, and the two add up to it.
+TEST(TransferStatus, EachFileTakesItsShareOfTheRateItsWayCarried) {
+  StatusBench bench;
+  bench.line.send = 5700;
+  bench.Upload(0, "iri.bin", 1'000'000);
+  bench.Upload(1, "ufak.bin", 1'000'000);
+  for (int second = 0; second < 6; ++second) {
+    bench.state.uploads[0].sent += 8000;
+    bench.state.uploads[1].sent += 4000;
+    bench.timers.FireDue(bench.timers.Now() + 1s);
+    bench.status.Follow();
+  }
+  EXPECT_EQ(bench.window.barDetails[1], "iri.bin\n%4 · 48.000 / 1.000.000 bayt\n3.800 bayt/sn · 4 dk 11 sn kaldı");
+  EXPECT_EQ(bench.window.barDetails[2], "ufak.bin\n%2 · 24.000 / 1.000.000 bayt\n1.900 bayt/sn · 8 dk 34 sn kaldı");
+  EXPECT_EQ(bench.window.status, "Eski protokol · giden 5.700 bayt/sn, 5 dk 39 sn kaldı");
+}
+
 }  // namespace
