@@ -1,5 +1,6 @@
 #include "session/status_texts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "transfer/progress_bar.h"
@@ -10,6 +11,17 @@ constexpr std::int64_t kMinute = 60;
 constexpr std::int64_t kHour = 60 * kMinute;
 
 std::string Part(std::int64_t count, const char* unit) { return std::to_string(count) + " " + unit; }
+
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+// The byte offset of character `index` in `text`, or its length.
+std::size_t CharacterOffset(std::string_view text, std::size_t index) {
+  std::size_t seen = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (StartsCharacter(text[at]) && seen++ == index) return at;
+  }
+  return text.size();
+}
 
 }  // namespace
 
@@ -37,6 +49,15 @@ std::string TimeLeftText(std::int64_t bytes, double bytesPerSecond) {
     left = Part(seconds, "sn");
   }
   return left + " kaldı";
+}
+
+std::string ShortName(std::string_view name, std::size_t most) {
+  const auto characters = static_cast<std::size_t>(std::count_if(name.begin(), name.end(), StartsCharacter));
+  if (characters <= most || most < 2) return std::string(name);
+  const std::size_t tail = (most - 1) / 3;
+  const std::size_t head = most - 1 - tail;
+  return std::string(name.substr(0, CharacterOffset(name, head))) + "…" +
+         std::string(name.substr(CharacterOffset(name, characters - tail)));
 }
 
 std::string FileDetails(const FileFigures& file, std::string_view separator) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ std::string RateText(double bytesPerSecond);
 // How long `bytes` take at `bytesPerSecond`: "1 sa 5 dk kaldı", "3 dk 12 sn kaldı", "12 sn kaldı";
 // without a rate yet, that the time is still being measured.
 std::string TimeLeftText(std::int64_t bytes, double bytesPerSecond);
+
+// `name` held to `most` characters (UTF-8), its middle left out: the start and the extension tell
+// a file best.
+std::string ShortName(std::string_view name, std::size_t most);
 
 // One file: its name, share, bytes done of its size, rate and time left; `separator` goes between
 // the parts (a line break in a tooltip).

@@ -13,6 +13,8 @@ namespace {
 constexpr int kBars = 2 * kSlotCount;
 constexpr char kTooltipBreak[] = "\n";
 constexpr char kStatusBreak[] = " · ";
+// What leaves the figures after it room in the status bar; the tooltip has the whole name.
+constexpr std::size_t kLongestNameShown = 32;
 
 }  // namespace
 
@@ -122,7 +124,8 @@ std::string TransferStatus::StatusText(Instant now) {
   }
   if (files == 1) {
     const Slot slot = SlotOf(only);
-    const FileFigures figures{slot.name, slot.done, slot.size, FileRate(only, now)};
+    const std::string name = ShortName(slot.name, kLongestNameShown);
+    const FileFigures figures{name, slot.done, slot.size, FileRate(only, now)};
     return text + kStatusBreak + (only < kSlotCount ? "giden " : "gelen ") + FileDetails(figures, kStatusBreak);
   }
   if (files == 0) return text;

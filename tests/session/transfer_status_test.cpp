@@ -69,6 +69,8 @@ TEST(StatusTexts, NumbersAndTimesAsATurkishReaderWritesThem) {
   } times[] = {{12'000, 1000, "12 sn kaldı"},     {1, 5000, "1 sn kaldı"},          {192'000, 1000, "3 dk 12 sn kaldı"},
                {3'900'000, 1000, "1 sa 5 dk kaldı"}, {5000, 0, "kalan süre ölçülüyor"}, {0, 1000, "0 sn kaldı"}};
   for (const auto& t : times) EXPECT_EQ(TimeLeftText(t.bytes, t.rate), t.text) << t.bytes << " at " << t.rate;
+  EXPECT_EQ(ShortName("rapor.pdf", 12), "rapor.pdf");
+  EXPECT_EQ(ShortName("çok uzun bir dosya adı öğrencilerin.pdf", 16), "çok uzun b…n.pdf");
 }
 
 TEST(TransferStatus, OneFileIsToldInFullInTheStatusBarAndInItsBarsTooltip) {
@@ -79,6 +81,13 @@ TEST(TransferStatus, OneFileIsToldInFullInTheStatusBarAndInItsBarsTooltip) {
   EXPECT_EQ(bench.window.status,
             "Eski protokol · giden rapor.pdf · %30 · 12.000 / 40.000 bayt · 2.000 bayt/sn · 14 sn kaldı");
   EXPECT_EQ(bench.window.barDetails[1], "rapor.pdf\n%30 · 12.000 / 40.000 bayt\n2.000 bayt/sn · 14 sn kaldı");
+  bench.Download(2, "yıllık faaliyet raporu ve ekleri (son hâli).pdf", 1000);
+  bench.state.uploads[0].active = false;
+  bench.status.Refresh();
+  EXPECT_EQ(bench.window.status, "Eski protokol · gelen yıllık faaliyet rapor… hâli).pdf · %0 · 0 / 1.000 bayt · "
+                                 "0 bayt/sn · kalan süre ölçülüyor");
+  EXPECT_TRUE(bench.window.barDetails[6].starts_with("yıllık faaliyet raporu ve ekleri (son hâli).pdf\n"));
+  bench.state.downloads[2].active = false;
   bench.state.uploads[0].active = false;
   bench.status.Follow();
   EXPECT_EQ(bench.window.status, "Eski protokol");
