@@ -72,6 +72,8 @@ class Form1 final : public QWidget, public WindowOps {
   void SetFocusOrder();
   // The fixed caption, behind the count of unread news while there are any.
   void ShowCaption();
+  // The user clicked a notification of this window's.
+  void BringToFront();
   void CentreOnScreen();
   void Clear();
   bool TakesDrops() const;

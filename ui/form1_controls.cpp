@@ -105,7 +105,7 @@ void Form1::BuildNicknamePrompt() {
 void Form1::BuildChatScreen() {
   txtMesajlar_ = Place<LogView>(this, "txtMesajlar", TwipsRect(240, 120, 8535, 4815));
   folderLink_ = new FolderLink(*txtMesajlar_, QDir::currentPath());
-  notifier_ = new DesktopNotifier(this);
+  notifier_ = new DesktopNotifier(this, [this] { BringToFront(); });
   lblMesaj_ = PlaceLabel(this, "lblMesaj", TwipsRect(240, 5160, 855, 255), QStringLiteral("Mesaj :"));
   lblMesaj_->setFont(MsSansSerif(9.75, true));
   txtMesaj_ = Place<QLineEdit>(this, "txtMesaj", TwipsRect(1080, 5160, 5655, 285));

@@ -35,6 +35,12 @@ void Form1::ShowCaption() {
   setWindowTitle(unread_ == 0 ? kCaption : QStringLiteral("(%1) ").arg(unread_) + kCaption);
 }
 
+void Form1::BringToFront() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
 void Form1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && unread_ != 0) {

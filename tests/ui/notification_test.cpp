@@ -76,6 +76,13 @@ class FakeNotifications final : public QDBusVirtualObject {
     bus_.unregisterService(kService);
     bus_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
   }
+  // The user clicks notification `id` on screen.
+  void Click(uint id) {
+    QDBusMessage clicked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"), kService,
+                                                      QStringLiteral("ActionInvoked"));
+    clicked << id << QStringLiteral("default");
+    bus_.send(clicked);
+  }
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.member() != QStringLiteral("Notify")) return false;
@@ -135,7 +142,7 @@ TEST_F(BackgroundWindow, NewsCountsInTheTitleAndRaisesANotificationEachReplacing
   EXPECT_EQ(first[2].toString(), QStringLiteral("seriaktar"));
   EXPECT_EQ(first[3].toString(), QStringLiteral("Bora"));
   EXPECT_EQ(first[4].toString(), QStringLiteral("Dosya &lt;hazır&gt; mı?"));
-  EXPECT_TRUE(first[5].toStringList().isEmpty());
+  EXPECT_EQ(first[5].toStringList(), (QStringList{QStringLiteral("default"), QStringLiteral("Göster")}));
   const QVariantMap hints = qdbus_cast<QVariantMap>(first[6]);
   EXPECT_EQ(hints.value(QStringLiteral("category")).toString(), QStringLiteral("im.received"));
   EXPECT_EQ(hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.seriaktar.seriaktar"));
@@ -154,6 +161,18 @@ TEST_F(BackgroundWindow, NewsCountsInTheTitleAndRaisesANotificationEachReplacing
   QTest::qWait(200);
   EXPECT_EQ(service.calls.size(), 2);
   EXPECT_EQ(pair.b.form.windowTitle(), kCaption);  // b was in front all along
+}
+
+// A click on a notification brings its own window to the front, not the other one's.
+TEST_F(BackgroundWindow, AClickOnTheNotificationBringsTheWindowToTheFront) {
+  FromB(QStringLiteral("Burada mısın?"));
+  ASSERT_TRUE(CallsReach(1));
+  service.Click(999);  // some other program's
+  QTest::qWait(200);
+  EXPECT_FALSE(pair.a.form.isActiveWindow());
+  service.Click(101);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&pair.a.form));
+  EXPECT_EQ(pair.a.form.windowTitle(), kCaption);
 }
 
 TEST_F(BackgroundWindow, WithNotificationsTurnedOffOrNoServiceOnlyTheTitleTells) {
