@@ -25,18 +25,14 @@ struct FixedLine final : TransferStatus::Line {
 
 struct StatusBench {
   StatusBench() { status.Refresh(); }
-  void Upload(int slot, const std::string& path, std::int64_t size) {
-    state.uploads[slot].active = true;
-    state.uploads[slot].path = path;
-    state.uploads[slot].size = size;
-    state.uploads[slot].sent = 0;
-    status.Follow();
-  }
-  void Download(int slot, const std::string& name, std::int64_t size) {
-    state.downloads[slot].active = true;
-    state.downloads[slot].path = name;
-    state.downloads[slot].size = size;
-    state.downloads[slot].received = 0;
+  // A file starts in the slot of bar 1..6.
+  void Start(int bar, const std::string& name, std::int64_t size) {
+    auto start = [&](auto& slot) {
+      slot.active = true;
+      slot.path = name;
+      slot.size = size;
+    };
+    bar <= kSlotCount ? start(state.uploads[bar - 1]) : start(state.downloads[bar - 1 - kSlotCount]);
     status.Follow();
   }
   // `seconds` of time, each second the upload in `slot` moving on by `bytes`.
@@ -76,12 +72,12 @@ TEST(StatusTexts, NumbersAndTimesAsATurkishReaderWritesThem) {
 TEST(TransferStatus, OneFileIsToldInFullInTheStatusBarAndInItsBarsTooltip) {
   StatusBench bench;
   EXPECT_EQ(bench.window.status, "Eski protokol");
-  bench.Upload(0, "/home/ayse/belgeler/rapor.pdf", 40'000);
+  bench.Start(1, "/home/ayse/belgeler/rapor.pdf", 40'000);
   bench.Send(0, 2000, 6);
   EXPECT_EQ(bench.window.status,
             "Eski protokol · giden rapor.pdf · %30 · 12.000 / 40.000 bayt · 2.000 bayt/sn · 14 sn kaldı");
   EXPECT_EQ(bench.window.barDetails[1], "rapor.pdf\n%30 · 12.000 / 40.000 bayt\n2.000 bayt/sn · 14 sn kaldı");
-  bench.Download(2, "yıllık faaliyet raporu ve ekleri (son hâli).pdf", 1000);
+  bench.Start(6, "yıllık faaliyet raporu ve ekleri (son hâli).pdf", 1000);
   bench.state.uploads[0].active = false;
   bench.status.Refresh();
   EXPECT_EQ(bench.window.status, "Eski protokol · gelen yıllık faaliyet rapor… hâli).pdf · %0 · 0 / 1.000 bayt · "
@@ -96,7 +92,7 @@ TEST(TransferStatus, OneFileIsToldInFullInTheStatusBarAndInItsBarsTooltip) {
 // The fast mode reads a file ahead of the line, a window at once: the count jumps, the rate does not.
 TEST(TransferStatus, NoRateShownGoesBeyondWhatTheLineCarries) {
   StatusBench bench;
-  bench.Upload(1, "video.mkv", 10'000'000);
+  bench.Start(2, "video.mkv", 10'000'000);
   bench.Send(1, 100'000, 1);
   bench.Send(1, 8000, 3);
   EXPECT_EQ(bench.window.barDetails[2], "video.mkv\n%1 · 124.000 / 10.000.000 bayt\n5.760 bayt/sn · 28 dk 35 sn kaldı");
@@ -107,9 +103,9 @@ TEST(TransferStatus, SeveralFilesAreToldByTheRateAndTimeLeftEachWayThatTheEndMea
   bench.line.mode = "Hızlı mod";
   bench.line.send = 5600;
   bench.line.receive = 6000;  // more than the line carries: as much as it carries
-  bench.Upload(0, "bir.bin", 56'000);
-  bench.Upload(2, "iki.bin", 56'000);
-  bench.Download(1, "uc.bin", 576'000);
+  bench.Start(1, "bir.bin", 56'000);
+  bench.Start(3, "iki.bin", 56'000);
+  bench.Start(5, "uc.bin", 576'000);
   bench.Send(0, 2800, 5);
   EXPECT_EQ(bench.window.status, "Hızlı mod · giden 5.600 bayt/sn, 18 sn kaldı · gelen 5.760 bayt/sn, 1 dk 40 sn kaldı");
   EXPECT_EQ(bench.window.barDetails[5], "uc.bin\n%0 · 0 / 576.000 bayt\n5.760 bayt/sn · 1 dk 40 sn kaldı");
@@ -120,8 +116,8 @@ TEST(TransferStatus, SeveralFilesAreToldByTheRateAndTimeLeftEachWayThatTheEndMea
 TEST(TransferStatus, EachFileTakesItsShareOfTheRateItsWayCarried) {
   StatusBench bench;
   bench.line.send = 5700;
-  bench.Upload(0, "iri.bin", 1'000'000);
-  bench.Upload(1, "ufak.bin", 1'000'000);
+  bench.Start(1, "iri.bin", 1'000'000);
+  bench.Start(2, "ufak.bin", 1'000'000);
   for (int second = 0; second < 6; ++second) {
     bench.state.uploads[0].sent += 8000;
     bench.state.uploads[1].sent += 4000;
