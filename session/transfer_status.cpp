@@ -44,9 +44,10 @@ TransferStatus::Slot TransferStatus::SlotOf(int index) const {
 void TransferStatus::Refresh() {
   shownAt_ = timers_.Now();
   const Instant now = shownAt_.time_since_epoch();
+  // Every slot counted before any share of a way's rate is formed.
+  for (int index = 0; index < kBars; ++index) Count(index, SlotOf(index), now);
   for (int index = 0; index < kBars; ++index) {
     const Slot slot = SlotOf(index);
-    Count(index, slot, now);
     if (!slot.active) continue;
     const FileFigures figures{slot.name, slot.done, slot.size, FileRate(index, now)};
     window_.ShowBarDetails(index + 1, FileDetails(figures, kTooltipBreak));
