@@ -54,6 +54,7 @@ Outcome RunSession(const PortChoice& choice, Options& options, RememberedSetting
   Form1 form;
   form.OfferNickname(remembered.Nickname());
   form.SetNicknameKeeper([&remembered](const QString& nickname) { remembered.KeepNickname(nickname); });
+  form.SetDesktopNotifications(choice.desktopNotifications);
   // The port is closed before the process ends, so the lock file goes and RTS drops at once.
   QtToolkit toolkit(form, QtToolkit::RunModal, [&link] {
     link->Close();

@@ -55,6 +55,7 @@ void Chat::ShowPeerNick(const std::string& nick) {
 
 void Chat::ShowPeerMessage(const std::string& message) const {
   window_.LogAppend(LineOpening(state_.peerNick) + " : " + message);
+  window_.TellNews({.kind = WindowNews::Kind::PeerMessage, .title = state_.peerNick, .text = message});
 }
 
 void Chat::AcceptPeerNick(const std::string& nick) { ShowPeerNick(FromWire(nick)); }

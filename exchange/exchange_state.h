@@ -51,3 +51,11 @@ struct ExchangeState {
   // Downloads.
   std::array<DownloadSlot, kSlotCount> downloads;
 };
+
+// True while a file is being sent or received.
+inline bool FilesMove(const ExchangeState& state) {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (state.uploads[slot].active || state.downloads[slot].active) return true;
+  }
+  return false;
+}

@@ -129,6 +129,11 @@ void FastSession::OnFrame(const DecodedFrame& frame) {
   if (!receiveWindow_.Accept(header.seq)) return;
   // A frame after a gap: the sender learns of the gap at once, not behind a whole data frame.
   if (receiveWindow_.received() != 0) urgentAck_ = true;
+  // Counted as it arrives, over its time on the line: what it carries may wait for a frame sent again
+  // and then come out at once with it.
+  if (header.channel == Channel::Transfer && frame.payload.size() > kPieceOffsetSize) {
+    receivedRate_.Add(now_ - LineTime(frame.lineCharacters), now_, frame.payload.size() - kPieceOffsetSize);
+  }
   OnPayload(header.channel, frame.payload);
 }
 
@@ -216,7 +221,6 @@ void FastSession::OnDownloadData(DataMessage& data) {
   download.received.length += data.bytes.size();
   download.received.crc32 = Crc32(data.bytes, download.received.crc32);
   counters_.fileBytesReceived += data.bytes.size();
-  receivedRate_.Add(now_, data.bytes.size());
   events_.WriteDownloadData(data.slot, data.bytes);
 }
 
@@ -337,8 +341,12 @@ bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
   for (const int slot : payload.finishedSlots) closing_.push_back({.slot = slot, .end = outgoing_.QueuedThrough(Channel::Transfer)});
   if (payload.bytes.empty()) return !payload.finishedSlots.empty();
   counters_.fileBytesSent += payload.fileBytes;
-  sentRate_.Add(now, payload.fileBytes);
-  Transmit(sendWindow_.Add(channel, {.offset = payload.offset, .bytes = std::move(payload.bytes)}), now);
+  SendWindow::Frame& frame = sendWindow_.Add(channel, {.offset = payload.offset, .bytes = std::move(payload.bytes)});
+  const std::uint64_t writtenBefore = charactersWritten_;
+  Transmit(frame, now);
+  // Counted as the line carries them, over the frame's time on it, not as they are written ahead.
+  const Instant carried = frame.latestArrives;
+  sentRate_.Add(carried - LineTime(charactersWritten_ - writtenBefore), carried, payload.fileBytes);
   return true;
 }
 

@@ -61,8 +61,13 @@ class FastSession final : private RateChange::Line {
   bool ContinueDownload(int slot, FileCheck receivedSoFar);
 
   FastCounters counters() const;
-  double SendRate(Instant now) { return sentRate_.PerSecond(now); }
-  double ReceiveRate(Instant now) { return receivedRate_.PerSecond(now); }
+  // Bytes per second over the last few seconds, counted as the line carried them: the file bytes sent
+  // as their frames left the line by its clock, the transfer's bytes received (file data and the
+  // few bytes that frame it) as their frames arrived.
+  double SendRate(Instant now) { return sentRate_.PerSecond(now, static_cast<double>(LineRate())); }
+  double ReceiveRate(Instant now) { return receivedRate_.PerSecond(now, static_cast<double>(LineRate())); }
+  // Characters per second that the line carries, by its clock.
+  std::int64_t charactersPerSecond() const { return LineRate(); }
   std::size_t framePayload() const;
   // The most still to leave on the line when the next frame is written.
   std::size_t lowWater() const;

@@ -15,6 +15,8 @@ class FormHandlers {
   // Local files dropped on the chat screen (UTF-8 paths, in the order of the drop): sent as if each
   // had been chosen in the open-file dialog.
   virtual void OnFilesDropped(const std::vector<std::string>& paths) = 0;
+  // The user asks to close the window; false keeps it open.
+  virtual bool OnCloseRequested() = 0;
 
  protected:
   ~FormHandlers() = default;

@@ -11,6 +11,9 @@ class Toolkit {
   virtual std::string ChooseFile(std::string_view title) = 0;
   // Modal message box with an OK button only, captioned with the application's title.
   virtual void ShowMessage(std::string_view text) = 0;
+  // Modal question with two buttons, captioned with the application's title; true when the user
+  // chose `confirm`. Closing the box without choosing is `cancel`, the safe answer.
+  virtual bool Confirm(std::string_view text, std::string_view confirm, std::string_view cancel) = 0;
 
   virtual int BarValue(int bar) const = 0;
   virtual void SetBarValue(int bar, int value) = 0;

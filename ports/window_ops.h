@@ -7,6 +7,15 @@
 inline constexpr int kUploadBar[3] = {1, 2, 3};
 inline constexpr int kDownloadBar[3] = {4, 5, 6};
 
+// News the user should not miss while looking at another window: a message from the peer, a file that
+// has finished. Its line is in the log already; `title` and `text` tell it again, in a notification.
+struct WindowNews {
+  enum class Kind { PeerMessage, FileSent, FileReceived };
+  Kind kind = Kind::PeerMessage;
+  std::string title;
+  std::string text;
+};
+
 // What the exchange core asks of the main window. Implemented by Form1, and by fakes in tests.
 // Texts here are UTF-8: the core converts wire text (Windows-1254) at its edge.
 class WindowOps {
@@ -27,6 +36,11 @@ class WindowOps {
 
   // The status bar's one text; a window without one shows nothing.
   virtual void ShowStatus(std::string_view /*text*/) {}
+  // What bar 1..6 tells when the pointer rests on it: its file's name, share, bytes, rate and time
+  // left, line by line.
+  virtual void ShowBarDetails(int /*bar*/, std::string_view /*text*/) {}
+  // Called after the news's own line has been logged.
+  virtual void TellNews(const WindowNews& /*news*/) {}
 
  protected:
   ~WindowOps() = default;

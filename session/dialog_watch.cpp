@@ -14,3 +14,10 @@ void DialogWatch::ShowMessage(std::string_view text) {
   toolkit_.ShowMessage(text);
   open_ = wasOpen;
 }
+
+bool DialogWatch::Confirm(std::string_view text, std::string_view confirm, std::string_view cancel) {
+  const bool wasOpen = std::exchange(open_, true);
+  const bool confirmed = toolkit_.Confirm(text, confirm, cancel);
+  open_ = wasOpen;
+  return confirmed;
+}

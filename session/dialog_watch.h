@@ -16,6 +16,7 @@ class DialogWatch final : public Toolkit {
 
   std::string ChooseFile(std::string_view title) override;
   void ShowMessage(std::string_view text) override;
+  bool Confirm(std::string_view text, std::string_view confirm, std::string_view cancel) override;
   int BarValue(int bar) const override { return toolkit_.BarValue(bar); }
   void SetBarValue(int bar, int value) override { toolkit_.SetBarValue(bar, value); }
   void SetBarVisible(int bar, bool visible) override { toolkit_.SetBarVisible(bar, visible); }

@@ -1,8 +1,6 @@
 #include "session/fast_end.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <utility>
 
 #include "chat/chat.h"
@@ -19,25 +17,18 @@ namespace {
 constexpr char kSwitchedLine[] = "[DEBUG] Karşı taraf da SeriAktar: hızlı moda geçildi";
 constexpr char kModeStatus[] = "Hızlı mod";
 
-std::string RateText(double bytesPerSecond) {
-  return std::to_string(std::lround(bytesPerSecond)) + " bayt/sn";
-}
-
-bool FilesMove(const ExchangeState& state) {
-  const auto busy = [](const auto& slot) { return slot.active; };
-  return std::ranges::any_of(state.uploads, busy) || std::ranges::any_of(state.downloads, busy);
-}
-
 }  // namespace
 
 FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
-                 Transfer& transfer, WindowOps& window, std::function<void()> peerGone, LineRateControl* lineRates)
+                 Transfer& transfer, WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
+                 LineRateControl* lineRates)
     : link_(link),
       timers_(timers),
       state_(state),
       chat_(chat),
       transfer_(transfer),
       window_(window),
+      status_(status),
       peerGone_(std::move(peerGone)),
       lineRates_(lineRates),
       session_(agreed, *this, *this, *this),
@@ -45,8 +36,7 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, E
       wake_(timers.Make([this] {
         session_.OnTimer(Now());
         FollowLineSpeed();
-      })),
-      status_(timers.Make([this] { ShowStatus(); })) {}
+      })) {}
 
 FastEnd::~FastEnd() = default;
 
@@ -58,7 +48,7 @@ void FastEnd::Start(std::string_view fastBytes) {
   transfer_.UseWire(*this);
   CarryOverChat();
   CarryOverFiles();
-  ShowStatus();
+  status_.UseLine(*this);
   session_.OnBytes(fastBytes, Now());
   // Last, so that a file dialog opened here finds the fast mode whole.
   ServeBrowseRequests();
@@ -122,18 +112,9 @@ void FastEnd::ServeBrowseRequests() { transfer_.ServeBrowseRequests(); }
 
 Instant FastEnd::Now() const { return timers_.Now().time_since_epoch(); }
 
-// The mode with the line rate when it may change, and while files move the rate of each direction.
-void FastEnd::ShowStatus() {
+std::string FastEnd::Mode() const {
   const int lineRate = session_.lineRate();
-  const std::string mode = lineRate > 0 ? std::string(kModeStatus) + " · " + std::to_string(lineRate) + " baud" : kModeStatus;
-  if (!FilesMove(state_)) {
-    window_.ShowStatus(mode);
-    return;
-  }
-  const Instant now = Now();
-  window_.ShowStatus(mode + " · giden " + RateText(session_.SendRate(now)) + " · gelen " +
-                     RateText(session_.ReceiveRate(now)));
-  status_->Start(kStatusEvery);
+  return lineRate > 0 ? std::string(kModeStatus) + " · " + std::to_string(lineRate) + " baud" : kModeStatus;
 }
 
 std::size_t FastEnd::SlotSource::Read(std::span<char> into) {
@@ -161,7 +142,6 @@ void FastEnd::LogPeerMessage(std::string_view message) { chat_.ShowPeerMessage(s
 
 void FastEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name) {
   transfer_.OpenDownload(slot - 1, size, std::string(name));
-  ShowStatus();
 }
 
 void FastEnd::WriteDownloadData(int slot, std::string_view bytes) { transfer_.WriteDownloadData(slot, bytes, true); }
@@ -177,7 +157,7 @@ void FastEnd::PeerGone() { peerGone_(); }
 
 void FastEnd::LineRateChanged(const RateReport& report) {
   window_.LogAppend(RateReportLine(report));
-  ShowStatus();
+  status_.Refresh();
 }
 
 void FastEnd::SendNick(const std::string& nick) { session_.SendNick(nick); }
@@ -191,5 +171,4 @@ void FastEnd::Announce(int slot) {
   sources_[slot].Begin(false);
   session_.StartUpload(slot + 1, static_cast<std::uint64_t>(upload.size), upload.path, sources_[slot]);
   window_.LogAppend(UploadStartedLine(slot + 1, upload.path));
-  ShowStatus();
 }

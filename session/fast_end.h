@@ -11,6 +11,7 @@
 #include "fast/fast_session.h"
 #include "fast/upload_source.h"
 #include "ports/timers.h"
+#include "session/transfer_status.h"
 #include "transfer/upload_wire.h"
 
 class Chat;
@@ -23,17 +24,21 @@ struct ExchangeState;
 // One end in the fast mode, on the link the legacy exchange used: the engine with the port, the timer
 // and the events it asks for, routed into the same chat and file transfer. Only the wire differs:
 // the slots, names, log lines, bars and files are theirs.
-class FastEnd final : private FastPort, private FastTimer, private FastEvents, private ChatWire, private UploadWire {
+class FastEnd final : private FastPort,
+                      private FastTimer,
+                      private FastEvents,
+                      private ChatWire,
+                      private UploadWire,
+                      private TransferStatus::Line {
  public:
-  // How often the status bar's rates are brought up to date.
-  static constexpr std::chrono::milliseconds kStatusEvery{1000};
   // How long the link may gather a burst before it tells: the frames need no answer character by
   // character, and a wake for every character of a 57600-baud line costs a tenth of a core. It
   // delays an acknowledgement by no more than this, far below the time-outs.
   static constexpr std::chrono::microseconds kGatherReads{4000};
 
   FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
-          Transfer& transfer, WindowOps& window, std::function<void()> peerGone, LineRateControl* lineRates = nullptr);
+          Transfer& transfer, WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
+          LineRateControl* lineRates = nullptr);
   ~FastEnd();
 
   // Takes over from the exchange: the opening, the work it had under way, then `fastBytes`, what
@@ -65,7 +70,6 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   Instant Now() const;
   void CarryOverChat();
   void CarryOverFiles();
-  void ShowStatus();
   void FollowLineSpeed();
 
   // FastPort.
@@ -90,6 +94,12 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   void SendTyping() override;
   // UploadWire.
   void Announce(int slot) override;
+  // TransferStatus::Line: the mode with the line rate when it may change, and the rates the engine
+  // counted as the line carried them.
+  std::string Mode() const override;
+  double CharactersPerSecond() const override { return static_cast<double>(session_.charactersPerSecond()); }
+  std::optional<double> SendRate(Instant now) override { return session_.SendRate(now); }
+  std::optional<double> ReceiveRate(Instant now) override { return session_.ReceiveRate(now); }
 
   SerialLink& link_;
   Timers& timers_;
@@ -97,10 +107,10 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   Chat& chat_;
   Transfer& transfer_;
   WindowOps& window_;
+  TransferStatus& status_;
   std::function<void()> peerGone_;
   LineRateControl* lineRates_;
   FastSession session_;
   std::array<SlotSource, 3> sources_;
   std::unique_ptr<Timer> wake_;
-  std::unique_ptr<Timer> status_;
 };

@@ -10,6 +10,9 @@
 
 namespace {
 constexpr char kPeerGoneMessage[] = "Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !";
+constexpr char kCloseQuestion[] = "Dosya aktarımı sürüyor. Yine de kapatılsın mı?";
+constexpr char kCloseAnyway[] = "Yine de kapat";
+constexpr char kDoNotClose[] = "Vazgeç";
 // Every run begins in the legacy protocol; the fast mode shows its own text once it takes over.
 constexpr char kLegacyStatus[] = "Eski protokol";
 }
@@ -24,7 +27,8 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
       chat_(state_, link, window),
       transfer_(state_, window, dialogs_, files, *this),
       exchange_(state_, link, chat_, transfer_, *this),
-      options_(options) {
+      options_(options),
+      status_(state_, window, *this, *this) {
   if (!options.fastMode) return;
   FastSettings own = TimedForLine(FastSettings{}, options.charactersPerSecond);
   if (options.lineRates != nullptr) {
@@ -40,7 +44,7 @@ Session::~Session() = default;
 
 void Session::OnLoad() {
   link_.Open();
-  window_.ShowStatus(kLegacyStatus);
+  status_.Refresh();
   WriteIdle(link_);
   if (link_.CtsHigh()) window_.ShowNicknamePrompt();
 }
@@ -67,6 +71,15 @@ void Session::OnFilesDropped(const std::vector<std::string>& paths) {
   UserActed();
 }
 
+bool Session::OnCloseRequested() {
+  if (!FilesMove(state_)) return true;
+  // A handler's own dialog is open; the window cannot be closed from under it.
+  if (inHandler_) return false;
+  bool close = false;
+  Run([this, &close] { close = dialogs_.Confirm(kCloseQuestion, kCloseAnyway, kDoNotClose); }, Work::User);
+  return close;
+}
+
 void Session::UserActed() {
   Run([this] { fast_ ? fast_->ServeBrowseRequests() : exchange_.AnswerNow(); }, Work::User);
 }
@@ -84,7 +97,7 @@ void Session::SwitchToFast(std::string fastBytes) {
   agreed.charactersPerSecond = options_.charactersPerSecond;
   agreed.peerKeepsAlive = agreed.peerKeepsAlive && options_.peerSilenceEnds;
   Timers& heldTimers = *this;  // the fast mode's timers go through the queue as well
-  fast_ = std::make_unique<FastEnd>(agreed, link_, heldTimers, state_, chat_, transfer_, window_,
+  fast_ = std::make_unique<FastEnd>(agreed, link_, heldTimers, state_, chat_, transfer_, window_, status_,
                                     [this] { EndForPeerGone(); }, options_.lineRates);
   fast_->Start(fastBytes);
 }
@@ -97,6 +110,7 @@ void Session::Run(std::function<void()> work, Work kind) {
   if (RunsInsideDialog(kind)) {
     lineInsideDialog_ = true;
     work();
+    status_.Follow();
     lineInsideDialog_ = false;
     return;
   }
@@ -107,6 +121,7 @@ void Session::Run(std::function<void()> work, Work kind) {
     const std::function<void()> next = std::move(held_.front());
     held_.pop_front();
     next();
+    status_.Follow();
   }
   inHandler_ = false;
 }
@@ -137,3 +152,5 @@ void Session::EndForPeerGone() {
 }
 
 void Session::Shutdown() { transfer_.CloseFiles(); }
+
+std::string Session::Mode() const { return kLegacyStatus; }

@@ -14,6 +14,7 @@
 #include "ports/serial_link.h"
 #include "ports/timers.h"
 #include "session/dialog_watch.h"
+#include "session/transfer_status.h"
 #include "transfer/transfer.h"
 
 class FastEnd;
@@ -47,7 +48,7 @@ struct SessionOptions {
 // does so: every notification and timer of the core reaches it through this queue. The fast mode has
 // no turns: while a dialog of the chat or the transfer is open, what the link and the timers deliver
 // is handled inside the dialog's loop, so the line goes on and the peer keeps hearing from this end.
-class Session final : public SerialLinkEvents, public FormHandlers, private Timers {
+class Session final : public SerialLinkEvents, public FormHandlers, private Timers, private TransferStatus::Line {
  public:
   Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers,
           const SessionOptions& options = {});
@@ -60,6 +61,9 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   void OnMessageKeyDown(int keyCode) override;
   void OnBrowseClicked() override;
   void OnFilesDropped(const std::vector<std::string>& paths) override;
+  // While files move, asks first. The question is a modal box like the others: nothing of the
+  // legacy exchange runs inside it, while the fast mode's line goes on.
+  bool OnCloseRequested() override;
 
   void OnDataReceived() override;
   void OnCtsChanged() override;
@@ -78,6 +82,9 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   // The core's timers: their actions go through the queue.
   std::unique_ptr<Timer> Make(std::function<void()> action) override;
   SteadyTime Now() const override { return timers_.Now(); }
+  // TransferStatus::Line, for the legacy exchange: the slots' counts are what it has.
+  std::string Mode() const override;
+  double CharactersPerSecond() const override { return options_.charactersPerSecond; }
 
   // What the line does (the link's notifications, the timers) and what the user does.
   enum class Work { Line, User };
@@ -100,6 +107,7 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   Transfer transfer_;
   Exchange exchange_;
   SessionOptions options_;
+  TransferStatus status_;
   std::optional<Negotiation> negotiation_;
   std::unique_ptr<FastEnd> fast_;
   std::deque<std::function<void()>> held_;

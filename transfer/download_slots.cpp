@@ -134,8 +134,11 @@ void DownloadSlots::End(int slot, bool intact, BytesBeyond beyond) {
   const bool closed = download.file && download.file->Close();
   toolkit_.SetBarVisible(kDownloadBar[slot], false);
   download.active = false;
-  window_.LogAppend(CloseLine(slot, closed, intact, beyond));
+  const std::string line = CloseLine(slot, closed, intact, beyond);
+  window_.LogAppend(line);
   download.file.reset();
+  window_.TellNews(
+      {.kind = WindowNews::Kind::FileReceived, .title = kDownloadEndedTitle, .text = std::string(WithoutTags(line))});
 }
 
 // "başarıyla kaydedildi" only when the file holds exactly what was announced, every packet whole,

@@ -16,6 +16,12 @@ std::string Braced(std::string_view text) { return "{" + std::string(text) + "}"
 
 }  // namespace
 
+std::string_view WithoutTags(std::string_view line) {
+  while (line.starts_with('[') && line.find(']') != std::string_view::npos) line.remove_prefix(line.find(']') + 1);
+  if (line.starts_with(' ')) line.remove_prefix(1);
+  return line;
+}
+
 std::string UploadStartedLine(int slot, std::string_view path) {
   return SlotTag(slot, "DOSYA YOLLAMA") + std::string(path) + " isimli dosyanın yollanması başladı.";
 }

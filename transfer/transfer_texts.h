@@ -10,6 +10,11 @@
 inline constexpr char kChooseFileTitle[] = "Yollamak İstediğiniz Dosyayı Seçiniz";
 inline constexpr char kMissingFileMessage[] = "Belirtilen dosya yok! Lütfen tekrar deneyin!";
 
+// The titles of the news of a finished file, and its text: the log line without its tags.
+inline constexpr char kUploadEndedTitle[] = "Dosya yollaması bitti";
+inline constexpr char kDownloadEndedTitle[] = "Dosya alımı bitti";
+std::string_view WithoutTags(std::string_view line);
+
 // Uploads.
 std::string UploadStartedLine(int slot, std::string_view path);
 std::string UploadSentLine(int slot, std::string_view path);

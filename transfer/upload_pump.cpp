@@ -85,10 +85,12 @@ void UploadPump::Complete(int slot) {
 
 void UploadPump::Finish(int slot) {
   UploadSlot& upload = state_.uploads[slot];
-  window_.LogAppend(CompletionLine(slot));
+  const std::string line = CompletionLine(slot);
+  window_.LogAppend(line);
   upload.file.reset();
   upload.active = false;
   toolkit_.SetBarVisible(kUploadBar[slot], false);
+  window_.TellNews({.kind = WindowNews::Kind::FileSent, .title = kUploadEndedTitle, .text = std::string(WithoutTags(line))});
 }
 
 // The peer has gone: no file still being sent reaches it whole.

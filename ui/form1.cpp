@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolTip>
 
 #include "ports/form_handlers.h"
 #include "ui/log_view.h"
@@ -71,6 +73,15 @@ std::string Form1::MessageBoxText() const { return txtMesaj_->text().toStdString
 void Form1::ClearMessageBox() { txtMesaj_->clear(); }
 
 void Form1::ShowStatus(std::string_view text) { statusBar1_->showMessage(FromUtf8(text)); }
+
+// A tooltip on screen keeps its text unless shown anew.
+void Form1::ShowBarDetails(int bar, std::string_view text) {
+  QProgressBar& shown = Bar(bar);
+  shown.setToolTip(FromUtf8(text));
+  if (QToolTip::isVisible() && shown.underMouse()) QToolTip::showText(QCursor::pos(), shown.toolTip(), &shown);
+}
+
+void Form1::FocusMessageBox() { txtMesaj_->setFocus(Qt::OtherFocusReason); }
 
 QProgressBar& Form1::Bar(int number) const { return *bars_.at(static_cast<std::size_t>(number - 1)); }
 

@@ -6,6 +6,8 @@
 
 #include "ports/window_ops.h"
 
+class DesktopNotifier;
+class FolderLink;
 class FormHandlers;
 class LogView;
 class QLabel;
@@ -41,6 +43,17 @@ class Form1 final : public QWidget, public WindowOps {
   // Told each nickname the user takes, to offer it next time.
   void SetNicknameKeeper(std::function<void(const QString&)> keep) { keepNickname_ = std::move(keep); }
   void ShowStatus(std::string_view text) override;
+  void ShowBarDetails(int bar, std::string_view text) override;
+  // In the background the window tells news as a chat program does: the urgency hint, the count of
+  // unread news in its title until it is activated, and a desktop notification.
+  void TellNews(const WindowNews& news) override;
+  // Desktop notifications on or off; on at start.
+  void SetDesktopNotifications(bool enabled) { desktopNotifications_ = enabled; }
+  // Where received files are stored, which "Klasörü aç" opens; the current folder at start.
+  void SetWorkingFolder(const QString& folder);
+  // Puts the keyboard focus back in the message box once a dialog has closed or a file has been
+  // dropped: what the user types next is a message, not a key for the Browse button.
+  void FocusMessageBox();
 
   // Bars by number: 1 to 3 for the upload slots, 4 to 6 for the download slots.
   QProgressBar& Bar(int number) const;
@@ -50,6 +63,9 @@ class Form1 final : public QWidget, public WindowOps {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  // Closing while files move asks the core first.
+  void closeEvent(QCloseEvent* event) override;
   // Files dragged from a file manager onto the chat screen are sent as if chosen with Browse.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -60,6 +76,10 @@ class Form1 final : public QWidget, public WindowOps {
   void BuildChatScreen();
   void BuildSlots();
   void SetFocusOrder();
+  // The fixed caption, behind the count of unread news while there are any.
+  void ShowCaption();
+  // The user clicked a notification of this window's.
+  void BringToFront();
   void CentreOnScreen();
   void Clear();
   bool TakesDrops() const;
@@ -67,6 +87,8 @@ class Form1 final : public QWidget, public WindowOps {
   FormHandlers* handlers_ = nullptr;
   std::function<void(const QString&)> keepNickname_;
   bool shownBefore_ = false;
+  int unread_ = 0;
+  bool desktopNotifications_ = true;
 
   QLabel* lblGiris_;
   QLabel* lblRumuz_;
@@ -81,4 +103,6 @@ class Form1 final : public QWidget, public WindowOps {
   std::array<QLabel*, 6> slotLabels_{};
   std::array<QProgressBar*, 6> bars_{};
   QStatusBar* statusBar1_;
+  FolderLink* folderLink_;
+  DesktopNotifier* notifier_;
 };

@@ -1,4 +1,5 @@
 // Building Form1's controls: names, places, captions and looks, and the screen they start on.
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -8,6 +9,8 @@
 
 #include "ports/form_handlers.h"
 #include "ui/control_looks.h"
+#include "ui/desktop_notifier.h"
+#include "ui/folder_link.h"
 #include "ui/form1.h"
 #include "ui/log_view.h"
 #include "ui/twips.h"
@@ -68,7 +71,7 @@ QLabel* PlaceHeading(QWidget* window, const char* name, const QRect& place, cons
 }  // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
-  setWindowTitle(QStringLiteral("Seri Port Üzerinden Yazı ve Dosya Aktarımı"));
+  ShowCaption();
   setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
   setFont(MsSansSerif(8, false));  // the default of the controls that name no font of their own
   BuildWaitingScreen();
@@ -101,6 +104,8 @@ void Form1::BuildNicknamePrompt() {
 
 void Form1::BuildChatScreen() {
   txtMesajlar_ = Place<LogView>(this, "txtMesajlar", TwipsRect(240, 120, 8535, 4815));
+  folderLink_ = new FolderLink(*txtMesajlar_, QDir::currentPath());
+  notifier_ = new DesktopNotifier(this, [this] { BringToFront(); });
   lblMesaj_ = PlaceLabel(this, "lblMesaj", TwipsRect(240, 5160, 855, 255), QStringLiteral("Mesaj :"));
   lblMesaj_->setFont(MsSansSerif(9.75, true));
   txtMesaj_ = Place<QLineEdit>(this, "txtMesaj", TwipsRect(1080, 5160, 5655, 285));

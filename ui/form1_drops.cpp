@@ -36,4 +36,7 @@ void Form1::dropEvent(QDropEvent* event) {
   if (!TakesDrops() || paths.empty()) return;
   event->acceptProposedAction();
   handlers_->OnFilesDropped(paths);
+  // The drag came from another window; the user's next words are for this one.
+  activateWindow();
+  FocusMessageBox();
 }

@@ -17,6 +17,7 @@ void LogView::AppendLine(const QString& text) {
   const QString line = AsOneLogLine(text);
   QTextCursor end(document());
   end.movePosition(QTextCursor::End);
+  end.setCharFormat(QTextCharFormat());  // not that of a link the view shows after the line before
   // Every line but the first opens a paragraph of its own, an empty line included.
   if (!text_.isEmpty()) end.insertBlock();
   end.insertText(line);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <cstdlib>
 
 #include "ui/form1.h"
@@ -38,7 +39,10 @@ std::string QtToolkit::ChooseFile(std::string_view title) {
   dialog.setNameFilter(kAllFilesFilter);
   dialog.setWindowModality(Qt::ApplicationModal);
   if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
-  if (runModal_(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const int result = runModal_(dialog);
+  // Qt would hand the focus back to Browse, where the next space opens the dialog again.
+  window_.FocusMessageBox();
+  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QString chosen = dialog.selectedFiles().constFirst();
   lastFolder_ = QFileInfo(chosen).absolutePath();
   return QFile::encodeName(chosen).toStdString();
@@ -48,6 +52,18 @@ void QtToolkit::ShowMessage(std::string_view text) {
   QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, FromUtf8(text), QMessageBox::Ok, &window_);
   box.setWindowModality(Qt::ApplicationModal);
   runModal_(box);
+}
+
+bool QtToolkit::Confirm(std::string_view text, std::string_view confirm, std::string_view cancel) {
+  QMessageBox box(QMessageBox::Question, kApplicationTitle, FromUtf8(text), QMessageBox::NoButton, &window_);
+  QPushButton* confirmButton = box.addButton(FromUtf8(confirm), QMessageBox::DestructiveRole);
+  QPushButton* cancelButton = box.addButton(FromUtf8(cancel), QMessageBox::RejectRole);
+  // Enter and Escape both keep what is under way; only a deliberate choice ends it.
+  box.setDefaultButton(cancelButton);
+  box.setEscapeButton(cancelButton);
+  box.setWindowModality(Qt::ApplicationModal);
+  runModal_(box);
+  return box.clickedButton() == confirmButton;
 }
 
 int QtToolkit::BarValue(int bar) const { return window_.Bar(bar).value(); }

@@ -27,6 +27,7 @@ class QtToolkit final : public Toolkit {
   // in the folder of the file chosen last, for as long as the program runs.
   std::string ChooseFile(std::string_view title) override;
   void ShowMessage(std::string_view text) override;
+  bool Confirm(std::string_view text, std::string_view confirm, std::string_view cancel) override;
   int BarValue(int bar) const override;
   void SetBarValue(int bar, int value) override;
   void SetBarVisible(int bar, bool visible) override;

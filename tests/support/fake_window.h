@@ -23,6 +23,8 @@ class FakeWindow final : public WindowOps, public Toolkit {
   std::string MessageBoxText() const override { return messageBox; }
   void ClearMessageBox() override { messageBox.clear(); }
   void ShowStatus(std::string_view text) override { status = text; }
+  void ShowBarDetails(int bar, std::string_view text) override { barDetails[bar] = text; }
+  void TellNews(const WindowNews& told) override { news.push_back(told); }
 
   // Toolkit: dialogs answered from a queue; the process end is only recorded.
   std::string ChooseFile(std::string_view title) override {
@@ -34,6 +36,11 @@ class FakeWindow final : public WindowOps, public Toolkit {
     return answer;
   }
   void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+  bool Confirm(std::string_view text, std::string_view confirm, std::string_view cancel) override {
+    questions.push_back(std::string(text) + " [" + std::string(confirm) + "] [" + std::string(cancel) + "]");
+    if (duringDialog) duringDialog();
+    return confirmAnswer;
+  }
   int BarValue(int bar) const override { return bars[bar].value; }
   void SetBarValue(int bar, int value) override {
     bars[bar].value = value;
@@ -48,9 +55,13 @@ class FakeWindow final : public WindowOps, public Toolkit {
     int writes = 0;
   };
   std::array<Bar, 7> bars{};  // 1..6
+  std::array<std::string, 7> barDetails{};
+  std::vector<WindowNews> news;
   std::vector<std::string> log;
   std::string nickBox, messageBox, status;
   bool promptShown = false, chatShown = false, ended = false;
+  bool confirmAnswer = false;
+  std::vector<std::string> questions;
   int promptCount = 0;
   std::deque<std::string> fileAnswers;
   std::function<void()> duringLog;  // runs inside LogAppend, as a nested event loop would

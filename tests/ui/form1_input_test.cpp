@@ -25,7 +25,12 @@ struct RecordingHandlers final : FormHandlers {
   void OnFilesDropped(const std::vector<std::string>& paths) override {
     for (const std::string& path : paths) events.push_back("drop " + path);
   }
+  bool OnCloseRequested() override {
+    events.push_back("close");
+    return closes;
+  }
   const Form1& form;
+  bool closes = false;
   std::vector<std::string> events;
 };
 
@@ -94,6 +99,15 @@ TEST_F(Form1Input, AFileDroppedOnTheMessageBoxIsSentNotPastedIn) {
   EXPECT_TRUE(DropUrls(Box("txtMesaj"), FileUrls({"/tmp/not.txt"})));
   EXPECT_EQ(handlers.events, std::vector<std::string>{"drop /tmp/not.txt"});
   EXPECT_EQ(form.MessageBoxText(), "");
+}
+
+TEST_F(Form1Input, ClosingTheWindowAsksTheCoreWhichMayKeepItOpen) {
+  for (const bool closes : {false, true}) {
+    handlers.closes = closes;
+    EXPECT_EQ(form.close(), closes);
+    EXPECT_EQ(form.isVisible(), !closes);
+  }
+  EXPECT_EQ(handlers.events, (std::vector<std::string>{"close", "close"}));
 }
 
 TEST(Form1Drops, NothingIsTakenBeforeTheChatScreenOrWithoutALocalFile) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +137,43 @@ TEST(QtToolkitDeathTest, ProcessEndEndsAtOnceWithSuccess) {
         std::exit(EXIT_FAILURE);
       },
       testing::ExitedWithCode(EXIT_SUCCESS), "^$");
+}
+
+}  // namespace
+
+namespace {
+
+// The question before closing: its title, text and two buttons, the safe one taking Enter and
+// Escape; only a click on the other confirms.
+TEST(QtToolkit, AQuestionConfirmsOnlyWhenItsConfirmingButtonIsChosen) {
+  Form1 form;
+  const struct {
+    const char* pressed;  // a button's caption, or none: the box closed with Escape
+    bool confirmed;
+  } answers[] = {{"Yine de kapat", true}, {"Vazgeç", false}, {nullptr, false}};
+  for (const auto& answer : answers) {
+    QStringList captions;
+    QString title, text, defaultCaption;
+    QtToolkit toolkit(form, [&](QDialog& dialog) {
+      auto& box = dynamic_cast<QMessageBox&>(dialog);
+      title = box.windowTitle();
+      text = box.text();
+      for (QAbstractButton* button : box.buttons()) captions.push_back(button->text());
+      defaultCaption = box.defaultButton()->text();
+      for (QAbstractButton* button : box.buttons()) {
+        if (answer.pressed && button->text() == QString::fromUtf8(answer.pressed)) button->click();
+      }
+      if (!answer.pressed) box.escapeButton()->click();
+      return box.result();
+    });
+    EXPECT_EQ(toolkit.Confirm("Dosya aktarımı sürüyor. Yine de kapatılsın mı?", "Yine de kapat", "Vazgeç"), answer.confirmed)
+        << (answer.pressed ? answer.pressed : "Escape");
+    EXPECT_EQ(title, QStringLiteral("SeriAktar"));
+    EXPECT_EQ(text, QStringLiteral("Dosya aktarımı sürüyor. Yine de kapatılsın mı?"));
+    EXPECT_EQ(captions.size(), 2);
+    EXPECT_TRUE(captions.contains(QStringLiteral("Yine de kapat")) && captions.contains(QStringLiteral("Vazgeç")));
+    EXPECT_EQ(defaultCaption, QStringLiteral("Vazgeç"));
+  }
 }
 
 }  // namespace

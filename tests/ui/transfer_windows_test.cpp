@@ -2,7 +2,12 @@
 // and log lines of both windows, the files received.
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -10,6 +15,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <deque>
+#include <functional>
 
 #include "files/posix_file_access.h"
 #include "session/session.h"
@@ -148,6 +154,91 @@ TEST_F(TransferWindows, AMissingFileIsToldInABoxAndACancelledDialogStartsNothing
   EXPECT_TRUE(std::filesystem::is_empty(folders.b()));
 }
 
+// Types `text` and Enter key by key into whatever has the keyboard focus at each key, as a user does
+// who does not look where the focus is: a space on the Browse button would open the dialog again.
+void TypeWhereTheFocusIs(const QString& text) {
+  for (const QChar character : text) {
+    const Qt::Key key = character == u' ' ? Qt::Key_Space : Qt::Key(character.toUpper().unicode());
+    QTest::keyClick(QApplication::focusWidget(), key, Qt::NoModifier);
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+// After the dialog, chosen or cancelled, and after a drop, the words typed next are a message that
+// reaches the peer whole.
+TEST_F(TransferWindows, TheFocusIsBackInTheMessageBoxAfterTheDialogAndAfterADrop) {
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+  };
+  const std::string path = folders.Put("ek.txt", RandomBytes(30, 5));
+  auto& browse = ControlNamed<QPushButton>(a.form, "btnGozat");
+  auto click = [&] {
+    browse.setFocus();  // where a click with the mouse leaves it
+    QTest::mouseClick(&browse, Qt::LeftButton);
+  };
+  const Case cases[] = {
+      {"chosen", [&] { a.paths.push_back(path); click(); }},
+      {"cancelled", click},
+      {"dropped", [&] { ASSERT_TRUE(DropUrls(a.form, FileUrls({path}))); }},
+  };
+  a.form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&a.form));
+  for (const Case& c : cases) {
+    c.send();
+    RunUntilQuiet();
+    const QString message = QStringLiteral("simdi yazilan bir mesaj ") + QLatin1String(c.what);
+    TypeWhereTheFocusIs(message);
+    cable.PumpAll(200);
+    EXPECT_TRUE(b.form.LogText().endsWith(" : " + message.toLower() + "\r\n")) << c.what << "\n"
+                                                                               << b.form.LogText().toStdString();
+  }
+  EXPECT_TRUE(a.messages.isEmpty());
+}
+
+// Takes the place of the desktop's file manager for file: links.
+class OpenedUrls final : public QObject {
+  Q_OBJECT
+
+ public:
+  OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+  ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  Q_INVOKABLE void Open(const QUrl& url) { urls.push_back(url); }
+  QList<QUrl> urls;
+};
+
+// Where the text `shown` stands in the log as the user sees it.
+QPoint PlaceInLog(QPlainTextEdit& log, const QString& shown) {
+  const QTextCursor found = log.document()->find(shown);
+  QTextCursor middle(log.document());
+  middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+  return log.cursorRect(middle).center();
+}
+
+// Each bar tells of its file while it moves; after the receiver's closing line, a click on "Klasörü
+// aç" opens its working folder, while the log's text stays exactly its lines.
+TEST_F(TransferWindows, BarsTellOfTheirFilesAndAReceivedFilesFolderIsAClickAway) {
+  a.ClickBrowse(folders.Put("çizim.png", RandomBytes(30'000, 1)));
+  b.form.SetWorkingFolder(QString::fromStdString(folders.b().string()));
+  cable.PumpAll(3000);
+  const QRegularExpression details(QStringLiteral("^çizim\\.png\n%\\d+ · [\\d.]+ / 30\\.000 bayt\n[\\d.]+ bayt/sn · .+$"));
+  EXPECT_TRUE(details.match(a.form.Bar(1).toolTip()).hasMatch()) << a.form.Bar(1).toolTip().toStdString();
+  EXPECT_TRUE(details.match(b.form.Bar(4).toolTip()).hasMatch()) << b.form.Bar(4).toolTip().toStdString();
+  RunUntilQuiet();
+  const QString saved = QStringLiteral("[DEBUG][SLOT1][DOSYA ALIMI TAMAM] çizim.png isimli dosya başarıyla kaydedildi.");
+  EXPECT_TRUE(b.form.LogText().endsWith(saved + "\r\n"));
+  auto& log = ControlNamed<QPlainTextEdit>(b.form, "txtMesajlar");
+  EXPECT_EQ(log.document()->lastBlock().text(), saved + QStringLiteral("  Klasörü aç"));
+  OpenedUrls opened;
+  QTest::mouseClick(log.viewport(), Qt::LeftButton, Qt::NoModifier, PlaceInLog(log, saved));
+  EXPECT_TRUE(opened.urls.isEmpty());  // the line itself is no link
+  QTest::mouseClick(log.viewport(), Qt::LeftButton, Qt::NoModifier, PlaceInLog(log, QStringLiteral("Klasörü aç")));
+  EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(folders.b().string()))});
+  b.form.LogAppend("sonraki satır");
+  EXPECT_EQ(log.document()->lastBlock().text(), QStringLiteral("sonraki satır"));
+  EXPECT_FALSE(log.document()->lastBlock().begin().fragment().charFormat().isAnchor());
+}
+
 class FastModeWindows : public TransferWindows {
  protected:
   FastModeWindows() : TransferWindows(SessionOptions{.fastMode = true}) {}
@@ -182,3 +273,5 @@ TEST_F(FastModeWindows, ChatAndFilesCrossWithTheModeShown) {
 }
 
 }  // namespace
+
+#include "transfer_windows_test.moc"

@@ -1,0 +1,68 @@
+#include "session/status_texts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "transfer/progress_bar.h"
+
+namespace {
+
+constexpr std::int64_t kMinute = 60;
+constexpr std::int64_t kHour = 60 * kMinute;
+
+std::string Part(std::int64_t count, const char* unit) { return std::to_string(count) + " " + unit; }
+
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+// The byte offset of character `index` in `text`, or its length.
+std::size_t CharacterOffset(std::string_view text, std::size_t index) {
+  std::size_t seen = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (StartsCharacter(text[at]) && seen++ == index) return at;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+std::string ByteCount(std::int64_t bytes) {
+  const std::string digits = std::to_string(bytes < 0 ? -bytes : bytes);
+  std::string grouped = bytes < 0 ? "-" : "";
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) grouped += '.';
+    grouped += digits[at];
+  }
+  return grouped;
+}
+
+std::string RateText(double bytesPerSecond) { return ByteCount(std::llround(bytesPerSecond)) + " bayt/sn"; }
+
+std::string TimeLeftText(std::int64_t bytes, double bytesPerSecond) {
+  if (bytesPerSecond < 1) return "kalan süre ölçülüyor";
+  const auto seconds = static_cast<std::int64_t>(std::ceil(static_cast<double>(bytes) / bytesPerSecond));
+  std::string left;
+  if (seconds >= kHour) {
+    left = Part(seconds / kHour, "sa") + " " + Part(seconds % kHour / kMinute, "dk");
+  } else if (seconds >= kMinute) {
+    left = Part(seconds / kMinute, "dk") + " " + Part(seconds % kMinute, "sn");
+  } else {
+    left = Part(seconds, "sn");
+  }
+  return left + " kaldı";
+}
+
+std::string ShortName(std::string_view name, std::size_t most) {
+  const auto characters = static_cast<std::size_t>(std::count_if(name.begin(), name.end(), StartsCharacter));
+  if (characters <= most || most < 2) return std::string(name);
+  const std::size_t tail = (most - 1) / 3;
+  const std::size_t head = most - 1 - tail;
+  return std::string(name.substr(0, CharacterOffset(name, head))) + "…" +
+         std::string(name.substr(CharacterOffset(name, characters - tail)));
+}
+
+std::string FileDetails(const FileFigures& file, std::string_view separator) {
+  const std::string sep(separator);
+  return std::string(file.name) + sep + "%" + std::to_string(ProgressPercent(file.done, file.size)) + " · " +
+         ByteCount(file.done) + " / " + ByteCount(file.size) + " bayt" + sep + RateText(file.bytesPerSecond) + " · " +
+         TimeLeftText(file.size - file.done, file.bytesPerSecond);
+}

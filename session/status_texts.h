@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The texts of the status bar and the bars' tooltips while files move, in Turkish: numbers grouped
+// by dots, a percentage with its sign in front.
+
+// 1234567 gives "1.234.567".
+std::string ByteCount(std::int64_t bytes);
+// "5.601 bayt/sn".
+std::string RateText(double bytesPerSecond);
+// How long `bytes` take at `bytesPerSecond`: "1 sa 5 dk kaldı", "3 dk 12 sn kaldı", "12 sn kaldı";
+// without a rate yet, that the time is still being measured.
+std::string TimeLeftText(std::int64_t bytes, double bytesPerSecond);
+
+// `name` held to `most` characters (UTF-8), its middle left out: the start and the extension tell
+// a file best.
+std::string ShortName(std::string_view name, std::size_t most);
+
+// One file: its name, share, bytes done of its size, rate and time left; `separator` goes between
+// the parts (a line break in a tooltip).
+struct FileFigures {
+  std::string_view name;
+  std::int64_t done = 0;
+  std::int64_t size = 0;
+  double bytesPerSecond = 0;
+};
+std::string FileDetails(const FileFigures& file, std::string_view separator);

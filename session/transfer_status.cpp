@@ -1,0 +1,136 @@
+#include "session/transfer_status.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "exchange/exchange_state.h"
+#include "ports/window_ops.h"
+#include "session/status_texts.h"
+#include "transfer/download_names.h"
+
+namespace {
+
+constexpr int kBars = 2 * kSlotCount;
+constexpr char kTooltipBreak[] = "\n";
+constexpr char kStatusBreak[] = " · ";
+// What leaves the figures after it room in the status bar; the tooltip has the whole name.
+constexpr std::size_t kLongestNameShown = 32;
+
+}  // namespace
+
+TransferStatus::TransferStatus(const ExchangeState& state, WindowOps& window, Timers& timers, Line& line)
+    : state_(state), window_(window), timers_(timers), line_(&line) {}
+
+void TransferStatus::UseLine(Line& line) {
+  line_ = &line;
+  Refresh();
+}
+
+void TransferStatus::Follow() {
+  const bool moving = FilesMove(state_);
+  if (moving != shownMoving_ || (moving && timers_.Now() - shownAt_ >= kEvery)) Refresh();
+}
+
+// An upload counts the reads of its file: the last, which met the end, is none of its bytes.
+TransferStatus::Slot TransferStatus::SlotOf(int index) const {
+  if (index < kSlotCount) {
+    const UploadSlot& upload = state_.uploads[index];
+    return {upload.active, LastComponent(upload.path), std::min(upload.sent, upload.size), upload.size};
+  }
+  const DownloadSlot& download = state_.downloads[index - kSlotCount];
+  return {download.active, download.path, download.received, download.size};
+}
+
+void TransferStatus::Refresh() {
+  shownAt_ = timers_.Now();
+  const Instant now = shownAt_.time_since_epoch();
+  // Every slot counted before any share of a way's rate is formed.
+  for (int index = 0; index < kBars; ++index) Count(index, SlotOf(index), now);
+  for (int index = 0; index < kBars; ++index) {
+    const Slot slot = SlotOf(index);
+    if (!slot.active) continue;
+    const FileFigures figures{slot.name, slot.done, slot.size, FileRate(index, now)};
+    window_.ShowBarDetails(index + 1, FileDetails(figures, kTooltipBreak));
+  }
+  window_.ShowStatus(StatusText(now));
+  shownMoving_ = FilesMove(state_);
+}
+
+// A slot's bytes since it was last counted went over the time between; a new file starts afresh.
+void TransferStatus::Count(int index, const Slot& slot, Instant now) {
+  Meter& meter = meters_[index];
+  if (slot.active && meter.active && slot.done > meter.counted) {
+    meter.rate.Add(meter.countedAt, now, static_cast<std::size_t>(slot.done - meter.counted));
+  }
+  if (slot.active && !meter.active) meter.rate.Clear();
+  meter.active = slot.active;
+  meter.counted = slot.done;
+  meter.countedAt = now;
+}
+
+// The rate of a way: what the end measured on the line, where it measures one, else the sum of its
+// files' own; never above the line's.
+double TransferStatus::WayRate(int first, Instant now) {
+  const std::optional<double> measured = first == 0 ? line_->SendRate(now) : line_->ReceiveRate(now);
+  return std::min(measured.value_or(OwnRates(first, now)), line_->CharactersPerSecond());
+}
+
+// Not held to the line's rate: these only share out the way's rate, which is.
+double TransferStatus::OwnRate(int index, Instant now) {
+  return SlotOf(index).active ? meters_[index].rate.PerSecond(now, std::numeric_limits<double>::infinity()) : 0;
+}
+
+double TransferStatus::OwnRates(int first, Instant now) {
+  double sum = 0;
+  for (int index = first; index < first + kSlotCount; ++index) sum += OwnRate(index, now);
+  return sum;
+}
+
+// A file's share of its way's rate is its share of the bytes its slot moved (an upload's count runs
+// ahead of the line by what the fast mode has read into its window, most of all as the file starts);
+// before any slot has moved, an even share.
+double TransferStatus::FileRate(int index, Instant now) {
+  const int first = index < kSlotCount ? 0 : kSlotCount;
+  const double all = OwnRates(first, now);
+  if (all > 0) return WayRate(first, now) * OwnRate(index, now) / all;
+  int files = 0;
+  for (int other = first; other < first + kSlotCount; ++other) files += SlotOf(other).active ? 1 : 0;
+  return WayRate(first, now) / files;
+}
+
+std::string TransferStatus::Direction(const char* way, int first, Instant now) {
+  std::int64_t left = 0;
+  int files = 0;
+  for (int index = first; index < first + kSlotCount; ++index) {
+    const Slot slot = SlotOf(index);
+    if (!slot.active) continue;
+    ++files;
+    left += std::max<std::int64_t>(slot.size - slot.done, 0);
+  }
+  if (files == 0) return {};
+  const double rate = WayRate(first, now);
+  return std::string(kStatusBreak) + way + " " + RateText(rate) + ", " + TimeLeftText(left, rate);
+}
+
+// One file alone is told in full; several, by their rate and time left each way.
+std::string TransferStatus::StatusText(Instant now) {
+  std::string text = line_->Mode();
+  int files = 0;
+  int only = 0;
+  for (int index = 0; index < kBars; ++index) {
+    if (SlotOf(index).active) {
+      ++files;
+      only = index;
+    }
+  }
+  if (files == 1) {
+    const Slot slot = SlotOf(only);
+    const std::string name = ShortName(slot.name, kLongestNameShown);
+    const FileFigures figures{name, slot.done, slot.size, FileRate(only, now)};
+    return text + kStatusBreak + (only < kSlotCount ? "giden " : "gelen ") + FileDetails(figures, kStatusBreak);
+  }
+  if (files == 0) return text;
+  text += Direction("giden", 0, now);
+  text += Direction("gelen", kSlotCount, now);
+  return text;
+}
