@@ -26,8 +26,9 @@ ExpectedDataBytes ExpectedData(const ExchangeState& state) {
   ExpectedDataBytes expected{};
   for (std::size_t slot = 0; slot < expected.size(); ++slot) {
     const DownloadSlot& download = state.downloads[slot];
-    if (download.active && download.received < download.size) {
-      expected[slot] = static_cast<std::size_t>(std::min<std::int64_t>(download.size - download.received, 3));
+    const auto received = static_cast<std::uint64_t>(download.received);
+    if (download.active && received < download.size) {
+      expected[slot] = static_cast<std::size_t>(std::min<std::uint64_t>(download.size - received, 3));
     }
   }
   return expected;

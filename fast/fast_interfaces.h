@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "fast/rate_change.h"
-
 #include "fast/fast_time.h"
+#include "fast/messages.h"
+#include "fast/rate_change.h"
 
 // What a fast-mode session writes to: the serial port, raw bytes with no character conversion.
 class FastPort {
@@ -44,10 +44,12 @@ class FastEvents {
   virtual void LogPeerMessage(std::string_view message) = 0;
   virtual void AcceptDownload(int slot, std::uint64_t size, std::string_view name) = 0;
   virtual void WriteDownloadData(int slot, std::string_view bytes) = 0;
-  // `intact`: the bytes handed over match the length and the CRC-32 the sender counted.
-  virtual void CloseDownload(int slot, bool intact) = 0;
+  virtual void CloseDownload(int slot, const DownloadEnd& end) = 0;
   // The end of an upload's file has been read; its close is on the way and the slot is free.
   virtual void UploadFinished(int slot) = 0;
+  // The peer, which said it would, tells what became of the file this end sent in `slot`. `stopped`:
+  // the peer could not store a file still being sent, which has been stopped and closed where it was.
+  virtual void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) = 0;
   // No frame has come from the peer for the time-out: the peer has gone. Nothing follows.
   virtual void PeerGone() = 0;
   // A try of another line rate has ended, well or not.

@@ -81,6 +81,10 @@ bool FastSession::StartUpload(int slot, std::uint64_t size, std::string_view nam
   return WakeIf(outgoing_.StartUpload(slot, size, name, source));
 }
 
+bool FastSession::ReportOutcome(int slot, FileOutcome outcome, std::string_view reason) {
+  return WakeIf(outgoing_.Queue(OutcomeMessage{slot, outcome, std::string(reason)}));
+}
+
 bool FastSession::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source) {
   return WakeIf(outgoing_.ContinueUpload(slot, sentSoFar, source));
 }
@@ -186,12 +190,13 @@ void FastSession::OnMessage(Message message) {
                  [this](AnnounceMessage& m) {
                    Download& download = downloads_[static_cast<std::size_t>(m.slot - 1)];
                    // A conforming peer closes a slot before it announces the next file in it.
-                   if (download.open) events_.CloseDownload(m.slot, false);
+                   if (download.open) events_.CloseDownload(m.slot, {.received = download.received, .sent = std::nullopt});
                    download = Download{.open = true, .received = {}};
                    events_.AcceptDownload(m.slot, m.size, m.name);
                  },
                  [this](DataMessage& m) { OnDownloadData(m); },
                  [this](CloseMessage& m) { OnDownloadClose(m); },
+                 [this](OutcomeMessage& m) { OnUploadOutcome(m); },
                  [this](RatesMessage& m) { rates_.OnMessage(m); },
                  [this](RateStepMessage& m) { rates_.OnMessage(m, now_); },
              },
@@ -218,7 +223,19 @@ void FastSession::OnDownloadClose(const CloseMessage& close) {
     return;
   }
   download.open = false;
-  events_.CloseDownload(close.slot, download.received == close.check);
+  events_.CloseDownload(close.slot, {.received = download.received, .sent = close.check});
+}
+
+// Only a peer that promised to tell speaks of the file in the slot now: another may name one sent
+// before. A file it could not store is not sent on; one it stored cannot still be under way.
+void FastSession::OnUploadOutcome(const OutcomeMessage& outcome) {
+  const bool notStored = outcome.outcome == FileOutcome::NotStored;
+  if (!settings_.peerReportsOutcomes || (!notStored && outgoing_.UploadBusy(outcome.slot))) {
+    ++counters_.messagesRejected;
+    return;
+  }
+  const bool stopped = notStored && WakeIf(outgoing_.StopUpload(outcome.slot));
+  events_.UploadOutcome(outcome.slot, outcome.outcome, outcome.reason, stopped);
 }
 
 // The rate change.

@@ -54,6 +54,9 @@ class FastSession final : private RateChange::Line {
   bool SendMessage(std::string_view utf8);
   bool StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source);
   bool UploadBusy(int slot) const { return outgoing_.UploadBusy(slot); }
+  // Tells the peer what became of the file it sent in `slot`; false when the slot is outside 1 to 3
+  // or the reason too long.
+  bool ReportOutcome(int slot, FileOutcome outcome, std::string_view reason);
   // Files that the legacy exchange had under way when the ends switched: the upload goes on without a
   // new announcement, and its close checks the whole file, the bytes sent before the switch included.
   // False when the slot is busy (or open) or outside 1 to 3.
@@ -97,6 +100,7 @@ class FastSession final : private RateChange::Line {
   void OnMessage(Message message);
   void OnDownloadData(DataMessage& data);
   void OnDownloadClose(const CloseMessage& close);
+  void OnUploadOutcome(const OutcomeMessage& outcome);
 
   // RateChange::Line.
   std::uint32_t QueueRateMessage(const Message& message) override;

@@ -11,6 +11,7 @@
 #include "fast/fast_session.h"
 #include "fast/upload_source.h"
 #include "ports/timers.h"
+#include "transfer/download_wire.h"
 #include "transfer/upload_wire.h"
 
 class Chat;
@@ -23,7 +24,12 @@ struct ExchangeState;
 // One end in the fast mode, on the link the legacy exchange used: the engine with the port, the timer
 // and the events it asks for, routed into the same chat and file transfer. Only the wire differs:
 // the slots, names, log lines, bars and files are theirs.
-class FastEnd final : private FastPort, private FastTimer, private FastEvents, private ChatWire, private UploadWire {
+class FastEnd final : private FastPort,
+                      private FastTimer,
+                      private FastEvents,
+                      private ChatWire,
+                      private UploadWire,
+                      private DownloadWire {
  public:
   // How often the status bar's rates are brought up to date.
   static constexpr std::chrono::milliseconds kStatusEvery{1000};
@@ -80,8 +86,9 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   void LogPeerMessage(std::string_view message) override;
   void AcceptDownload(int slot, std::uint64_t size, std::string_view name) override;
   void WriteDownloadData(int slot, std::string_view bytes) override;
-  void CloseDownload(int slot, bool intact) override;
+  void CloseDownload(int slot, const DownloadEnd& end) override;
   void UploadFinished(int slot) override;
+  void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) override;
   void PeerGone() override;
   void LineRateChanged(const RateReport& report) override;
   // ChatWire.
@@ -90,6 +97,8 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   void SendTyping() override;
   // UploadWire.
   void Announce(int slot) override;
+  // DownloadWire.
+  void Outcome(int slot, FileOutcome outcome, std::string_view reason) override;
 
   SerialLink& link_;
   Timers& timers_;
@@ -99,6 +108,8 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   WindowOps& window_;
   std::function<void()> peerGone_;
   LineRateControl* lineRates_;
+  // An upload's slot is free once the peer has told what became of the file, where it tells.
+  bool peerTellsOutcomes_;
   FastSession session_;
   std::array<SlotSource, 3> sources_;
   std::unique_ptr<Timer> wake_;

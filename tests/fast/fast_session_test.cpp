@@ -235,6 +235,46 @@ TEST(FastSession, MessagesForASlotNotOpenAreRefusedAndAReannouncedSlotEndsNotInt
   EXPECT_EQ(pair.b.received.downloads[0][1].name, "iki");
 }
 
+// What the receiver of a file says became of it, while the file is still being sent: a sender whose
+// peer promised to tell stops a file the peer cannot store and closes it where it was; it passes
+// over a file said to be stored before its close, and everything from a peer that never promised.
+struct TellCase {
+  const char* what;
+  bool promised;
+  FileOutcome outcome;
+  bool stops;
+};
+
+void PrintTo(const TellCase& c, std::ostream* out) { *out << c.what; }
+
+class PeerTellsMidFile : public ::testing::TestWithParam<TellCase> {};
+
+TEST_P(PeerTellsMidFile, OnlyANotStoredFromAPeerThatPromisedStopsTheFile) {
+  const TellCase& c = GetParam();
+  FastSettings settings;
+  settings.peerReportsOutcomes = c.promised;
+  SimulatedPair pair({.settings = settings, .damage = {}});
+  const std::string bytes = RandomBytes(200'000, 8);
+  ASSERT_TRUE(pair.a.Upload(1, bytes));
+  const auto& downloads = pair.b.received.downloads[0];
+  ASSERT_TRUE(pair.RunUntil([&] { return !downloads.empty() && downloads[0].bytes.size() > 10'000; }, 30s));
+  ASSERT_TRUE(pair.b.session.ReportOutcome(1, c.outcome, "dolu"));
+  ASSERT_TRUE(pair.RunUntil([&] { return downloads[0].intact.has_value(); }, 60s));
+  EXPECT_EQ(downloads[0].bytes.size() < bytes.size(), c.stops);
+  EXPECT_EQ(downloads[0].intact, true);  // the close counts what was sent, however much
+  EXPECT_FALSE(pair.a.session.UploadBusy(1));
+  const std::vector<Received::Outcome> told = {{1, c.outcome, "dolu", true}};
+  EXPECT_EQ(pair.a.received.outcomes, c.stops ? told : std::vector<Received::Outcome>{});
+  EXPECT_EQ(pair.a.received.uploadsFinished, c.stops ? std::vector<int>{} : std::vector<int>{1});
+  EXPECT_EQ(pair.a.session.counters().messagesRejected, c.stops ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, PeerTellsMidFile,
+    ::testing::Values(TellCase{"not stored, from a peer that promised", true, FileOutcome::NotStored, true},
+                      TellCase{"not stored, from a peer that never promised", false, FileOutcome::NotStored, false},
+                      TellCase{"stored before its close", true, FileOutcome::Stored, false}));
+
 // Behind at most one frame of file data, whose length follows the line's rate.
 class ChatAmongFiles : public ::testing::TestWithParam<int> {};
 

@@ -96,7 +96,7 @@ TEST_P(ModeAgreement, BothEndsAgreeOnOneModeAndChatCrosses) {
   if (c.switches) return;
   for (const SessionEnd* end : {&pair.a, &pair.b}) {
     for (const std::string& packet : end->link.written()) {
-      EXPECT_TRUE(IsPacketKind(packet.front()) || packet == "ZO120159") << packet;
+      EXPECT_TRUE(IsPacketKind(packet.front()) || packet == "ZO120375") << packet;
     }
   }
 }
@@ -254,7 +254,7 @@ TEST_P(FastPresence, APeerThatFallsSilentEndsTheProgramOnlyWhenCtsCannotTell) {
   a.session.OnLoad();
   peer.Write("A");
   cable.PumpAll(4);
-  ASSERT_EQ(a.link.written().back(), "ZO120159");
+  ASSERT_EQ(a.link.written().back(), "ZO120375");
   peer.Write("ZK120199");
   cable.PumpAll(2);
   ASSERT_NE(a.session.fast(), nullptr);

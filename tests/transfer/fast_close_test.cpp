@@ -1,0 +1,111 @@
+// The fast mode's closing lines on the receiving side: the announced size, the close's count and
+// its CRC-32 each decide, and the line names what did not match.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "exchange/exchange_state.h"
+#include "fast/checks.h"
+#include "files/posix_file_access.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/stepped_timers.h"
+#include "tests/support/temp_folders.h"
+#include "transfer/transfer.h"
+
+namespace {
+
+// What the receiver tells the sender of each file.
+class RecordingWires final : public UploadWire, public DownloadWire {
+ public:
+  void Announce(int) override {}
+  void Outcome(int slot, FileOutcome outcome, std::string_view reason) override {
+    told.push_back({slot, outcome, std::string(reason)});
+  }
+  struct Told {
+    int slot;
+    FileOutcome outcome;
+    std::string reason;
+    friend bool operator==(const Told&, const Told&) = default;
+  };
+  std::vector<Told> told;
+};
+
+const std::string kBytes = "ABC";
+const FileCheck kArrived{.length = 3, .crc32 = Crc32(kBytes)};
+
+struct CloseCase {
+  const char* name;
+  std::uint64_t announced;
+  std::optional<FileCheck> sent;  // none: a new announcement ended the file
+  std::string line;               // after "[DEBUG][SLOT1][DOSYA ALIMI "
+  FileOutcome told;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+class FastClose : public testing::TestWithParam<CloseCase> {
+ protected:
+  FastClose() { transfer.UseWires(wires, wires); }
+
+  TempFolders folders;
+  ExchangeState state;
+  FakeWindow window;
+  PosixFileAccess files{folders.a().string()};
+  SteppedTimers timers;
+  Transfer transfer{state, window, window, files, timers};
+  RecordingWires wires;
+};
+
+TEST_P(FastClose, TheLineNamesWhatDidNotMatch) {
+  const CloseCase& c = GetParam();
+  transfer.OpenDownload(0, c.announced, "/home/ali/sonuc.bin");
+  transfer.WriteDownloadData(1, kBytes, true);
+  transfer.CloseDownload(0, DownloadEnd{.received = kArrived, .sent = c.sent});
+  EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI " + c.line);
+  const std::vector<RecordingWires::Told> told = {{0, c.told, ""}};
+  EXPECT_EQ(wires.told, told);
+  EXPECT_EQ(Content(folders.a() / "sonuc.bin"), kBytes);
+}
+
+constexpr char kStoredWith[] = "HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak ";
+constexpr char kNotTheSame[] = "HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak içeriği gönderilen dosyayla uyuşmuyor (";
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, FastClose,
+    testing::Values(
+        CloseCase{"Whole", 3, kArrived, "TAMAM] sonuc.bin isimli dosya başarıyla kaydedildi.", FileOutcome::Stored},
+        // The close's count and CRC-32 match, but the file is not the size announced.
+        CloseCase{"ShortOfItsSize", 5, kArrived, std::string(kStoredWith) + "5 bayt bildirilmişti, 3 bayt geldi (2 bayt eksik).",
+                  FileOutcome::NotWhole},
+        // The 64-bit size is whole: no legacy size header's 28 bits.
+        CloseCase{"ShortBy2To28", (std::uint64_t{1} << 28) + 3, kArrived,
+                  std::string(kStoredWith) + "268435459 bayt bildirilmişti, 3 bayt geldi (268435456 bayt eksik).",
+                  FileOutcome::NotWhole},
+        // Unsigned, logged as the number sent.
+        CloseCase{"SizeBelow2To63", (std::uint64_t{1} << 63) - 1, kArrived,
+                  std::string(kStoredWith) + "9223372036854775807 bayt bildirilmişti, 3 bayt geldi (9223372036854775804 bayt eksik).",
+                  FileOutcome::NotWhole},
+        CloseCase{"Size2To63", std::uint64_t{1} << 63, kArrived,
+                  std::string(kStoredWith) + "9223372036854775808 bayt bildirilmişti, 3 bayt geldi (9223372036854775805 bayt eksik).",
+                  FileOutcome::NotWhole},
+        CloseCase{"LargestSize", UINT64_MAX, kArrived,
+                  std::string(kStoredWith) + "18446744073709551615 bayt bildirilmişti, 3 bayt geldi (18446744073709551612 bayt eksik).",
+                  FileOutcome::NotWhole},
+        CloseCase{"CountWrongCrcRight", 3, FileCheck{.length = 4, .crc32 = kArrived.crc32},
+                  std::string(kNotTheSame) + "bayt sayısı tutmadı: karşı taraf 4 bayt yolladığını bildirdi, 3 bayt geldi).",
+                  FileOutcome::NotWhole},
+        CloseCase{"CrcWrong", 3, FileCheck{.length = 3, .crc32 = kArrived.crc32 ^ 1}, std::string(kNotTheSame) + "CRC-32 tutmadı).",
+                  FileOutcome::NotWhole},
+        CloseCase{"BothWrong", 3, FileCheck{.length = 2, .crc32 = 0},
+                  std::string(kNotTheSame) + "bayt sayısı ve CRC-32 tutmadı: karşı taraf 2 bayt yolladığını bildirdi, 3 bayt geldi).",
+                  FileOutcome::NotWhole},
+        CloseCase{"NeverClosed", 3, std::nullopt,
+                  std::string(kStoredWith) + "karşı taraf dosyayı kapatmadan aynı slotta yeni bir dosya duyurdu.",
+                  FileOutcome::NotWhole}),
+    [](const testing::TestParamInfo<CloseCase>& tested) { return tested.param.name; });
+
+}  // namespace
