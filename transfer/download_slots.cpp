@@ -39,7 +39,7 @@ void DownloadSlots::AcceptDownload(const std::string& name) {
 
 void DownloadSlots::Open(int slot, std::uint64_t size, const std::string& name) {
   if (state_.downloads[slot].active) Close(slot, DownloadEnd{});
-  const std::string local = LastComponent(name);
+  const std::string local = LastComponent(WellFormedUtf8(name));
   DownloadSlot& download = state_.downloads[slot];
   download.size = size;
   download.received = 0;

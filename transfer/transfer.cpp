@@ -26,7 +26,7 @@ void Transfer::ServeBrowseRequests() {
 }
 
 void Transfer::FinishUpload(int slot, PeerOutcome peer) {
-  peer.reason = ShownName(peer.reason);
+  peer.reason = ShownName(WellFormedUtf8(peer.reason));
   pump_.Finish(slot, peer);
 }
 

@@ -1,5 +1,7 @@
 #include "transfer/transfer_texts.h"
 
+#include "transfer/download_names.h"
+
 namespace {
 
 constexpr char kDiscarded[] = ". Gelen veriler kaydedilmeyecek.";
@@ -68,7 +70,8 @@ std::string DownloadNotCreatedLine(int slot, std::string_view error) {
 }
 
 std::string DownloadNameRefusedReason(std::string_view name) {
-  return "Geçersiz dosya adı " + Braced(name) + ": boş, \".\" ile başlıyor ya da kontrol karakteri içeriyor";
+  return "Geçersiz dosya adı " + Braced(name) + ": boş, \".\" ile başlıyor, kontrol karakteri içeriyor ya da " +
+         std::to_string(kLongestName) + " bayttan uzun";
 }
 
 std::string DownloadWriteFailedReason(std::string_view name, std::string_view reason) {
