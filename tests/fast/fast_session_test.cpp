@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fast/agreement.h"
+#include "fast/frame_reader.h"
 #include "tests/fast/simulated_pair.h"
 
 namespace {
@@ -234,6 +235,39 @@ TEST(FastSession, MessagesForASlotNotOpenAreRefusedAndAReannouncedSlotEndsNotInt
   EXPECT_EQ(pair.b.received.downloads[0][0].intact, false);
   EXPECT_EQ(pair.b.received.downloads[0][1].name, "iki");
 }
+
+// A frame too long for this end: stuffed past the longest frame of its payload limit, it is dropped
+// as it grows and goes unanswered; within that length (its zeros stuffed short) but with a payload
+// over the limit, its header is believed and the frame asked for again.
+struct TooLong {
+  const char* what;
+  std::string payload;
+  bool askedForAgain;
+};
+
+void PrintTo(const TooLong& c, std::ostream* out) { *out << c.what; }
+
+class FrameTooLong : public ::testing::TestWithParam<TooLong> {};
+
+TEST_P(FrameTooLong, IsAskedForAgainOnlyWhenItsStuffedLengthFits) {
+  SimulatedPair pair({});
+  const std::size_t limit = FastSettings{}.maxPayload;
+  ASSERT_GT(GetParam().payload.size(), limit);
+  std::string frame;
+  EncodeFrame({.hasData = true, .channel = Channel::Transfer, .seq = 0}, GetParam().payload, frame);
+  pair.lineToA().TakeArrived(pair.now() + 1s);  // the opening
+  pair.b.session.OnBytes(frame, pair.now());
+  bool nak = false;
+  FrameReader reader(limit, [&](const DecodedFrame& answer) { nak = nak || (answer.header.hasNak && answer.header.nak == 0); });
+  reader.Feed(pair.lineToA().TakeArrived(pair.now() + 2s));
+  EXPECT_EQ(nak, GetParam().askedForAgain);
+  EXPECT_EQ(pair.b.session.counters().framesDamaged, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FrameTooLong,
+    ::testing::Values(TooLong{"one byte over, stuffed within the longest", std::string(FastSettings{}.maxPayload + 1, '\0'), true},
+                      TooLong{"stuffed past the longest", std::string(FastSettings{}.maxPayload + 1, 'p'), false}));
 
 // What the receiver of a file says became of it, while the file is still being sent: a sender whose
 // peer promised to tell stops a file the peer cannot store and closes it where it was; it passes
