@@ -76,6 +76,10 @@ TEST(Messages, WorkedExamples) {
             "\x31\x00\x0C\x00\x00\x00\x00\x00\x00\x00\x03\x12\x34\x56\x78"s);
   EXPECT_EQ(EncodeMessage(OutcomeMessage{1, FileOutcome::Stored, ""}), "\x41\x00\x01\x00"s);
   EXPECT_EQ(EncodeMessage(OutcomeMessage{2, FileOutcome::NotStored, "dolu"}), "\x42\x00\x05\x02" "dolu"s);
+  EXPECT_EQ(EncodeMessage(OutcomeMessage{1, FileOutcome::NotStored, "Dosyaya yazılamadı {dolu.bin}: diskte yer kalmadı"}).substr(0, 17),
+            "\x41\x00\x35\x02" "Dosyaya yaz\xC4\xB1"s);
+  EXPECT_EQ(EncodeMessage(AnnounceMessage{1, std::uint64_t{1} << 63, "a.bin"}), "\x11\x00\x0D\x80\x00\x00\x00\x00\x00\x00\x00" "a.bin"s);
+  EXPECT_EQ(EncodeMessage(AnnounceMessage{1, 1'048'576, "dolu.bin"}), "\x11\x00\x10\x00\x00\x00\x00\x00\x10\x00\x00" "dolu.bin"s);
   EXPECT_EQ(EncodeMessage(RatesMessage{.highest = 921600, .tiebreak = 1}), "\x04\x00\x08\x00\x0E\x10\x00\x00\x00\x00\x01"s);
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Switch, 230400}), "\x05\x00\x04\x00\x03\x84\x00"s);
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Proof, 230400}), "\x07\x00\x04\x00\x03\x84\x00"s);
