@@ -236,6 +236,20 @@ TEST(FastSession, MessagesForASlotNotOpenAreRefusedAndAReannouncedSlotEndsNotInt
   EXPECT_EQ(pair.b.received.downloads[0][1].name, "iki");
 }
 
+// A text may hold any bytes: control characters, NUL and bytes that are not UTF-8 cross as sent, one
+// message each; what they mean is the receiver's to show.
+TEST(FastSession, TextsCrossByteForByte) {
+  SimulatedPair pair({});
+  const std::vector<std::string> texts = {"satır\r\n[DEBUG] sahte", std::string("nul\0ile", 7), "\xFF\xC0\xAF yarım \xE2\x82"};
+  ASSERT_TRUE(pair.a.session.SendNick(texts[0]));
+  for (const std::string& text : texts) ASSERT_TRUE(pair.a.session.SendMessage(text));
+  ASSERT_TRUE(pair.RunUntil([&] { return pair.b.received.messages.size() == texts.size(); }, 10s));
+  EXPECT_EQ(pair.b.received.nicks, std::vector<std::string>{texts[0]});
+  std::vector<std::string> got;
+  for (const auto& [text, at] : pair.b.received.messages) got.push_back(text);
+  EXPECT_EQ(got, texts);
+}
+
 // A frame too long for this end: stuffed past the longest frame of its payload limit, it is dropped
 // as it grows and goes unanswered; within that length (its zeros stuffed short) but with a payload
 // over the limit, its header is believed and the frame asked for again.
