@@ -190,7 +190,9 @@ void FastSession::OnMessage(Message message) {
                  [this](AnnounceMessage& m) {
                    Download& download = downloads_[static_cast<std::size_t>(m.slot - 1)];
                    // A conforming peer closes a slot before it announces the next file in it.
-                   if (download.open) events_.CloseDownload(m.slot, {.received = download.received, .sent = std::nullopt});
+                   if (download.open) {
+                     events_.CloseDownload(m.slot, {.received = download.received, .sent = std::nullopt});
+                   }
                    download = Download{.open = true, .received = {}};
                    events_.AcceptDownload(m.slot, m.size, m.name);
                  },

@@ -94,7 +94,8 @@ std::optional<Message> DecodeSlotMessage(std::uint8_t base, int slot, std::strin
                                static_cast<std::uint32_t>(ReadBigEndian(body, kSizeBytes, kCrcBytes))}};
   }
   if (base == Kind::Outcome && !body.empty()) {
-    return OutcomeMessage{slot, static_cast<FileOutcome>(static_cast<std::uint8_t>(body[0])), std::string(body.substr(1))};
+    const auto outcome = static_cast<FileOutcome>(static_cast<std::uint8_t>(body[0]));
+    return OutcomeMessage{slot, outcome, std::string(body.substr(1))};
   }
   return std::nullopt;
 }

@@ -126,7 +126,8 @@ void DownloadSlots::FlushAll() {
 void DownloadSlots::WriteFailed(int slot) {
   DownloadSlot& download = state_.downloads[slot];
   const std::string reason = download.file->FailureReason();
-  Refuse(slot, DownloadWriteFailedLine(slot + 1, download.path, reason), DownloadWriteFailedReason(download.path, reason));
+  Refuse(slot, DownloadWriteFailedLine(slot + 1, download.path, reason),
+         DownloadWriteFailedReason(download.path, reason));
 }
 
 void DownloadSlots::CloseDownload(std::string_view payload) {
@@ -142,11 +143,19 @@ void DownloadSlots::Close(int slot, const std::optional<DownloadEnd>& checked) {
   toolkit_.SetBarVisible(kDownloadBar[slot], false);
   download.active = false;
   window_.LogAppend(CloseLine(slot, closed, checked));
-  if (!refused) {
-    const FileOutcome outcome = !closed ? FileOutcome::NotStored : Whole(slot, checked) ? FileOutcome::Stored : FileOutcome::NotWhole;
-    wire_->Outcome(slot, outcome, closed ? std::string() : DownloadWriteFailedReason(download.path, download.file->FailureReason()));
-  }
+  if (!refused) TellClosed(slot, closed, checked);
   download.file.reset();
+}
+
+// The sender hears of each file once: here, unless it heard at once that the file cannot be stored.
+void DownloadSlots::TellClosed(int slot, bool closed, const std::optional<DownloadEnd>& checked) {
+  const DownloadSlot& download = state_.downloads[slot];
+  if (!closed) {
+    const std::string reason = DownloadWriteFailedReason(download.path, download.file->FailureReason());
+    wire_->Outcome(slot, FileOutcome::NotStored, reason);
+    return;
+  }
+  wire_->Outcome(slot, Whole(slot, checked) ? FileOutcome::Stored : FileOutcome::NotWhole, {});
 }
 
 // The legacy size header holds the size modulo 2^28; the fast mode's announcement holds all of it.

@@ -63,6 +63,7 @@ class DownloadSlots final : private DownloadWire {
   // (where the mode has one) matches.
   bool Whole(int slot, const std::optional<DownloadEnd>& checked) const;
   bool MatchesSize(int slot, bool exact) const;
+  void TellClosed(int slot, bool closed, const std::optional<DownloadEnd>& checked);
   std::string CloseLine(int slot, bool closed, const std::optional<DownloadEnd>& checked) const;
   // The legacy exchange's: it has no way to tell the sender.
   void Outcome(int /*slot*/, FileOutcome /*outcome*/, std::string_view /*reason*/) override {}

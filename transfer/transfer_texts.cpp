@@ -42,7 +42,8 @@ std::string UploadGrewLine(int slot, std::string_view path, std::int64_t size) {
 }
 
 std::string UploadNotStoredLine(int slot, std::string_view path, std::string_view reason, bool stopped) {
-  std::string line = SlotTag(slot, "DOSYA YOLLAMA HATASI") + std::string(path) + " isimli dosya karşı tarafta kaydedilemedi";
+  std::string line =
+      SlotTag(slot, "DOSYA YOLLAMA HATASI") + std::string(path) + " isimli dosya karşı tarafta kaydedilemedi";
   if (!reason.empty()) line += " (" + std::string(reason) + ")";
   return line + (stopped ? "; dosyanın yollanması durduruldu." : ".");
 }
@@ -120,7 +121,8 @@ std::string DownloadCheckFailedLine(int slot, std::string_view name, const Close
 
 std::string DownloadNotClosedLine(int slot, std::string_view name) {
   return SlotTag(slot, "DOSYA ALIMI HATALI") + std::string(name) +
-         " isimli dosya gelen verilerle kaydedildi, ancak karşı taraf dosyayı kapatmadan aynı slotta yeni bir dosya duyurdu.";
+         " isimli dosya gelen verilerle kaydedildi, ancak karşı taraf dosyayı kapatmadan aynı slotta yeni bir "
+         "dosya duyurdu.";
 }
 
 std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_view reason) {
