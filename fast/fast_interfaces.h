@@ -47,8 +47,9 @@ class FastEvents {
   virtual void CloseDownload(int slot, const DownloadEnd& end) = 0;
   // The end of an upload's file has been read; its close is on the way and the slot is free.
   virtual void UploadFinished(int slot) = 0;
-  // The peer, which said it would, tells what became of the file this end sent in `slot`. `stopped`:
-  // the peer could not store a file still being sent, which has been stopped and closed where it was.
+  // The peer, which said it would, tells what became of a file this end sent in `slot`: the oldest
+  // one read to its end (UploadFinished) whose outcome had not come, or, when `stopped`, the one
+  // still being sent, which the peer could not store and which has been stopped and closed there.
   virtual void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) = 0;
   // No frame has come from the peer for the time-out: the peer has gone. Nothing follows.
   virtual void PeerGone() = 0;

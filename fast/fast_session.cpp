@@ -228,16 +228,22 @@ void FastSession::OnDownloadClose(const CloseMessage& close) {
   events_.CloseDownload(close.slot, {.received = download.received, .sent = close.check});
 }
 
-// Only a peer that promised to tell speaks of the file in the slot now: another may name one sent
-// before. A file it could not store is not sent on; one it stored cannot still be under way.
+// Only a peer that promised to tell speaks of a known file: another may name one sent before. An
+// outcome is for the oldest file of the slot read to its end, or else for the file still being sent:
+// one the peer could not store is not sent on, and none can have been stored before its close.
 void FastSession::OnUploadOutcome(const OutcomeMessage& outcome) {
-  const bool notStored = outcome.outcome == FileOutcome::NotStored;
-  if (!settings_.peerReportsOutcomes || (!notStored && outgoing_.UploadBusy(outcome.slot))) {
+  int& untold = untold_[static_cast<std::size_t>(outcome.slot - 1)];
+  const bool stops = untold == 0 && outcome.outcome == FileOutcome::NotStored && outgoing_.UploadBusy(outcome.slot);
+  if (!settings_.peerReportsOutcomes || (untold == 0 && !stops)) {
     ++counters_.messagesRejected;
     return;
   }
-  const bool stopped = notStored && WakeIf(outgoing_.StopUpload(outcome.slot));
-  events_.UploadOutcome(outcome.slot, outcome.outcome, outcome.reason, stopped);
+  if (stops) {
+    WakeIf(outgoing_.StopUpload(outcome.slot));
+  } else {
+    --untold;
+  }
+  events_.UploadOutcome(outcome.slot, outcome.outcome, outcome.reason, stops);
 }
 
 // The rate change.
@@ -342,7 +348,10 @@ bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
     return true;
   }
   OutgoingStream::Payload payload = outgoing_.Next(channel, PieceRoom());
-  for (const int slot : payload.finishedSlots) events_.UploadFinished(slot);
+  for (const int slot : payload.finishedSlots) {
+    if (settings_.peerReportsOutcomes) ++untold_[static_cast<std::size_t>(slot - 1)];
+    events_.UploadFinished(slot);
+  }
   if (payload.bytes.empty()) return !payload.finishedSlots.empty();
   counters_.fileBytesSent += payload.fileBytes;
   sentRate_.Add(now, payload.fileBytes);

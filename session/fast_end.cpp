@@ -173,11 +173,19 @@ void FastEnd::CloseDownload(int slot, const DownloadEnd& end) { transfer_.CloseD
 // An upload whose end came before the switch has no file left to finish. One whose peer tells what
 // became of it waits for that.
 void FastEnd::UploadFinished(int slot) {
-  if (state_.uploads[slot - 1].active && !peerTellsOutcomes_) transfer_.FinishUpload(slot - 1);
+  if (!state_.uploads[slot - 1].active) return;
+  if (peerTellsOutcomes_) {
+    awaitingOutcome_[slot - 1] = true;
+  } else {
+    transfer_.FinishUpload(slot - 1);
+  }
 }
 
+// An outcome of a file whose end the legacy exchange had read has no slot waiting for it: the slot
+// may hold a new file by now.
 void FastEnd::UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) {
   if (!state_.uploads[slot - 1].active) return;
+  if (!stopped && !std::exchange(awaitingOutcome_[slot - 1], false)) return;
   transfer_.FinishUpload(slot - 1, {.outcome = outcome, .reason = std::string(reason), .stopped = stopped});
   ShowStatus();
 }

@@ -110,6 +110,7 @@ class FastEnd final : private FastPort,
   LineRateControl* lineRates_;
   // An upload's slot is free once the peer has told what became of the file, where it tells.
   bool peerTellsOutcomes_;
+  std::array<bool, 3> awaitingOutcome_{};  // by upload slot 0..2: its file has gone, its outcome not
   FastSession session_;
   std::array<SlotSource, 3> sources_;
   std::unique_ptr<Timer> wake_;

@@ -323,6 +323,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TellCase{"not stored, from a peer that never promised", false, FileOutcome::NotStored, false},
                       TellCase{"stored before its close", true, FileOutcome::Stored, false}));
 
+// The peer tells in the order the files were closed: an outcome is for the oldest file of its slot
+// read to its end, even while a newer one is being sent in the slot, which goes on.
+TEST(FastSession, AnOutcomeIsForTheOldestFileOfItsSlotReadToItsEnd) {
+  FastSettings settings;
+  settings.peerReportsOutcomes = true;
+  SimulatedPair pair({.settings = settings, .damage = {}});
+  ASSERT_TRUE(pair.a.Upload(1, "kısa"));
+  ASSERT_TRUE(pair.RunUntil([&] { return !pair.a.received.uploadsFinished.empty(); }, 10s));
+  const std::string second = RandomBytes(100'000, 9);
+  ASSERT_TRUE(pair.a.Upload(1, second));
+  ASSERT_TRUE(pair.b.session.ReportOutcome(1, FileOutcome::NotStored, "ilki"));
+  const auto& downloads = pair.b.received.downloads[0];
+  ASSERT_TRUE(pair.RunUntil([&] { return downloads.size() == 2 && downloads[1].intact.has_value(); }, 60s));
+  EXPECT_EQ(pair.a.received.outcomes, (std::vector<Received::Outcome>{{1, FileOutcome::NotStored, "ilki", false}}));
+  EXPECT_EQ(downloads[1].bytes, second);
+}
+
 // Behind at most one frame of file data, whose length follows the line's rate.
 class ChatAmongFiles : public ::testing::TestWithParam<int> {};
 
