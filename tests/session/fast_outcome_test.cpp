@@ -26,6 +26,11 @@ bool AnyLineHas(const SessionEnd& end, const std::string& part) {
                      [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 
+// a's closing line of an upload, whatever it says.
+bool UploadEnded(const SessionEnd& end) {
+  return AnyLineHas(end, "[DOSYA YOLLAMA TAMAM]") || AnyLineHas(end, "[DOSYA YOLLAMA HATASI]");
+}
+
 // a sends files to b, whose working folder may fail as a test arranges.
 class FileOutcome : public testing::Test {
  protected:
@@ -83,7 +88,7 @@ TEST_P(PeerCannotStore, TheSendersLineSaysSoAndWhy) {
   const std::string notStored = "[DEBUG][SLOT1][DOSYA YOLLAMA HATASI] " + path +
                                 " isimli dosya karşı tarafta kaydedilemedi (" + c.reason + ")" +
                                 (c.stopped ? "; dosyanın yollanması durduruldu." : ".");
-  RunUntil([&] { return AnyLineHas(pair.a, "[DOSYA YOLLAMA") && AnyLineHas(pair.b, "[DOSYA ALIMI"); });
+  RunUntil([&] { return UploadEnded(pair.a) && AnyLineHas(pair.b, "[DOSYA ALIMI"); });
   EXPECT_TRUE(Logged(pair.a, notStored)) << pair.a.window.log.back();
   EXPECT_FALSE(AnyLineHas(pair.a, "başarıyla yollandı"));
   EXPECT_TRUE(Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI HATASI] dolu.bin isimli dosya kaydedilemedi."));
@@ -122,6 +127,23 @@ TEST_F(FileOutcome, TheSenderSaysSentOnlyOnceTheReceiverHasStoredIt) {
   RunUntil([&] { return Logged(pair.b, SavedLine("kucuk.bin")); });
   EXPECT_FALSE(AnyLineHas(pair.a, "[DOSYA YOLLAMA TAMAM]"));
   RunUntil([&] { return Logged(pair.a, SentLine(path)); });
+}
+
+// A byte that the frame checks let through changed: b stores what arrived and says it is not whole,
+// and a's line says so instead of "başarıyla".
+TEST_F(FileOutcome, AFileStoredNotWholeIsNotLoggedAsSent) {
+  Switch();
+  bool struck = false;
+  pair.b.session.fast()->session().SetPayloadFault([&](std::string& payload) {
+    if (struck || payload.size() < 500) return;
+    payload.back() = static_cast<char>(payload.back() ^ 0x01);
+    struck = true;
+  });
+  const std::string path = Send("bozuk.bin", RandomBytes(4000, 7));
+  RunUntil([&] { return UploadEnded(pair.a); });
+  EXPECT_TRUE(struck);
+  EXPECT_TRUE(Logged(pair.a, "[DEBUG][SLOT1][DOSYA YOLLAMA HATASI] " + path +
+                                 " isimli dosya yollandı, ancak karşı taraf dosyayı eksiksiz alamadı; gelen verilerle kaydetti."));
 }
 
 // A peer that did not say in its offer that it tells (an earlier build): the sender's line comes as

@@ -122,6 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"an existing symbolic link", "baglanti", "", NotAFile("baglanti")},
                     NameCase{"an existing file, replaced", "var.txt", "var.txt", ""}));
 
+// The peer's reason is its own text: its control characters and bytes that are not UTF-8 cannot
+// make the sender's line look like another.
+TEST_F(FastDownload, ThePeersReasonIsShownSafely) {
+  UploadSlot& upload = state.uploads[0];
+  upload.path = folders.Put("giden.bin", "abc");
+  upload.file = files.OpenForReading(upload.path).file;
+  upload.size = 3;
+  upload.active = true;
+  transfer.FinishUpload(0, {.outcome = FileOutcome::NotStored, .reason = "dolu\r\n[DEBUG] sahte\xFF", .stopped = true});
+  EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA YOLLAMA HATASI] " + upload.path +
+                                   " isimli dosya karşı tarafta kaydedilemedi (dolu??[DEBUG] sahte" + kReplacement +
+                                   "); dosyanın yollanması durduruldu.");
+  EXPECT_FALSE(upload.active);
+}
+
 struct CloseCase {
   const char* name;
   std::uint64_t announced;
