@@ -147,14 +147,15 @@ transfer_rate() {
     -v t2="$second" 'BEGIN { rate = n / (t1 - t0); if (t2 != "") rate += n / (t2 - t0 - after); printf "%.0f", rate }'
 }
 
-# await_transfer RUN_FOLDER DEADLINE: waits until every receiver has closed the file it created,
-# and prints why when one does not: the line went silent, the senders finished their files long
+# await_transfer RUN_FOLDER DEADLINE: waits until every receiver has closed the file it created and
+# every sender has closed the file it sent, and prints why when one does not: the line went silent, the senders finished their files long
 # before, or the time ran out.
 await_transfer() {
   local folder=$1 started=$SECONDS trace_size=-1 quiet_since=$SECONDS sender_reading=0 sender_done=""
   while :; do
     note_arrivals "$folder"
-    all_arrived "$folder" && { note_arrivals "$folder"; return 0; }
+    # In the fast mode a sender ends its file once the receiver has said that it stored it.
+    all_arrived "$folder" && ! sending && { note_arrivals "$folder"; return 0; }
     if sending; then
       sender_reading=1
     elif [ "$sender_reading" -eq 1 ] && [ -z "$sender_done" ]; then

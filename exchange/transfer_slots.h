@@ -23,7 +23,7 @@ struct DownloadSlot {
   bool active = false;
   std::unique_ptr<WritableFile> file;  // null when the file could not be created
   std::string path;                    // local name the file is stored under (UTF-8)
-  std::int64_t size = 0;
+  std::uint64_t size = 0;  // as announced: the legacy size header's 28 bits, the fast mode's 64
   std::int64_t received = 0;
   std::uint32_t receivedCrc = 0;  // CRC-32 of the bytes received, checked by the fast mode's close
   int damagedPackets = 0;  // data packets whose payload was not 1 to 3 bytes in hex digits

@@ -6,12 +6,17 @@
 
 FastOffer OwnOffer(FastOffer::Role role, const FastSettings& settings) {
   const std::size_t payload = std::clamp(settings.maxPayload, kOfferPayloadUnit, kMaxFramePayload);
-  return FastOffer{.role = role, .version = kFastVersion, .maxPayload = payload / kOfferPayloadUnit * kOfferPayloadUnit, .keepalive = true};
+  return FastOffer{.role = role,
+                   .version = kFastVersion,
+                   .maxPayload = payload / kOfferPayloadUnit * kOfferPayloadUnit,
+                   .keepalive = true,
+                   .reportsOutcomes = true};
 }
 
 FastSettings AgreedSettings(FastSettings own, const FastOffer& peer) {
   own.maxPayload = OwnOffer(FastOffer::Role::Offer, own).maxPayload;
   own.peerMaxPayload = peer.maxPayload;
   own.peerKeepsAlive = peer.keepalive;
+  own.peerReportsOutcomes = peer.reportsOutcomes;
   return own;
 }

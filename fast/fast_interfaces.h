@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "fast/rate_change.h"
-
 #include "fast/fast_time.h"
+#include "fast/messages.h"
+#include "fast/rate_change.h"
 
 // What a fast-mode session writes to: the serial port, raw bytes with no character conversion.
 class FastPort {
@@ -44,11 +44,15 @@ class FastEvents {
   virtual void LogPeerMessage(std::string_view message) = 0;
   virtual void AcceptDownload(int slot, std::uint64_t size, std::string_view name) = 0;
   virtual void WriteDownloadData(int slot, std::string_view bytes) = 0;
-  // `intact`: the bytes handed over match the length and the CRC-32 the sender counted.
-  virtual void CloseDownload(int slot, bool intact) = 0;
-  // The end of an upload's file has been read, the slot is free, and the peer has acknowledged
-  // everything of the file, its close included.
+  virtual void CloseDownload(int slot, const DownloadEnd& end) = 0;
+  // The end of an upload's file has been read and the slot is free: at once with a peer that tells
+  // what became of each file (UploadOutcome follows), else once the peer has acknowledged everything
+  // of the file, its close included.
   virtual void UploadFinished(int slot) = 0;
+  // The peer, which said it would, tells what became of a file this end sent in `slot`: the oldest
+  // one read to its end (UploadFinished) whose outcome had not come, or, when `stopped`, the one
+  // still being sent, which the peer could not store and which has been stopped and closed there.
+  virtual void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) = 0;
   // No frame has come from the peer for the time-out: the peer has gone. Nothing follows.
   virtual void PeerGone() = 0;
   // A try of another line rate has ended, well or not.

@@ -81,6 +81,10 @@ bool FastSession::StartUpload(int slot, std::uint64_t size, std::string_view nam
   return WakeIf(outgoing_.StartUpload(slot, size, name, source));
 }
 
+bool FastSession::ReportOutcome(int slot, FileOutcome outcome, std::string_view reason) {
+  return WakeIf(outgoing_.Queue(OutcomeMessage{slot, outcome, std::string(reason)}));
+}
+
 bool FastSession::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source) {
   return WakeIf(outgoing_.ContinueUpload(slot, sentSoFar, source));
 }
@@ -200,12 +204,15 @@ void FastSession::OnMessage(Message message) {
                  [this](AnnounceMessage& m) {
                    Download& download = downloads_[static_cast<std::size_t>(m.slot - 1)];
                    // A conforming peer closes a slot before it announces the next file in it.
-                   if (download.open) events_.CloseDownload(m.slot, false);
+                   if (download.open) {
+                     events_.CloseDownload(m.slot, {.received = download.received, .sent = std::nullopt});
+                   }
                    download = Download{.open = true, .received = {}};
                    events_.AcceptDownload(m.slot, m.size, m.name);
                  },
                  [this](DataMessage& m) { OnDownloadData(m); },
                  [this](CloseMessage& m) { OnDownloadClose(m); },
+                 [this](OutcomeMessage& m) { OnUploadOutcome(m); },
                  [this](RatesMessage& m) { rates_.OnMessage(m); },
                  [this](RateStepMessage& m) { rates_.OnMessage(m, now_); },
              },
@@ -231,7 +238,25 @@ void FastSession::OnDownloadClose(const CloseMessage& close) {
     return;
   }
   download.open = false;
-  events_.CloseDownload(close.slot, download.received == close.check);
+  events_.CloseDownload(close.slot, {.received = download.received, .sent = close.check});
+}
+
+// Only a peer that promised to tell speaks of a known file: another may name one sent before. An
+// outcome is for the oldest file of the slot read to its end, or else for the file still being sent:
+// one the peer could not store is not sent on, and none can have been stored before its close.
+void FastSession::OnUploadOutcome(const OutcomeMessage& outcome) {
+  int& untold = untold_[static_cast<std::size_t>(outcome.slot - 1)];
+  const bool stops = untold == 0 && outcome.outcome == FileOutcome::NotStored && outgoing_.UploadBusy(outcome.slot);
+  if (!settings_.peerReportsOutcomes || (untold == 0 && !stops)) {
+    ++counters_.messagesRejected;
+    return;
+  }
+  if (stops) {
+    WakeIf(outgoing_.StopUpload(outcome.slot));
+  } else {
+    --untold;
+  }
+  events_.UploadOutcome(outcome.slot, outcome.outcome, outcome.reason, stops);
 }
 
 // The rate change.
@@ -338,7 +363,16 @@ bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
     return true;
   }
   OutgoingStream::Payload payload = outgoing_.Next(channel, PieceRoom());
-  for (const int slot : payload.finishedSlots) closing_.push_back({.slot = slot, .end = outgoing_.QueuedThrough(Channel::Transfer)});
+  for (const int slot : payload.finishedSlots) {
+    // A peer that tells the outcome proves the delivery itself; of another, only the acknowledgement
+    // of the close shows that the file's last bytes have not been lost with the peer.
+    if (settings_.peerReportsOutcomes) {
+      ++untold_[static_cast<std::size_t>(slot - 1)];
+      events_.UploadFinished(slot);
+    } else {
+      closing_.push_back({.slot = slot, .end = outgoing_.QueuedThrough(Channel::Transfer)});
+    }
+  }
   if (payload.bytes.empty()) return !payload.finishedSlots.empty();
   counters_.fileBytesSent += payload.fileBytes;
   SendWindow::Frame& frame = sendWindow_.Add(channel, {.offset = payload.offset, .bytes = std::move(payload.bytes)});

@@ -54,6 +54,9 @@ class FastSession final : private RateChange::Line {
   bool SendMessage(std::string_view utf8);
   bool StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source);
   bool UploadBusy(int slot) const { return outgoing_.UploadBusy(slot); }
+  // Tells the peer what became of the file it sent in `slot`; false when the slot is outside 1 to 3
+  // or the reason too long.
+  bool ReportOutcome(int slot, FileOutcome outcome, std::string_view reason);
   // Files that the legacy exchange had under way when the ends switched: the upload goes on without a
   // new announcement, and its close checks the whole file, the bytes sent before the switch included.
   // False when the slot is busy (or open) or outside 1 to 3.
@@ -111,6 +114,7 @@ class FastSession final : private RateChange::Line {
   // its last bytes may still be lost with the peer.
   void FinishAcknowledgedUploads();
   bool StreamAcknowledgedThrough(Channel channel, std::uint32_t end) const;
+  void OnUploadOutcome(const OutcomeMessage& outcome);
 
   // RateChange::Line.
   std::uint32_t QueueRateMessage(const Message& message) override;
@@ -167,6 +171,9 @@ class FastSession final : private RateChange::Line {
   std::array<std::deque<StreamPiece>, 2> cutOff_;  // stream bytes cut off frames sent again
   std::array<Download, kSlots> downloads_{};
   std::deque<Closing> closing_;  // oldest first
+  // By upload slot: files read to their end whose outcome the peer, which promised to tell, has not
+  // told yet. The peer tells in the order the files were closed, so an outcome is for the oldest.
+  std::array<int, kSlots> untold_{};
 
   Instant now_{};  // the time of the call being handled
   Instant lastSent_{};

@@ -17,6 +17,9 @@ struct FastSettings {
   // Only a peer that promised keepalives in its offer counts as gone when it falls silent.
   bool peerKeepsAlive = true;
   Duration peerGoneAfter = std::chrono::seconds(5);
+  // Only a peer that said so in its offer tells what became of each file it receives; a sender acts
+  // on what it tells only then.
+  bool peerReportsOutcomes = false;
   // The line rate may be raised from `lineRate` (baud; 0: it cannot change) up to `highestRate`
   // when the peer may too; the end with the larger `rateTiebreak` proposes.
   int lineRate = 0;

@@ -15,6 +15,7 @@ constexpr std::uint8_t RateSwitch = 0x05;  // + the step: switch, answer, proof
 constexpr std::uint8_t Announce = 0x10;  // + slot
 constexpr std::uint8_t Data = 0x20;      // + slot
 constexpr std::uint8_t Close = 0x30;     // + slot
+constexpr std::uint8_t Outcome = 0x40;   // + slot
 }  // namespace Kind
 
 constexpr std::size_t kSizeBytes = 8;
@@ -51,6 +52,9 @@ struct Encoder {
     AppendBigEndian(body, m.check.crc32, kCrcBytes);
     return WithHeader(SlotKind(Kind::Close, m.slot), body);
   }
+  std::string operator()(const OutcomeMessage& m) const {
+    return WithHeader(SlotKind(Kind::Outcome, m.slot), static_cast<char>(m.outcome) + m.reason);
+  }
   std::string operator()(const RatesMessage& m) const {
     std::string body;
     AppendBigEndian(body, m.highest, kRateBytes);
@@ -73,6 +77,9 @@ struct Limits {
   bool operator()(const AnnounceMessage& m) const { return ValidSlot(m.slot) && NonEmptyWithin(m.name, kMaxNameBytes); }
   bool operator()(const DataMessage& m) const { return ValidSlot(m.slot) && NonEmptyWithin(m.bytes, kMaxMessageBody); }
   bool operator()(const CloseMessage& m) const { return ValidSlot(m.slot); }
+  bool operator()(const OutcomeMessage& m) const {
+    return ValidSlot(m.slot) && m.outcome <= FileOutcome::NotStored && m.reason.size() < kMaxMessageBody;
+  }
   bool operator()(const RatesMessage& m) const { return m.highest > 0; }
   bool operator()(const RateStepMessage& m) const { return m.baud > 0; }
 };
@@ -85,6 +92,10 @@ std::optional<Message> DecodeSlotMessage(std::uint8_t base, int slot, std::strin
   if (base == Kind::Close && body.size() == kCloseBody) {
     return CloseMessage{slot, {ReadBigEndian(body, 0, kSizeBytes),
                                static_cast<std::uint32_t>(ReadBigEndian(body, kSizeBytes, kCrcBytes))}};
+  }
+  if (base == Kind::Outcome && !body.empty()) {
+    const auto outcome = static_cast<FileOutcome>(static_cast<std::uint8_t>(body[0]));
+    return OutcomeMessage{slot, outcome, std::string(body.substr(1))};
   }
   return std::nullopt;
 }

@@ -24,6 +24,14 @@ struct FileCheck {
   friend bool operator==(const FileCheck&, const FileCheck&) = default;
 };
 
+// How a download ended: the bytes handed over, and the count and CRC-32 of the sender's close, or
+// nothing when a new announcement in the slot ended it.
+struct DownloadEnd {
+  FileCheck received;
+  std::optional<FileCheck> sent;
+  bool intact() const { return sent == received; }
+};
+
 struct NickMessage {
   std::string text;
   friend bool operator==(const NickMessage&, const NickMessage&) = default;
@@ -53,6 +61,19 @@ struct CloseMessage {
   friend bool operator==(const CloseMessage&, const CloseMessage&) = default;
 };
 
+// What became of a file at its receiver, who tells the sender as soon as it knows.
+enum class FileOutcome : std::uint8_t {
+  Stored = 0,     // every byte reached the disk and the file's checks held: logged as saved
+  NotWhole = 1,   // stored with the bytes that arrived, which are not those sent
+  NotStored = 2,  // refused, or its creation or a write failed: the sender stops sending it
+};
+struct OutcomeMessage {
+  int slot = 1;
+  FileOutcome outcome = FileOutcome::Stored;
+  std::string reason;  // UTF-8, for the sender's user; may be empty
+  friend bool operator==(const OutcomeMessage&, const OutcomeMessage&) = default;
+};
+
 // The rate change: each end that may raise the line rate states the highest it is allowed and a
 // number that picks which end proposes; the proposer asks for a rate, the other end answers that it
 // switches, and both prove the new rate with a proof message sent at it. They travel in the chat
@@ -70,7 +91,7 @@ struct RateStepMessage {
 };
 
 using Message = std::variant<NickMessage, TypingMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage,
-                             RatesMessage, RateStepMessage>;
+                             OutcomeMessage, RatesMessage, RateStepMessage>;
 
 // The message as it goes into the stream. The caller keeps within the limits (MessageFits).
 std::string EncodeMessage(const Message& message);

@@ -9,8 +9,12 @@
 namespace {
 
 // What an offerer assumes of a peer whose answer the line damaged: the least payload any end
-// accepts, and no promise of keepalives.
-constexpr FastOffer kUnreadAnswer{.role = FastOffer::Role::Accept, .version = kFastVersion, .maxPayload = kOfferPayloadUnit, .keepalive = false};
+// accepts, no promise of keepalives, and none to tell what becomes of the files.
+constexpr FastOffer kUnreadAnswer{.role = FastOffer::Role::Accept,
+                                  .version = kFastVersion,
+                                  .maxPayload = kOfferPayloadUnit,
+                                  .keepalive = false,
+                                  .reportsOutcomes = false};
 
 std::optional<FastOffer> ReadOffer(std::string_view read, FastOffer::Role role) {
   std::optional<FastOffer> offer = DecodeOffer(read.substr(0, kOfferLength));

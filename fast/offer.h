@@ -16,6 +16,8 @@ struct FastOffer {
   int version = 1;
   std::size_t maxPayload = 2048;  // a multiple of 64, 64 to 16,320
   bool keepalive = true;          // flag bit 0: the sender sends a frame at least once a second
+  bool reportsOutcomes = true;    // flag bit 1: the sender tells the sender of each file it receives
+                                  // what became of it
 
   friend bool operator==(const FastOffer&, const FastOffer&) = default;
 };

@@ -15,7 +15,8 @@ bool SlotInRange(int slot) { return slot >= 1 && slot <= kSlots; }
 
 bool OutgoingStream::Queue(const Message& message) {
   if (!MessageFits(message)) return false;
-  // The rate change travels with the chat: it is small and must not wait behind file data.
+  // The rate change and the fate of received files travel with the chat: they are small and must
+  // not wait behind file data.
   const bool transfer = std::holds_alternative<AnnounceMessage>(message) || std::holds_alternative<DataMessage>(message) ||
                         std::holds_alternative<CloseMessage>(message);
   (transfer ? transferQueue_ : chatQueue_) += EncodeMessage(message);
@@ -41,6 +42,18 @@ bool OutgoingStream::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource&
 
 bool OutgoingStream::UploadBusy(int slot) const {
   return SlotInRange(slot) && uploads_[static_cast<std::size_t>(slot - 1)].source != nullptr;
+}
+
+bool OutgoingStream::StopUpload(int slot) {
+  if (!UploadBusy(slot)) return false;
+  Close(static_cast<std::size_t>(slot - 1));
+  return true;
+}
+
+void OutgoingStream::Close(std::size_t index) {
+  Upload& upload = uploads_[index];
+  transferQueue_ += EncodeMessage(CloseMessage{static_cast<int>(index) + 1, upload.sent});
+  upload = Upload{};
 }
 
 bool OutgoingStream::HasUploads() const {
@@ -87,9 +100,8 @@ bool OutgoingStream::TakeFrom(std::size_t index, Payload& payload, std::size_t r
   std::string bytes(std::min(room - kMessageHeaderSize, kMaxMessageBody), '\0');
   bytes.resize(upload.source->Read(bytes));
   if (bytes.empty()) {
-    transferQueue_ += EncodeMessage(CloseMessage{slot, upload.sent});
+    Close(index);
     payload.finishedSlots.push_back(slot);
-    upload = Upload{};
     return false;
   }
   upload.sent.length += bytes.size();

@@ -34,6 +34,9 @@ class OutgoingStream {
   // Goes on with a file whose first bytes went before, without announcing it; its close counts them.
   bool ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source);
   bool UploadBusy(int slot) const;
+  // Ends the upload in `slot` where it is: its close, counting what was sent, follows what has gone
+  // into payloads. False when the slot is not busy.
+  bool StopUpload(int slot);
 
   // The stream offset just past everything queued in `channel`, and just past what has gone into
   // payloads.
@@ -57,6 +60,8 @@ class OutgoingStream {
   void TakeFileData(Payload& payload, std::size_t length);
   // True when it added bytes of the upload in `index`; ends the upload at the end of its file.
   bool TakeFrom(std::size_t index, Payload& payload, std::size_t room);
+  // Queues the close of the upload in `index` and frees its slot.
+  void Close(std::size_t index);
 
   // Moves up to `room` bytes of `queue` to the end of `bytes`.
   static void TakeQueued(std::string& queue, std::string& bytes, std::size_t room);

@@ -88,11 +88,12 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
   void WriteDownloadData(int slot, std::string_view) override {
     if (!Open(slot, "data")) problem = "data for slot " + std::to_string(slot) + ", which is not open";
   }
-  void CloseDownload(int slot, bool) override {
+  void CloseDownload(int slot, const DownloadEnd&) override {
     if (!Open(slot, "closed")) problem = "slot " + std::to_string(slot) + " closed while not open";
     Open(slot, "closed") = false;
   }
   void UploadFinished(int) override {}
+  void UploadOutcome(int, FileOutcome, std::string_view, bool) override {}
   void PeerGone() override {}
   void LineRateChanged(const RateReport&) override {}
 

@@ -31,6 +31,7 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, E
       status_(status),
       peerGone_(std::move(peerGone)),
       lineRates_(lineRates),
+      peerTellsOutcomes_(agreed.peerReportsOutcomes),
       session_(agreed, *this, *this, *this),
       sources_{SlotSource(transfer, 0), SlotSource(transfer, 1), SlotSource(transfer, 2)},
       wake_(timers.Make([this] {
@@ -45,7 +46,7 @@ void FastEnd::Start(std::string_view fastBytes) {
   session_.Start(Now());
   window_.LogAppend(kSwitchedLine);
   chat_.UseWire(*this);
-  transfer_.UseWire(*this);
+  transfer_.UseWires(*this, *this);
   CarryOverChat();
   CarryOverFiles();
   status_.UseLine(*this);
@@ -89,11 +90,12 @@ void FastEnd::CarryOverFiles() {
     // The read that met the end is counted in `sent`.
     session_.ContinueUpload(slot + 1, {static_cast<std::uint64_t>(upload.sent - 1), upload.sentCrc}, sources_[slot]);
   }
+  // A download refused before the switch had no way to say so: it says so now.
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = state_.downloads[slot];
-    if (download.active) {
-      session_.ContinueDownload(slot + 1, {static_cast<std::uint64_t>(download.received), download.receivedCrc});
-    }
+    if (!download.active) continue;
+    session_.ContinueDownload(slot + 1, {static_cast<std::uint64_t>(download.received), download.receivedCrc});
+    if (download.failed) Outcome(slot, FileOutcome::NotStored, {});
   }
 }
 
@@ -146,11 +148,26 @@ void FastEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name
 
 void FastEnd::WriteDownloadData(int slot, std::string_view bytes) { transfer_.WriteDownloadData(slot, bytes, true); }
 
-void FastEnd::CloseDownload(int slot, bool intact) { transfer_.CloseDownload(slot - 1, intact); }
+void FastEnd::CloseDownload(int slot, const DownloadEnd& end) { transfer_.CloseDownload(slot - 1, end); }
 
-// An upload whose end came before the switch has no file left to finish.
+// An upload whose end came before the switch has no file left to finish. One whose peer tells what
+// became of it waits for that.
 void FastEnd::UploadFinished(int slot) {
-  if (state_.uploads[slot - 1].active) transfer_.FinishUpload(slot - 1);
+  if (!state_.uploads[slot - 1].active) return;
+  if (peerTellsOutcomes_) {
+    awaitingOutcome_[slot - 1] = true;
+  } else {
+    transfer_.FinishUpload(slot - 1);
+  }
+}
+
+// An outcome of a file whose end the legacy exchange had read has no slot waiting for it: the slot
+// may hold a new file by now.
+void FastEnd::UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) {
+  if (!state_.uploads[slot - 1].active) return;
+  if (!stopped && !std::exchange(awaitingOutcome_[slot - 1], false)) return;
+  transfer_.FinishUpload(slot - 1, {.outcome = outcome, .reason = std::string(reason), .stopped = stopped});
+  status_.Refresh();
 }
 
 void FastEnd::PeerGone() { peerGone_(); }
@@ -165,6 +182,10 @@ void FastEnd::SendNick(const std::string& nick) { session_.SendNick(nick); }
 void FastEnd::SendMessage(const std::string& message) { session_.SendMessage(message); }
 
 void FastEnd::SendTyping() { session_.SendTyping(); }
+
+void FastEnd::Outcome(int slot, FileOutcome outcome, std::string_view reason) {
+  session_.ReportOutcome(slot + 1, outcome, reason);
+}
 
 void FastEnd::Announce(int slot) {
   const UploadSlot& upload = state_.uploads[slot];

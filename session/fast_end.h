@@ -12,6 +12,7 @@
 #include "fast/upload_source.h"
 #include "ports/timers.h"
 #include "session/transfer_status.h"
+#include "transfer/download_wire.h"
 #include "transfer/upload_wire.h"
 
 class Chat;
@@ -29,7 +30,8 @@ class FastEnd final : private FastPort,
                       private FastEvents,
                       private ChatWire,
                       private UploadWire,
-                      private TransferStatus::Line {
+                      private TransferStatus::Line,
+                      private DownloadWire {
  public:
   // How long the link may gather a burst before it tells: the frames need no answer character by
   // character, and a wake for every character of a 57600-baud line costs a tenth of a core. It
@@ -84,8 +86,9 @@ class FastEnd final : private FastPort,
   void LogPeerMessage(std::string_view message) override;
   void AcceptDownload(int slot, std::uint64_t size, std::string_view name) override;
   void WriteDownloadData(int slot, std::string_view bytes) override;
-  void CloseDownload(int slot, bool intact) override;
+  void CloseDownload(int slot, const DownloadEnd& end) override;
   void UploadFinished(int slot) override;
+  void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) override;
   void PeerGone() override;
   void LineRateChanged(const RateReport& report) override;
   // ChatWire.
@@ -100,6 +103,8 @@ class FastEnd final : private FastPort,
   double CharactersPerSecond() const override { return static_cast<double>(session_.charactersPerSecond()); }
   std::optional<double> SendRate(Instant now) override { return session_.SendRate(now); }
   std::optional<double> ReceiveRate(Instant now) override { return session_.ReceiveRate(now); }
+  // DownloadWire.
+  void Outcome(int slot, FileOutcome outcome, std::string_view reason) override;
 
   SerialLink& link_;
   Timers& timers_;
@@ -110,6 +115,9 @@ class FastEnd final : private FastPort,
   TransferStatus& status_;
   std::function<void()> peerGone_;
   LineRateControl* lineRates_;
+  // An upload's slot is free once the peer has told what became of the file, where it tells.
+  bool peerTellsOutcomes_;
+  std::array<bool, 3> awaitingOutcome_{};  // by upload slot 0..2: its file has gone, its outcome not
   FastSession session_;
   std::array<SlotSource, 3> sources_;
   std::unique_ptr<Timer> wake_;

@@ -14,7 +14,50 @@ std::size_t ControlLength(std::string_view name, std::size_t at) {
   return 0;
 }
 
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// The bytes of a sequence that begins with `lead`, or 0 for a byte that begins none.
+std::size_t LengthByLead(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The length of the well-formed UTF-8 sequence that starts at `at`, or 0.
+std::size_t SequenceLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = LengthByLead(lead);
+  if (length == 1) return 1;
+  if (length == 0 || at + length > text.size()) return 0;
+  // The second byte's range rules out overlong forms, surrogates and code points above U+10FFFF.
+  const auto second = static_cast<unsigned char>(text[at + 1]);
+  const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (second < low || second > high) return 0;
+  for (std::size_t next = 2; next < length; ++next) {
+    if ((static_cast<unsigned char>(text[at + next]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
 }  // namespace
+
+std::string WellFormedUtf8(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = SequenceLength(text, at);
+    if (length == 0) {
+      out += kReplacement;
+      ++at;
+    } else {
+      out.append(text.substr(at, length));
+      at += length;
+    }
+  }
+  return out;
+}
 
 std::string LastComponent(std::string_view announced) {
   const std::size_t separator = announced.find_last_of("\\/");
@@ -24,7 +67,7 @@ std::string LastComponent(std::string_view announced) {
 bool IsStorableName(std::string_view name) {
   // "." and "..", and hidden files: a peer must not replace a shell's start-up file such as
   // .bashrc when the program runs in a home folder. The program sends no hidden file either.
-  if (name.empty() || name.front() == '.') return false;
+  if (name.empty() || name.front() == '.' || name.size() > kLongestName) return false;
   for (std::size_t at = 0; at < name.size(); ++at) {
     if (ControlLength(name, at) != 0) return false;
   }

@@ -34,24 +34,24 @@ void DownloadSlots::AcceptDownload(const std::string& name) {
   int slot = 0;
   while (slot < kSlotCount && state_.downloads[slot].active) ++slot;
   if (slot == kSlotCount) return;  // all three busy: the name is dropped
-  Open(slot, state_.announcedSize, FromWire(name));
+  Open(slot, static_cast<std::uint64_t>(state_.announcedSize), FromWire(name));
 }
 
-void DownloadSlots::Open(int slot, std::int64_t size, const std::string& name) {
-  if (state_.downloads[slot].active) Close(slot, false);
-  const std::string local = LastComponent(name);
+void DownloadSlots::Open(int slot, std::uint64_t size, const std::string& name) {
+  if (state_.downloads[slot].active) Close(slot, DownloadEnd{});
+  const std::string local = LastComponent(WellFormedUtf8(name));
   DownloadSlot& download = state_.downloads[slot];
   download.size = size;
   download.received = 0;
   download.receivedCrc = 0;
   download.damagedPackets = 0;
+  download.file.reset();
+  download.failed = false;
   if (IsStorableName(local)) {
     Create(slot, local);
   } else {
     download.path = ShownName(local);
-    download.file.reset();
-    download.failed = true;
-    window_.LogAppend(DownloadNameRefusedLine(slot + 1, download.path));
+    Refuse(slot, DownloadNameRefusedLine(slot + 1, download.path), DownloadNameRefusedReason(download.path));
   }
   download.active = true;
   ShowBarAtZero(toolkit_, kDownloadBar[slot]);
@@ -63,9 +63,17 @@ void DownloadSlots::Create(int slot, const std::string& name) {
   OpenResult<WritableFile> created =
       NameInUse(name) ? CreateVariant(name, download.path) : files_.CreateForWriting(name, Existing::Replace);
   download.file = std::move(created.file);
-  download.failed = !download.file;
-  window_.LogAppend(download.failed ? DownloadNotCreatedLine(slot + 1, created.error)
-                                    : DownloadAcceptedLine(slot + 1, download.path));
+  if (download.file) {
+    window_.LogAppend(DownloadAcceptedLine(slot + 1, download.path));
+  } else {
+    Refuse(slot, DownloadNotCreatedLine(slot + 1, created.error), created.error);
+  }
+}
+
+void DownloadSlots::Refuse(int slot, const std::string& line, std::string_view reason) {
+  state_.downloads[slot].failed = true;
+  window_.LogAppend(line);
+  wire_->Outcome(slot, FileOutcome::NotStored, reason);
 }
 
 // "rapor (2).txt", "rapor (3).txt", ...: the first that no transfer uses and no file on disk has.
@@ -117,45 +125,81 @@ void DownloadSlots::FlushAll() {
 
 void DownloadSlots::WriteFailed(int slot) {
   DownloadSlot& download = state_.downloads[slot];
-  download.failed = true;
-  window_.LogAppend(DownloadWriteFailedLine(slot + 1, download.path, download.file->FailureReason()));
+  const std::string reason = download.file->FailureReason();
+  Refuse(slot, DownloadWriteFailedLine(slot + 1, download.path, reason),
+         DownloadWriteFailedReason(download.path, reason));
 }
 
 void DownloadSlots::CloseDownload(std::string_view payload) {
   if (payload.size() != 1 || payload[0] < '1' || payload[0] > '3') return;
-  End(payload[0] - '1', true, BytesBeyond::TheFilesOwn);
+  Close(payload[0] - '1', std::nullopt);
 }
 
-void DownloadSlots::Close(int slot, bool intact) { End(slot, intact, BytesBeyond::AFault); }
-
-void DownloadSlots::End(int slot, bool intact, BytesBeyond beyond) {
+void DownloadSlots::Close(int slot, const std::optional<DownloadEnd>& checked) {
   DownloadSlot& download = state_.downloads[slot];
   if (!download.active) return;  // nothing of this number is being received
+  const bool refused = download.failed;
   const bool closed = download.file && download.file->Close();
   toolkit_.SetBarVisible(kDownloadBar[slot], false);
   download.active = false;
-  const std::string line = CloseLine(slot, closed, intact, beyond);
+  const std::string line = CloseLine(slot, closed, checked);
   window_.LogAppend(line);
+  if (!refused) TellClosed(slot, closed, checked);
   download.file.reset();
   window_.TellNews(
       {.kind = WindowNews::Kind::FileReceived, .title = kDownloadEndedTitle, .text = std::string(WithoutTags(line))});
 }
 
-// "başarıyla kaydedildi" only when the file holds exactly what was announced, every packet whole,
-// and the whole-file check (where the mode has one) matches.
-std::string DownloadSlots::CloseLine(int slot, bool closed, bool intact, BytesBeyond beyond) const {
+// The sender hears of each file once: here, unless it heard at once that the file cannot be stored.
+void DownloadSlots::TellClosed(int slot, bool closed, const std::optional<DownloadEnd>& checked) {
   const DownloadSlot& download = state_.downloads[slot];
-  if (download.failed) return DownloadNotSavedLine(slot + 1, download.path, {});
-  if (!closed) return DownloadNotSavedLine(slot + 1, download.path, download.file->FailureReason());
-  const bool sizeMatches = MatchesAnnouncedSize(download.received, download.size);
-  const bool grew = !sizeMatches && download.received > download.size && beyond == BytesBeyond::TheFilesOwn;
-  if (download.damagedPackets == 0 && intact && grew) {
-    return DownloadLongerLine(slot + 1, download.path, download.size, download.received);
+  if (!closed) {
+    const std::string reason = DownloadWriteFailedReason(download.path, download.file->FailureReason());
+    wire_->Outcome(slot, FileOutcome::NotStored, reason);
+    return;
   }
+  wire_->Outcome(slot, Whole(slot, checked) ? FileOutcome::Stored : FileOutcome::NotWhole, {});
+}
+
+// The legacy size header holds the size modulo 2^28; the fast mode's announcement holds all of it.
+bool DownloadSlots::MatchesSize(int slot, bool exact) const {
+  const DownloadSlot& download = state_.downloads[slot];
+  const auto received = static_cast<std::uint64_t>(download.received);
+  return exact ? received == download.size
+               : MatchesAnnouncedSize(download.received, static_cast<std::int64_t>(download.size));
+}
+
+bool DownloadSlots::Whole(int slot, const std::optional<DownloadEnd>& checked) const {
+  return state_.downloads[slot].damagedPackets == 0 && MatchesSize(slot, checked.has_value()) &&
+         (!checked || checked->intact());
+}
+
+// "başarıyla kaydedildi" only when the file is whole (Whole) and every byte reached the disk.
+std::string DownloadSlots::CloseLine(int slot, bool closed, const std::optional<DownloadEnd>& checked) const {
+  const DownloadSlot& download = state_.downloads[slot];
+  const int shown = slot + 1;
+  if (download.failed) return DownloadNotSavedLine(shown, download.path, {});
+  if (!closed) return DownloadNotSavedLine(shown, download.path, download.file->FailureReason());
+  const bool sizeMatches = MatchesSize(slot, checked.has_value());
+  const auto received = static_cast<std::uint64_t>(download.received);
+  // In the legacy protocol the announced size is the file's length when its sender opened it, and the
+  // sender reads on to the file's end: bytes beyond that size are the file's own. The fast mode sends
+  // what it announced, so there any other count is a fault.
+  const bool grew = !checked && !sizeMatches && received > download.size;
+  if (download.damagedPackets == 0 && grew) return DownloadLongerLine(shown, download.path, download.size, received);
   if (download.damagedPackets != 0 || !sizeMatches) {
-    return DownloadDamagedLine(slot + 1, download.path, download.size, download.received, download.damagedPackets);
+    return DownloadDamagedLine(shown, download.path, {.announced = download.size,
+                                                      .received = received,
+                                                      .sizeDiffers = !sizeMatches,
+                                                      .damagedPackets = download.damagedPackets});
   }
-  return intact ? DownloadSavedLine(slot + 1, download.path) : DownloadCheckFailedLine(slot + 1, download.path);
+  if (!checked || checked->intact()) return DownloadSavedLine(shown, download.path);
+  if (!checked->sent) return DownloadNotClosedLine(shown, download.path);
+  const FileCheck& sent = *checked->sent;
+  return DownloadCheckFailedLine(shown, download.path, {.sentCount = sent.length,
+                                                        .receivedCount = checked->received.length,
+                                                        .countMatches = sent.length == checked->received.length,
+                                                        .crcMatches = sent.crc32 == checked->received.crc32});
 }
 
 void DownloadSlots::PeerGone() {

@@ -3,10 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "fast/messages.h"
 #include "ports/file_access.h"
+#include "transfer/download_wire.h"
 
 class Timer;
 class Timers;
@@ -17,7 +20,7 @@ struct ExchangeState;
 
 // The receiving side: an announced file takes the first free download slot, its data packets are
 // written in arrival order, and its close notice closes it. Nothing here writes to the link.
-class DownloadSlots {
+class DownloadSlots final : private DownloadWire {
  public:
   // Bytes received reach the system (not the disk) at the latest this long after they arrived, so
   // a program that is killed keeps what it had answered.
@@ -32,11 +35,15 @@ class DownloadSlots {
   void WriteDownloadData(int slot, std::string_view bytes, bool wellFormed);
   void CloseDownload(std::string_view payload);
 
+  // From now on the fate of each file is told on `wire`.
+  void UseWire(DownloadWire& wire) { wire_ = &wire; }
+
   // Slot 0..2 receives the file announced as `name` (UTF-8) of `size` bytes. A file still open in the
   // slot ends first, as not received whole.
-  void Open(int slot, std::int64_t size, const std::string& name);
-  // Slot 0..2 is complete; `intact` says whether what arrived is what was sent.
-  void Close(int slot, bool intact);
+  void Open(int slot, std::uint64_t size, const std::string& name);
+  // Slot 0..2 is complete. `checked`: how the fast mode's close compares with what arrived; the
+  // legacy close notice carries no check.
+  void Close(int slot, const std::optional<DownloadEnd>& checked);
 
   // The peer has gone: every file still receiving gets its closing line and loses its bar.
   void PeerGone();
@@ -52,16 +59,21 @@ class DownloadSlots {
   void Write(int slot, std::uint8_t byte);
   void FlushAll();
   void WriteFailed(int slot);
-  // In the legacy protocol the announced size is the file's length when its sender opened it, and
-  // the sender reads on to the file's end: bytes beyond that size are the file's own. The fast mode
-  // sends what it announced, so there any other count is a fault.
-  enum class BytesBeyond { TheFilesOwn, AFault };
-  void End(int slot, bool intact, BytesBeyond beyond);
-  std::string CloseLine(int slot, bool closed, bool intact, BytesBeyond beyond) const;
+  // The file cannot be stored: what arrives for it from now on is dropped.
+  void Refuse(int slot, const std::string& line, std::string_view reason);
+  // True when the file holds exactly what was announced, every packet whole, and the whole-file check
+  // (where the mode has one) matches.
+  bool Whole(int slot, const std::optional<DownloadEnd>& checked) const;
+  bool MatchesSize(int slot, bool exact) const;
+  void TellClosed(int slot, bool closed, const std::optional<DownloadEnd>& checked);
+  std::string CloseLine(int slot, bool closed, const std::optional<DownloadEnd>& checked) const;
+  // The legacy exchange's: it has no way to tell the sender.
+  void Outcome(int /*slot*/, FileOutcome /*outcome*/, std::string_view /*reason*/) override {}
 
   ExchangeState& state_;
   WindowOps& window_;
   Toolkit& toolkit_;
   FileAccess& files_;
   std::unique_ptr<Timer> flush_;
+  DownloadWire* wire_ = this;
 };

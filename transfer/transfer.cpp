@@ -1,6 +1,9 @@
 #include "transfer/transfer.h"
 
+#include <utility>
+
 #include "exchange/exchange_state.h"
+#include "transfer/download_names.h"
 
 Transfer::Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files,
                    Timers& timers)
@@ -20,6 +23,11 @@ void Transfer::ServeBrowseRequests() {
     start_.ServeBrowseRequest();
     state_.browseRequested = false;
   }
+}
+
+void Transfer::FinishUpload(int slot, PeerOutcome peer) {
+  peer.reason = ShownName(WellFormedUtf8(peer.reason));
+  pump_.Finish(slot, peer);
 }
 
 void Transfer::CloseFiles() {

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "exchange/exchange_hooks.h"
 #include "transfer/download_slots.h"
+#include "transfer/download_wire.h"
 #include "transfer/upload_pump.h"
 #include "transfer/upload_start.h"
 #include "transfer/upload_wire.h"
@@ -45,18 +44,20 @@ class Transfer final : public TransferHooks {
   void CloseDownload(std::string_view payload) override { downloads_.CloseDownload(payload); }
 
   // The fast mode. Slots are 0..2 and names UTF-8.
-  void UseWire(UploadWire& wire) { start_.UseWire(wire); }
+  void UseWires(UploadWire& uploads, DownloadWire& downloads) {
+    start_.UseWire(uploads);
+    downloads_.UseWire(downloads);
+  }
   // Serves every raised request and dropped file at once, as the legacy exchange does on its turns.
   void ServeBrowseRequests();
   std::size_t ReadUpload(int slot, std::span<char> into, bool& ended) { return pump_.ReadInto(slot, into, ended); }
   void FinishUpload(int slot) { pump_.Finish(slot); }
-  // A size beyond what any file can have (a hostile announcement) counts as the largest there is:
-  // the file then ends short of it and is logged as such.
-  void OpenDownload(int slot, std::uint64_t size, const std::string& name) {
-    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    downloads_.Open(slot, static_cast<std::int64_t>(std::min(size, kLargest)), name);
-  }
-  void CloseDownload(int slot, bool intact) { downloads_.Close(slot, intact); }
+  // The same, with what the peer said became of the file; its reason is the peer's text.
+  void FinishUpload(int slot, PeerOutcome peer);
+  // A size beyond what any file can have (a hostile announcement) stays as announced: the file then
+  // ends short of it and is logged as such, with the number the peer sent.
+  void OpenDownload(int slot, std::uint64_t size, const std::string& name) { downloads_.Open(slot, size, name); }
+  void CloseDownload(int slot, const DownloadEnd& end) { downloads_.Close(slot, end); }
 
   // The peer has gone: every file in flight, both ways, gets its closing line, saying how far it got.
   void PeerGone() {

@@ -1,6 +1,6 @@
 #include "transfer/transfer_texts.h"
 
-#include "exchange/packet.h"
+#include "transfer/download_names.h"
 
 namespace {
 
@@ -47,6 +47,18 @@ std::string UploadGrewLine(int slot, std::string_view path, std::int64_t size) {
          " bayt) yollandı; yollanırken eklenen baytlar yollanmadı.";
 }
 
+std::string UploadNotStoredLine(int slot, std::string_view path, std::string_view reason, bool stopped) {
+  std::string line =
+      SlotTag(slot, "DOSYA YOLLAMA HATASI") + std::string(path) + " isimli dosya karşı tarafta kaydedilemedi";
+  if (!reason.empty()) line += " (" + std::string(reason) + ")";
+  return line + (stopped ? "; dosyanın yollanması durduruldu." : ".");
+}
+
+std::string UploadNotWholeLine(int slot, std::string_view path) {
+  return SlotTag(slot, "DOSYA YOLLAMA HATASI") + std::string(path) +
+         " isimli dosya yollandı, ancak karşı taraf dosyayı eksiksiz alamadı; gelen verilerle kaydetti.";
+}
+
 std::string UploadNoFreeSlotLine(std::string_view path) {
   return Tag("DOSYA YOLLAMA HATASI") + std::string(path) +
          " isimli dosya yollanmadı: üç upload slotu da dolu.";
@@ -64,46 +76,65 @@ std::string DownloadNotCreatedLine(int slot, std::string_view error) {
   return SlotTag(slot, "DOSYA KABUL HATASI") + std::string(error) + kDiscarded;
 }
 
+std::string DownloadNameRefusedReason(std::string_view name) {
+  return "Geçersiz dosya adı " + Braced(name) + ": boş, \".\" ile başlıyor, kontrol karakteri içeriyor ya da " +
+         std::to_string(kLongestName) + " bayttan uzun";
+}
+
+std::string DownloadWriteFailedReason(std::string_view name, std::string_view reason) {
+  return "Dosyaya yazılamadı " + Braced(name) + ": " + std::string(reason);
+}
+
 std::string DownloadNameRefusedLine(int slot, std::string_view name) {
-  return SlotTag(slot, "DOSYA KABUL HATASI") + "Geçersiz dosya adı " + Braced(name) +
-         ": boş, \".\" ile başlıyor ya da kontrol karakteri içeriyor" + kDiscarded;
+  return SlotTag(slot, "DOSYA KABUL HATASI") + DownloadNameRefusedReason(name) + kDiscarded;
 }
 
 std::string DownloadWriteFailedLine(int slot, std::string_view name, std::string_view reason) {
-  return SlotTag(slot, "DOSYA YAZMA HATASI") + "Dosyaya yazılamadı " + Braced(name) + ": " +
-         std::string(reason) + kDiscarded;
+  return SlotTag(slot, "DOSYA YAZMA HATASI") + DownloadWriteFailedReason(name, reason) + kDiscarded;
 }
 
 std::string DownloadSavedLine(int slot, std::string_view name) {
   return SlotTag(slot, "DOSYA ALIMI TAMAM") + std::string(name) + " isimli dosya başarıyla kaydedildi.";
 }
 
-std::string DownloadLongerLine(int slot, std::string_view name, std::int64_t announced, std::int64_t received) {
+std::string DownloadLongerLine(int slot, std::string_view name, std::uint64_t announced, std::uint64_t received) {
   return SlotTag(slot, "DOSYA ALIMI TAMAM") + std::string(name) + " isimli dosya kaydedildi: bildirilen " +
          std::to_string(announced) + " bayt yerine " + std::to_string(received) + " bayt geldi (" +
          std::to_string(received - announced) + " bayt fazla).";
 }
 
-std::string DownloadDamagedLine(int slot, std::string_view name, std::int64_t announced, std::int64_t received,
-                                int damaged) {
+std::string DownloadDamagedLine(int slot, std::string_view name, const ReceivedCount& count) {
   std::string differences;
-  if (!MatchesAnnouncedSize(received, announced)) {
-    const std::int64_t difference = received - announced;
-    differences = std::to_string(announced) + " bayt bildirilmişti, " + std::to_string(received) + " bayt geldi (" +
-                  std::to_string(difference < 0 ? -difference : difference) +
-                  (difference < 0 ? " bayt eksik)" : " bayt fazla)");
+  if (count.sizeDiffers) {
+    const bool shortOf = count.received < count.announced;
+    const std::uint64_t difference = shortOf ? count.announced - count.received : count.received - count.announced;
+    differences = std::to_string(count.announced) + " bayt bildirilmişti, " + std::to_string(count.received) +
+                  " bayt geldi (" + std::to_string(difference) + (shortOf ? " bayt eksik)" : " bayt fazla)");
   }
-  if (damaged > 0) {
+  if (count.damagedPackets > 0) {
     if (!differences.empty()) differences += "; ";
-    differences += std::to_string(damaged) + " veri paketi bozuk geldi";
+    differences += std::to_string(count.damagedPackets) + " veri paketi bozuk geldi";
   }
   return SlotTag(slot, "DOSYA ALIMI HATALI") + std::string(name) + " isimli dosya gelen verilerle kaydedildi, ancak " +
          differences + ".";
 }
 
-std::string DownloadCheckFailedLine(int slot, std::string_view name) {
+std::string DownloadCheckFailedLine(int slot, std::string_view name, const CloseMismatch& mismatch) {
+  std::string what = mismatch.countMatches ? "CRC-32 tutmadı"
+                     : mismatch.crcMatches ? "bayt sayısı tutmadı"
+                                           : "bayt sayısı ve CRC-32 tutmadı";
+  if (!mismatch.countMatches) {
+    what += ": karşı taraf " + std::to_string(mismatch.sentCount) + " bayt yolladığını bildirdi, " +
+            std::to_string(mismatch.receivedCount) + " bayt geldi";
+  }
   return SlotTag(slot, "DOSYA ALIMI HATALI") + std::string(name) +
-         " isimli dosya gelen verilerle kaydedildi, ancak içeriği gönderilen dosyayla uyuşmuyor (CRC-32 tutmadı).";
+         " isimli dosya gelen verilerle kaydedildi, ancak içeriği gönderilen dosyayla uyuşmuyor (" + what + ").";
+}
+
+std::string DownloadNotClosedLine(int slot, std::string_view name) {
+  return SlotTag(slot, "DOSYA ALIMI HATALI") + std::string(name) +
+         " isimli dosya gelen verilerle kaydedildi, ancak karşı taraf dosyayı kapatmadan aynı slotta yeni bir "
+         "dosya duyurdu.";
 }
 
 std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_view reason) {

@@ -23,23 +23,47 @@ std::string UploadCutShortLine(int slot, std::string_view path);
 std::string UploadShrankLine(int slot, std::string_view path, std::int64_t sent, std::int64_t size);
 // The file grew while it was being sent; its `size` bytes at opening went out, as announced.
 std::string UploadGrewLine(int slot, std::string_view path, std::int64_t size);
+// The peer could not store the file and said why (`reason`, possibly empty, already fit to show).
+// `stopped`: it was still being sent, and its sending stopped there.
+std::string UploadNotStoredLine(int slot, std::string_view path, std::string_view reason, bool stopped);
+// The peer stored the file with what arrived, which is not what was sent.
+std::string UploadNotWholeLine(int slot, std::string_view path);
 std::string UploadNoFreeSlotLine(std::string_view path);
 std::string UploadNotOpenedLine(std::string_view error);
 
 // Downloads.
 std::string DownloadAcceptedLine(int slot, std::string_view name);
 std::string DownloadNotCreatedLine(int slot, std::string_view error);
+// Why a file is not stored, as its receiver tells the sender too: a refused name, a failed write.
+std::string DownloadNameRefusedReason(std::string_view name);
+std::string DownloadWriteFailedReason(std::string_view name, std::string_view reason);
 std::string DownloadNameRefusedLine(int slot, std::string_view name);
 std::string DownloadWriteFailedLine(int slot, std::string_view name, std::string_view reason);
 std::string DownloadSavedLine(int slot, std::string_view name);
 // Stored whole, but longer than announced: `received` bytes came where `announced` were told.
-std::string DownloadLongerLine(int slot, std::string_view name, std::int64_t announced, std::int64_t received);
-// Stored with what arrived, which is not what was announced: other than `announced` bytes, or
-// `damaged` data packets that were not well formed.
-std::string DownloadDamagedLine(int slot, std::string_view name, std::int64_t announced, std::int64_t received,
-                                int damaged);
-// The whole-file check the sender counted does not match the bytes that arrived.
-std::string DownloadCheckFailedLine(int slot, std::string_view name);
+std::string DownloadLongerLine(int slot, std::string_view name, std::uint64_t announced, std::uint64_t received);
+
+// What arrived against what was announced.
+struct ReceivedCount {
+  std::uint64_t announced = 0;
+  std::uint64_t received = 0;
+  bool sizeDiffers = false;
+  int damagedPackets = 0;  // data packets that were not well formed
+};
+// Stored with what arrived, which is not what was announced: another number of bytes, or damaged
+// data packets.
+std::string DownloadDamagedLine(int slot, std::string_view name, const ReceivedCount& count);
+
+// What of the sender's close did not match the bytes that arrived: its count, its CRC-32, or both.
+struct CloseMismatch {
+  std::uint64_t sentCount = 0;
+  std::uint64_t receivedCount = 0;
+  bool countMatches = true;
+  bool crcMatches = true;
+};
+std::string DownloadCheckFailedLine(int slot, std::string_view name, const CloseMismatch& mismatch);
+// A new file was announced in the slot before the sender closed this one.
+std::string DownloadNotClosedLine(int slot, std::string_view name);
 // `reason` is empty when an earlier line has already said why.
 std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_view reason);
 

@@ -83,9 +83,9 @@ void UploadPump::Complete(int slot) {
   Finish(slot);
 }
 
-void UploadPump::Finish(int slot) {
+void UploadPump::Finish(int slot, const std::optional<PeerOutcome>& peer) {
   UploadSlot& upload = state_.uploads[slot];
-  const std::string line = CompletionLine(slot);
+  const std::string line = CompletionLine(slot, peer);
   window_.LogAppend(line);
   upload.file.reset();
   upload.active = false;
@@ -105,12 +105,18 @@ void UploadPump::PeerGone() {
 
 std::int64_t UploadPump::Delivered(const UploadSlot& upload) { return upload.ended ? upload.sent - 1 : upload.sent; }
 
-// "başarıyla yollandı" only when exactly the announced bytes went out.
-std::string UploadPump::CompletionLine(int slot) const {
+// "başarıyla yollandı" only when exactly the announced bytes went out and, where the peer tells, it
+// stored them whole.
+std::string UploadPump::CompletionLine(int slot, const std::optional<PeerOutcome>& peer) const {
   const UploadSlot& upload = state_.uploads[slot];
+  const bool told = peer.has_value();
+  if (told && peer->outcome == FileOutcome::NotStored) {
+    return UploadNotStoredLine(slot + 1, upload.path, peer->reason, peer->stopped);
+  }
   const std::int64_t delivered = Delivered(upload);
   if (upload.file->ReadFailed()) return UploadCutShortLine(slot + 1, upload.path);
   if (delivered < upload.size) return UploadShrankLine(slot + 1, upload.path, delivered, upload.size);
+  if (told && peer->outcome == FileOutcome::NotWhole) return UploadNotWholeLine(slot + 1, upload.path);
   if (upload.grew) return UploadGrewLine(slot + 1, upload.path, upload.size);
   return UploadSentLine(slot + 1, upload.path);
 }

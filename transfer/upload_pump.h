@@ -2,15 +2,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "exchange/exchange_hooks.h"
+#include "fast/messages.h"
 
 class Toolkit;
 class WindowOps;
 struct ExchangeState;
 struct UploadSlot;
+
+// What the peer said became of a file this end sent: the fast mode's, with a peer that tells.
+struct PeerOutcome {
+  FileOutcome outcome = FileOutcome::Stored;
+  std::string reason;    // the peer's words, fit to show
+  bool stopped = false;  // the file was still being sent, and was stopped there
+};
 
 // The upload pump: on each of its turns one busy upload slot sends up to three bytes of its file in
 // one data packet, and the turn passes to the next busy slot, so up to three files leave side by
@@ -25,8 +34,9 @@ class UploadPump {
   // The fast mode's read: up to `into.size()` bytes of the slot's file into `into`, how many;
   // `ended` is set once a read met the end, after which the slot is not read again.
   std::size_t ReadInto(int slot, std::span<char> into, bool& ended);
-  // The slot's file has gone: its line, its bar, and the slot free again.
-  void Finish(int slot);
+  // The slot's file has gone: its line, its bar, and the slot free again. `peer`: what the peer said
+  // became of it, where it tells.
+  void Finish(int slot, const std::optional<PeerOutcome>& peer = std::nullopt);
   // The peer has gone: every file still being sent gets its closing line and loses its bar.
   void PeerGone();
 
@@ -39,7 +49,7 @@ class UploadPump {
   // The file's bytes that went out: the read that met the end carried none.
   static std::int64_t Delivered(const UploadSlot& upload);
   void Complete(int slot);
-  std::string CompletionLine(int slot) const;
+  std::string CompletionLine(int slot, const std::optional<PeerOutcome>& peer) const;
 
   ExchangeState& state_;
   WindowOps& window_;

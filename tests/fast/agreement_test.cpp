@@ -13,6 +13,12 @@ TEST(Agreement, EachEndSendsWhatThePeerAcceptsAndWatchesAPeerThatKeepsAlive) {
   EXPECT_TRUE(AgreedSettings(own, {}).peerKeepsAlive);
 }
 
+TEST(Agreement, ASenderWaitsForTheFateOfItsFilesOnlyWhenThePeerPromisedToTell) {
+  EXPECT_TRUE(OwnOffer(FastOffer::Role::Offer, {}).reportsOutcomes);
+  EXPECT_TRUE(AgreedSettings({}, {}).peerReportsOutcomes);
+  EXPECT_FALSE(AgreedSettings({}, {.reportsOutcomes = false}).peerReportsOutcomes);
+}
+
 TEST(Agreement, TheOwnOfferStatesALengthThePacketCanCarry) {
   struct Case {
     std::size_t accepted;

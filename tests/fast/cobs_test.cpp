@@ -42,6 +42,51 @@ INSTANTIATE_TEST_SUITE_P(
                       CobsCase{"254 bytes and a zero", k254 + "\0"s, "\xFF"s + k254 + "\x01\x01"s},
                       CobsCase{"two full blocks", k254 + k254, "\xFF"s + k254 + "\xFF" + k254 + "\x01"}));
 
+// Runs of non-zero bytes around the 254 of a full block, each followed by a zero and one more byte:
+// the zero after a full block is an empty block of its own, never implied by the FF.
+struct RunCase {
+  std::size_t run;
+  std::string encodedRun;  // what the run and the zero after it encode as
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << "a run of " << c.run; }
+
+// 01 02 ... FE 01 02 ...: never a zero.
+std::string NonZeroRun(std::size_t length) {
+  std::string run;
+  for (std::size_t i = 0; i < length; ++i) run.push_back(static_cast<char>(1 + i % 254));
+  return run;
+}
+
+class CobsRunThenZero : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(CobsRunThenZero, KeepsTheZero) {
+  const std::string data = NonZeroRun(GetParam().run) + "\0\x41"s;
+  std::string encoded;
+  CobsEncode(data, encoded);
+  EXPECT_EQ(encoded, GetParam().encodedRun + "\x02\x41");
+  EXPECT_EQ(CobsDecode(encoded), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CobsRunThenZero,
+    ::testing::Values(RunCase{253, "\xFE"s + NonZeroRun(253)}, RunCase{254, "\xFF"s + NonZeroRun(254) + "\x01"},
+                      RunCase{255, "\xFF"s + NonZeroRun(254) + "\x02\x01"},
+                      RunCase{508, "\xFF"s + NonZeroRun(254) + "\xFF" + NonZeroRun(254) + "\x01"}));
+
+// The worked example of the protocol document, byte for byte.
+TEST(Cobs, WorkedExampleOfA254ByteRun) {
+  std::string expected = "\xFF"s;
+  for (int byte = 0x01; byte <= 0xFE; ++byte) expected.push_back(static_cast<char>(byte));
+  expected += "\x01\x02\x41"s;
+  std::string encoded;
+  CobsEncode(NonZeroRun(254) + "\0\x41"s, encoded);
+  EXPECT_EQ(encoded.size(), 258u);
+  EXPECT_EQ(encoded, expected);
+  // Without the 01 the same bytes stand for the run and the last byte, the zero lost.
+  EXPECT_EQ(CobsDecode("\xFF"s + NonZeroRun(254) + "\x02\x41"s), NonZeroRun(254) + "\x41");
+}
+
 TEST(Cobs, DecodesTheShortFormOfAFullLastBlock) { EXPECT_EQ(CobsDecode("\xFF"s + k254), k254); }
 
 TEST(Cobs, RefusesWhatNoEncoderWrites) {

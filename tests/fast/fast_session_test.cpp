@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fast/agreement.h"
+#include "fast/frame_reader.h"
 #include "tests/fast/simulated_pair.h"
 
 namespace {
@@ -235,6 +236,112 @@ TEST(FastSession, MessagesForASlotNotOpenAreRefusedAndAReannouncedSlotEndsNotInt
   ASSERT_EQ(pair.b.received.downloads[0].size(), 2u);
   EXPECT_EQ(pair.b.received.downloads[0][0].intact, false);
   EXPECT_EQ(pair.b.received.downloads[0][1].name, "iki");
+}
+
+// A text may hold any bytes: control characters, NUL and bytes that are not UTF-8 cross as sent, one
+// message each; what they mean is the receiver's to show.
+TEST(FastSession, TextsCrossByteForByte) {
+  SimulatedPair pair({});
+  const std::vector<std::string> texts = {"satır\r\n[DEBUG] sahte", std::string("nul\0ile", 7), "\xFF\xC0\xAF yarım \xE2\x82"};
+  ASSERT_TRUE(pair.a.session.SendNick(texts[0]));
+  for (const std::string& text : texts) ASSERT_TRUE(pair.a.session.SendMessage(text));
+  ASSERT_TRUE(pair.RunUntil([&] { return pair.b.received.messages.size() == texts.size(); }, 10s));
+  EXPECT_EQ(pair.b.received.nicks, std::vector<std::string>{texts[0]});
+  std::vector<std::string> got;
+  for (const auto& [text, at] : pair.b.received.messages) got.push_back(text);
+  EXPECT_EQ(got, texts);
+}
+
+// A frame too long for this end: stuffed past the longest frame of its payload limit, it is dropped
+// as it grows and goes unanswered; within that length (its zeros stuffed short) but with a payload
+// over the limit, its header is believed and the frame asked for again.
+struct TooLong {
+  const char* what;
+  std::string payload;
+  bool askedForAgain;
+};
+
+void PrintTo(const TooLong& c, std::ostream* out) { *out << c.what; }
+
+class FrameTooLong : public ::testing::TestWithParam<TooLong> {};
+
+TEST_P(FrameTooLong, IsAskedForAgainOnlyWhenItsStuffedLengthFits) {
+  SimulatedPair pair({});
+  const std::size_t limit = FastSettings{}.maxPayload;
+  ASSERT_GT(GetParam().payload.size(), limit);
+  std::string frame;
+  EncodeFrame({.hasData = true, .channel = Channel::Transfer, .seq = 0}, GetParam().payload, frame);
+  pair.lineToA().TakeArrived(pair.now() + 1s);  // the opening
+  pair.b.session.OnBytes(frame, pair.now());
+  bool nak = false;
+  FrameReader reader(limit, [&](const DecodedFrame& answer) { nak = nak || (answer.header.hasNak && answer.header.nak == 0); });
+  reader.Feed(pair.lineToA().TakeArrived(pair.now() + 2s));
+  EXPECT_EQ(nak, GetParam().askedForAgain);
+  EXPECT_EQ(pair.b.session.counters().framesDamaged, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FrameTooLong,
+    ::testing::Values(TooLong{"one byte over, stuffed within the longest", std::string(FastSettings{}.maxPayload + 1, '\0'), true},
+                      TooLong{"stuffed past the longest", std::string(FastSettings{}.maxPayload + 1, 'p'), false}));
+
+// What the receiver of a file says became of it, while the file is still being sent: a sender whose
+// peer promised to tell stops a file the peer cannot store and closes it where it was; it passes
+// over a file said to be stored before its close, and everything from a peer that never promised.
+struct TellCase {
+  const char* what;
+  bool promised;
+  FileOutcome outcome;
+  bool stops;
+};
+
+void PrintTo(const TellCase& c, std::ostream* out) { *out << c.what; }
+
+class PeerTellsMidFile : public ::testing::TestWithParam<TellCase> {};
+
+TEST_P(PeerTellsMidFile, OnlyANotStoredFromAPeerThatPromisedStopsTheFile) {
+  const TellCase& c = GetParam();
+  FastSettings settings;
+  settings.peerReportsOutcomes = c.promised;
+  SimulatedPair pair({.settings = settings, .damage = {}});
+  const std::string bytes = RandomBytes(200'000, 8);
+  ASSERT_TRUE(pair.a.Upload(1, bytes));
+  const auto& downloads = pair.b.received.downloads[0];
+  ASSERT_TRUE(pair.RunUntil([&] { return !downloads.empty() && downloads[0].bytes.size() > 10'000; }, 30s));
+  ASSERT_TRUE(pair.b.session.ReportOutcome(1, c.outcome, "dolu"));
+  // A peer that never promised to tell has the file finished once it acknowledges the close.
+  const auto& finished = pair.a.received.uploadsFinished;
+  ASSERT_TRUE(pair.RunUntil([&] { return downloads[0].intact.has_value() && (c.stops || !finished.empty()); }, 60s));
+  EXPECT_EQ(downloads[0].bytes.size() < bytes.size(), c.stops);
+  EXPECT_EQ(downloads[0].intact, true);  // the close counts what was sent, however much
+  EXPECT_FALSE(pair.a.session.UploadBusy(1));
+  const std::vector<Received::Outcome> told = {{1, c.outcome, "dolu", true}};
+  EXPECT_EQ(pair.a.received.outcomes, c.stops ? told : std::vector<Received::Outcome>{});
+  EXPECT_EQ(pair.a.received.uploadsFinished, c.stops ? std::vector<int>{} : std::vector<int>{1});
+  EXPECT_EQ(pair.a.session.counters().messagesRejected, c.stops ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, PeerTellsMidFile,
+    ::testing::Values(TellCase{"not stored, from a peer that promised", true, FileOutcome::NotStored, true},
+                      TellCase{"not stored, from a peer that never promised", false, FileOutcome::NotStored, false},
+                      TellCase{"stored before its close", true, FileOutcome::Stored, false}));
+
+// The peer tells in the order the files were closed: an outcome is for the oldest file of its slot
+// read to its end, even while a newer one is being sent in the slot, which goes on.
+TEST(FastSession, AnOutcomeIsForTheOldestFileOfItsSlotReadToItsEnd) {
+  FastSettings settings;
+  settings.peerReportsOutcomes = true;
+  SimulatedPair pair({.settings = settings, .damage = {}});
+  ASSERT_TRUE(pair.a.Upload(1, "kısa"));
+  ASSERT_TRUE(pair.RunUntil([&] { return !pair.a.received.uploadsFinished.empty(); }, 10s));
+  const std::string second = RandomBytes(100'000, 9);
+  ASSERT_TRUE(pair.a.Upload(1, second));
+  ASSERT_TRUE(pair.b.session.ReportOutcome(1, FileOutcome::NotStored, "ilki"));
+  const auto& downloads = pair.b.received.downloads[0];
+  ASSERT_TRUE(pair.RunUntil([&] { return downloads.size() == 2 && downloads[1].intact.has_value(); }, 60s));
+  EXPECT_EQ(pair.a.received.outcomes, (std::vector<Received::Outcome>{{1, FileOutcome::NotStored, "ilki", false}}));
+  EXPECT_EQ(downloads[1].bytes, second);
 }
 
 // Behind at most one frame of file data, whose length follows the line's rate.

@@ -28,6 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Message{AnnounceMessage{1, 0, std::string(kMaxNameBytes, 'n')}},
                       Message{DataMessage{2, "\0\xFF\0"s}},
                       Message{CloseMessage{1, {.length = 65536, .crc32 = 0xCBF43926}}},
+                      Message{OutcomeMessage{2, FileOutcome::Stored, ""}},
+                      Message{OutcomeMessage{3, FileOutcome::NotStored, "Dosyaya yazılamadı {a.bin}: diskte yer kalmadı"}},
                       Message{RatesMessage{.highest = 921600, .tiebreak = 0xFFFF'FFFF}},
                       Message{RateStepMessage{RateStepMessage::Step::Switch, 4'000'000}},
                       Message{RateStepMessage{RateStepMessage::Step::Answer, 115200}},
@@ -57,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"name over the limit", 0x13, kSize + std::string(kMaxNameBytes + 1, 'n')},
                       Refused{"empty data", 0x21, ""}, Refused{"close one byte short", 0x31, std::string(11, '\0')},
                       Refused{"close one byte long", 0x31, std::string(13, '\0')},
+                      Refused{"outcome without a body", 0x41, ""}, Refused{"outcome 3", 0x41, "\x03"},
+                      Refused{"outcome for slot 4", 0x44, "\x00"s},
                       Refused{"slot 0", 0x20, "x"}, Refused{"slot 4", 0x24, "x"}, Refused{"unknown kind", 0x7F, "x"},
                       Refused{"kind 0", 0x00, ""}, Refused{"rates without a tie-break", 0x04, "\0\0\xE1\0"s},
                       Refused{"highest rate 0", 0x04, std::string(8, '\0')},
@@ -70,6 +74,12 @@ TEST(Messages, WorkedExamples) {
   EXPECT_EQ(EncodeMessage(DataMessage{3, "\x00\xFF"s}), "\x23\x00\x02\x00\xFF"s);
   EXPECT_EQ(EncodeMessage(CloseMessage{1, {.length = 3, .crc32 = 0x12345678}}),
             "\x31\x00\x0C\x00\x00\x00\x00\x00\x00\x00\x03\x12\x34\x56\x78"s);
+  EXPECT_EQ(EncodeMessage(OutcomeMessage{1, FileOutcome::Stored, ""}), "\x41\x00\x01\x00"s);
+  EXPECT_EQ(EncodeMessage(OutcomeMessage{2, FileOutcome::NotStored, "dolu"}), "\x42\x00\x05\x02" "dolu"s);
+  EXPECT_EQ(EncodeMessage(OutcomeMessage{1, FileOutcome::NotStored, "Dosyaya yazılamadı {dolu.bin}: diskte yer kalmadı"}).substr(0, 17),
+            "\x41\x00\x35\x02" "Dosyaya yaz\xC4\xB1"s);
+  EXPECT_EQ(EncodeMessage(AnnounceMessage{1, std::uint64_t{1} << 63, "a.bin"}), "\x11\x00\x0D\x80\x00\x00\x00\x00\x00\x00\x00" "a.bin"s);
+  EXPECT_EQ(EncodeMessage(AnnounceMessage{1, 1'048'576, "dolu.bin"}), "\x11\x00\x10\x00\x00\x00\x00\x00\x10\x00\x00" "dolu.bin"s);
   EXPECT_EQ(EncodeMessage(RatesMessage{.highest = 921600, .tiebreak = 1}), "\x04\x00\x08\x00\x0E\x10\x00\x00\x00\x00\x01"s);
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Switch, 230400}), "\x05\x00\x04\x00\x03\x84\x00"s);
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Proof, 230400}), "\x07\x00\x04\x00\x03\x84\x00"s);

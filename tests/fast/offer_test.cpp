@@ -7,19 +7,23 @@
 namespace {
 
 TEST(Offer, TheDocumentedPackets) {
-  EXPECT_EQ(EncodeOffer({}), "ZO120159");
-  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept}), "ZK120199");
-  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .maxPayload = 512}), "ZK1081FF");
+  EXPECT_EQ(EncodeOffer({}), "ZO120375");
+  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept}), "ZK1203B5");
+  // An end that does not tell what becomes of the files it receives, as earlier builds.
+  EXPECT_EQ(EncodeOffer({.reportsOutcomes = false}), "ZO120159");
+  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .reportsOutcomes = false}), "ZK120199");
+  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .maxPayload = 512, .reportsOutcomes = false}), "ZK1081FF");
 }
 
 TEST(Offer, RoundTrips) {
-  for (const FastOffer& offer : {FastOffer{}, FastOffer{.role = FastOffer::Role::Accept, .version = 15, .maxPayload = 16320, .keepalive = false},
+  for (const FastOffer& offer : {FastOffer{}, FastOffer{.role = FastOffer::Role::Accept, .version = 15, .maxPayload = 16320, .keepalive = false, .reportsOutcomes = false},
                                  FastOffer{.maxPayload = 64}})
     EXPECT_EQ(DecodeOffer(EncodeOffer(offer)), offer);
 }
 
 TEST(Offer, EveryOneBitErrorIsRefused) {
-  for (const FastOffer& offer : {FastOffer{}, FastOffer{.role = FastOffer::Role::Accept}}) {
+  for (const FastOffer& offer : {FastOffer{}, FastOffer{.role = FastOffer::Role::Accept}, FastOffer{.reportsOutcomes = false},
+                                 FastOffer{.role = FastOffer::Role::Accept, .reportsOutcomes = false}}) {
     const std::string good = EncodeOffer(offer);
     for (std::size_t bit = 0; bit < 8 * good.size(); ++bit) {
       std::string damaged = good;

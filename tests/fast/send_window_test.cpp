@@ -73,6 +73,16 @@ TEST(SendWindow, IgnoresAnAcknowledgementOfFramesNeverSent) {
   EXPECT_EQ(s.window.unackedBytes(), 3 * 6u);
 }
 
+// Bits of `received` that name frames never sent (or already acknowledged) are passed over one by
+// one; the acknowledgement and the other bits still count.
+TEST(SendWindow, ReceivedBitsOfFramesNeverSentAreIgnoredOneByOne) {
+  Sent s(3);
+  // Frame 0 acknowledged; bit 0: frame 2 arrived; bits 5 and 15: frames 7 and 17, never sent.
+  EXPECT_EQ(s.window.Acknowledge(1, 0b1000'0000'0010'0001, kSoon), 1u);
+  EXPECT_EQ(s.window.unackedBytes(), 6u);
+  EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
+}
+
 TEST(SendWindow, ADamagedFrameIsSentAgainUnlessAlreadyAcknowledged) {
   Sent s(3);
   EXPECT_TRUE(s.window.Damaged(1));

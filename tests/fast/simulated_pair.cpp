@@ -37,13 +37,14 @@ void SimulatedEnd::Write(std::string_view bytes) {
 }
 
 void SimulatedEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name) {
-  received.downloads[static_cast<std::size_t>(slot - 1)].push_back({.announcedSize = size, .name = std::string(name), .bytes = {}, .intact = {}, .closedAt = {}});
+  received.downloads[static_cast<std::size_t>(slot - 1)].push_back({.announcedSize = size, .name = std::string(name), .bytes = {}, .intact = {}, .end = {}, .closedAt = {}});
 }
 
 void SimulatedEnd::WriteDownloadData(int slot, std::string_view bytes) { Current(slot).bytes += bytes; }
 
-void SimulatedEnd::CloseDownload(int slot, bool intact) {
-  Current(slot).intact = intact;
+void SimulatedEnd::CloseDownload(int slot, const DownloadEnd& end) {
+  Current(slot).intact = end.intact();
+  Current(slot).end = end;
   Current(slot).closedAt = now_;
 }
 
@@ -60,7 +61,7 @@ bool SimulatedEnd::ContinueUpload(int slot, std::string_view before, std::string
 
 bool SimulatedEnd::ContinueDownload(int slot, std::string_view before) {
   if (!session.ContinueDownload(slot, {.length = before.size(), .crc32 = Crc32(before)})) return false;
-  received.downloads[static_cast<std::size_t>(slot - 1)].push_back({.announcedSize = 0, .name = {}, .bytes = std::string(before), .intact = {}, .closedAt = {}});
+  received.downloads[static_cast<std::size_t>(slot - 1)].push_back({.announcedSize = 0, .name = {}, .bytes = std::string(before), .intact = {}, .end = {}, .closedAt = {}});
   return true;
 }
 

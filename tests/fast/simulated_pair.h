@@ -32,6 +32,7 @@ struct Received {
     std::string name;
     std::string bytes;
     std::optional<bool> intact;  // set at the close
+    DownloadEnd end;
     Instant closedAt{};
   };
   std::vector<std::string> nicks;
@@ -39,6 +40,14 @@ struct Received {
   int typingNotices = 0;
   std::array<std::vector<Download>, 3> downloads;  // per slot, in the order announced
   std::vector<int> uploadsFinished;
+  struct Outcome {
+    int slot;
+    FileOutcome outcome;
+    std::string reason;
+    bool stopped;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+  };
+  std::vector<Outcome> outcomes;  // what the peer said of this end's uploads
   std::optional<Instant> peerGoneAt;
   std::vector<std::pair<RateReport, Instant>> rateReports;
 };
@@ -60,8 +69,11 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
   void LogPeerMessage(std::string_view message) override { received.messages.emplace_back(message, now_); }
   void AcceptDownload(int slot, std::uint64_t size, std::string_view name) override;
   void WriteDownloadData(int slot, std::string_view bytes) override;
-  void CloseDownload(int slot, bool intact) override;
+  void CloseDownload(int slot, const DownloadEnd& end) override;
   void UploadFinished(int slot) override { received.uploadsFinished.push_back(slot); }
+  void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) override {
+    received.outcomes.push_back({slot, outcome, std::string(reason), stopped});
+  }
   void PeerGone() override { received.peerGoneAt = now_; }
   void LineRateChanged(const RateReport& report) override { received.rateReports.push_back({report, now_}); }
 

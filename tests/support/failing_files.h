@@ -20,6 +20,7 @@ class FailingFiles final : public FileAccess {
   std::set<std::string> refuseOpen;                     // paths
   std::map<std::string, std::uint64_t> readFailsAfter;  // path -> bytes read before the error
   std::set<std::string> refuseCreate;                   // names
+  bool readOnly = false;  // every creation refused, as on a file system mounted read-only
   std::map<std::string, std::uint64_t> diskFullAfter;   // name -> bytes written before it is full
   std::set<std::string> closeFails;                     // names
 
@@ -43,6 +44,9 @@ class FailingFiles final : public FileAccess {
   OpenResult<WritableFile> CreateForWriting(const std::string& name, Existing existing) override {
     if (refuseCreate.contains(name)) {
       return {nullptr, "Dosya çalışma klasöründe oluşturulamadı {" + name + "}: erişim izni yok", EACCES};
+    }
+    if (readOnly) {
+      return {nullptr, "Dosya çalışma klasöründe oluşturulamadı {" + name + "}: dosya sistemi salt okunur", EROFS};
     }
     OpenResult<WritableFile> created = real_.CreateForWriting(name, existing);
     if (!created.file) return created;

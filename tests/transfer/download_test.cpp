@@ -95,7 +95,7 @@ TEST_F(DownloadTest, AnnouncedNamesFromAHostilePeer) {
     if (c.stored.empty()) {
       EXPECT_EQ(lines[0],
                 "[DEBUG][SLOT1][DOSYA KABUL HATASI] Geçersiz dosya adı {" + c.shown +
-                    "}: boş, \".\" ile başlıyor ya da kontrol karakteri içeriyor. Gelen veriler kaydedilmeyecek.");
+                    "}: boş, \".\" ile başlıyor, kontrol karakteri içeriyor ya da 255 bayttan uzun. Gelen veriler kaydedilmeyecek.");
       EXPECT_EQ(lines[1], "[DEBUG][SLOT1][DOSYA ALIMI HATASI] " + c.shown + " isimli dosya kaydedilemedi.");
     } else {
       EXPECT_EQ(lines[0], "[DEBUG][SLOT1][DOSYA KABUL] " + c.stored + " isimli dosyanın alımı başladı.");

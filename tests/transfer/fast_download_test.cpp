@@ -1,0 +1,200 @@
+// The receiving side of the fast mode: the names files are stored under, and the closing lines,
+// where the announced size, the close's count and its CRC-32 each decide and the line names what
+// did not match. What the sender is told of each file goes with them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "exchange/exchange_state.h"
+#include "fast/checks.h"
+#include "files/posix_file_access.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/stepped_timers.h"
+#include "tests/support/temp_folders.h"
+#include "transfer/transfer.h"
+
+namespace {
+
+// What the receiver tells the sender of each file.
+class RecordingWires final : public UploadWire, public DownloadWire {
+ public:
+  void Announce(int) override {}
+  void Outcome(int slot, FileOutcome outcome, std::string_view reason) override {
+    told.push_back({slot, outcome, std::string(reason)});
+  }
+  struct Told {
+    int slot;
+    FileOutcome outcome;
+    std::string reason;
+    friend bool operator==(const Told&, const Told&) = default;
+  };
+  std::vector<Told> told;
+};
+
+const std::string kBytes = "ABC";
+const FileCheck kArrived{.length = 3, .crc32 = Crc32(kBytes)};
+
+// One end's transfer in a temporary working folder, its downloads opened as the fast mode opens them.
+class FastDownload : public testing::Test {
+ protected:
+  FastDownload() { transfer.UseWires(wires, wires); }
+
+  TempFolders folders;
+  ExchangeState state;
+  FakeWindow window;
+  PosixFileAccess files{folders.a().string()};
+  SteppedTimers timers;
+  Transfer transfer{state, window, window, files, timers};
+  RecordingWires wires;
+};
+
+struct NameCase {
+  const char* what;
+  std::string announced;  // UTF-8, as the fast mode carries it
+  std::string stored;     // empty when the file is refused
+  std::string refusal;    // what the sender is told then
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.what; }
+
+class FastNames : public FastDownload, public testing::WithParamInterface<NameCase> {
+ protected:
+  FastNames() {
+    std::filesystem::create_directory(folders.a() / "klasor");
+    std::filesystem::create_symlink(folders.outside() / "hedef", folders.a() / "baglanti");
+    std::ofstream(folders.a() / "var.txt") << "eski";
+  }
+};
+
+TEST_P(FastNames, AreStoredOrRefusedAsTheDocumentSays) {
+  const NameCase& c = GetParam();
+  transfer.OpenDownload(0, 3, c.announced);
+  transfer.WriteDownloadData(1, kBytes, true);
+  transfer.CloseDownload(0, DownloadEnd{.received = kArrived, .sent = kArrived});
+  if (c.stored.empty()) {
+    const std::vector<RecordingWires::Told> told = {{0, FileOutcome::NotStored, c.refusal}};
+    EXPECT_EQ(wires.told, told);
+    EXPECT_FALSE(std::filesystem::exists(folders.outside() / "hedef"));
+    return;
+  }
+  EXPECT_EQ(window.log.front(), "[DEBUG][SLOT1][DOSYA KABUL] " + c.stored + " isimli dosyanın alımı başladı.");
+  EXPECT_EQ(Content(folders.a() / c.stored), kBytes);
+  const std::vector<RecordingWires::Told> told = {{0, FileOutcome::Stored, ""}};
+  EXPECT_EQ(wires.told, told);
+}
+
+std::string RefusedName(const std::string& shown) {
+  return "Geçersiz dosya adı {" + shown + "}: boş, \".\" ile başlıyor, kontrol karakteri içeriyor ya da 255 bayttan uzun";
+}
+
+std::string NotAFile(const std::string& name) {
+  return "Dosya çalışma klasöründe oluşturulamadı {" + name + "}: bu adda düzenli dosya olmayan bir öğe var";
+}
+
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FastNames,
+    testing::Values(NameCase{"a path's last component", "/home/ali/rapor.txt", "rapor.txt", ""},
+                    NameCase{"after a backslash too", "C:\\Belgeler\\not.txt", "not.txt", ""},
+                    NameCase{"after the last of either", "a\\b/c\\son.bin", "son.bin", ""},
+                    NameCase{"letters outside Windows-1254", "/tmp/Привет 📦.txt", "Привет 📦.txt", ""},
+                    NameCase{"an empty last component", "klasor/", "", RefusedName("")},
+                    NameCase{"a dot", "a/.", "", RefusedName(".")}, NameCase{"two dots", "..", "", RefusedName("..")},
+                    NameCase{"a hidden file", "/home/ali/.bashrc", "", RefusedName(".bashrc")},
+                    NameCase{"a NUL", std::string("nul\0ad", 6), "", RefusedName("nul?ad")},
+                    NameCase{"CR and LF", "satir\r\n", "", RefusedName("satir??")},
+                    NameCase{"DEL", "sil\x7F", "", RefusedName("sil?")},
+                    NameCase{"a C1 control", "c1\xC2\x85", "", RefusedName("c1?")},
+                    NameCase{"255 bytes", std::string(255, 'u'), std::string(255, 'u'), ""},
+                    NameCase{"256 bytes", std::string(256, 'u'), "", RefusedName(std::string(256, 'u'))},
+                    NameCase{"a byte that begins no character", "k\xFFt.txt", "k" + kReplacement + "t.txt", ""},
+                    NameCase{"a cut character", "\xE2\x82.txt", kReplacement + kReplacement + ".txt", ""},
+                    NameCase{"an overlong slash, which is no separator", "a\xC0\xAF" "b", "a" + kReplacement + kReplacement + "b", ""},
+                    NameCase{"a surrogate", "s\xED\xA0\x80", "s" + kReplacement + kReplacement + kReplacement, ""},
+                    NameCase{"an existing folder", "/x/klasor", "", NotAFile("klasor")},
+                    NameCase{"an existing symbolic link", "baglanti", "", NotAFile("baglanti")},
+                    NameCase{"an existing file, replaced", "var.txt", "var.txt", ""}));
+
+// The peer's reason is its own text: its control characters and bytes that are not UTF-8 cannot
+// make the sender's line look like another.
+TEST_F(FastDownload, ThePeersReasonIsShownSafely) {
+  UploadSlot& upload = state.uploads[0];
+  upload.path = folders.Put("giden.bin", "abc");
+  upload.file = files.OpenForReading(upload.path).file;
+  upload.size = 3;
+  upload.active = true;
+  transfer.FinishUpload(0, {.outcome = FileOutcome::NotStored, .reason = "dolu\r\n[DEBUG] sahte\xFF", .stopped = true});
+  EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA YOLLAMA HATASI] " + upload.path +
+                                   " isimli dosya karşı tarafta kaydedilemedi (dolu??[DEBUG] sahte" + kReplacement +
+                                   "); dosyanın yollanması durduruldu.");
+  EXPECT_FALSE(upload.active);
+}
+
+struct CloseCase {
+  const char* name;
+  std::uint64_t announced;
+  std::optional<FileCheck> sent;  // none: a new announcement ended the file
+  std::string line;               // after "[DEBUG][SLOT1][DOSYA ALIMI "
+  FileOutcome told;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+class FastClose : public FastDownload, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(FastClose, TheLineNamesWhatDidNotMatch) {
+  const CloseCase& c = GetParam();
+  transfer.OpenDownload(0, c.announced, "/home/ali/sonuc.bin");
+  transfer.WriteDownloadData(1, kBytes, true);
+  transfer.CloseDownload(0, DownloadEnd{.received = kArrived, .sent = c.sent});
+  EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI " + c.line);
+  const std::vector<RecordingWires::Told> told = {{0, c.told, ""}};
+  EXPECT_EQ(wires.told, told);
+  EXPECT_EQ(Content(folders.a() / "sonuc.bin"), kBytes);
+}
+
+constexpr char kStoredWith[] = "HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak ";
+constexpr char kNotTheSame[] = "HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak içeriği gönderilen dosyayla uyuşmuyor (";
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, FastClose,
+    testing::Values(
+        CloseCase{"Whole", 3, kArrived, "TAMAM] sonuc.bin isimli dosya başarıyla kaydedildi.", FileOutcome::Stored},
+        // The close's count and CRC-32 match, but the file is not the size announced.
+        CloseCase{"ShortOfItsSize", 5, kArrived, std::string(kStoredWith) + "5 bayt bildirilmişti, 3 bayt geldi (2 bayt eksik).",
+                  FileOutcome::NotWhole},
+        // The 64-bit size is whole: no legacy size header's 28 bits.
+        CloseCase{"ShortBy2To28", (std::uint64_t{1} << 28) + 3, kArrived,
+                  std::string(kStoredWith) + "268435459 bayt bildirilmişti, 3 bayt geldi (268435456 bayt eksik).",
+                  FileOutcome::NotWhole},
+        // Unsigned, logged as the number sent.
+        CloseCase{"SizeBelow2To63", (std::uint64_t{1} << 63) - 1, kArrived,
+                  std::string(kStoredWith) + "9223372036854775807 bayt bildirilmişti, 3 bayt geldi (9223372036854775804 bayt eksik).",
+                  FileOutcome::NotWhole},
+        CloseCase{"Size2To63", std::uint64_t{1} << 63, kArrived,
+                  std::string(kStoredWith) + "9223372036854775808 bayt bildirilmişti, 3 bayt geldi (9223372036854775805 bayt eksik).",
+                  FileOutcome::NotWhole},
+        CloseCase{"LargestSize", UINT64_MAX, kArrived,
+                  std::string(kStoredWith) + "18446744073709551615 bayt bildirilmişti, 3 bayt geldi (18446744073709551612 bayt eksik).",
+                  FileOutcome::NotWhole},
+        CloseCase{"CountWrongCrcRight", 3, FileCheck{.length = 4, .crc32 = kArrived.crc32},
+                  std::string(kNotTheSame) + "bayt sayısı tutmadı: karşı taraf 4 bayt yolladığını bildirdi, 3 bayt geldi).",
+                  FileOutcome::NotWhole},
+        CloseCase{"CrcWrong", 3, FileCheck{.length = 3, .crc32 = kArrived.crc32 ^ 1}, std::string(kNotTheSame) + "CRC-32 tutmadı).",
+                  FileOutcome::NotWhole},
+        CloseCase{"BothWrong", 3, FileCheck{.length = 2, .crc32 = 0},
+                  std::string(kNotTheSame) + "bayt sayısı ve CRC-32 tutmadı: karşı taraf 2 bayt yolladığını bildirdi, 3 bayt geldi).",
+                  FileOutcome::NotWhole},
+        CloseCase{"NeverClosed", 3, std::nullopt,
+                  std::string(kStoredWith) + "karşı taraf dosyayı kapatmadan aynı slotta yeni bir dosya duyurdu.",
+                  FileOutcome::NotWhole}),
+    [](const testing::TestParamInfo<CloseCase>& tested) { return tested.param.name; });
+
+}  // namespace
