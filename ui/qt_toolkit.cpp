@@ -1,8 +1,10 @@
 #include "ui/qt_toolkit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <cstdlib>
@@ -28,8 +30,12 @@ void QtToolkit::EndNow() { std::_Exit(EXIT_SUCCESS); }
 QtToolkit::QtToolkit(Form1& window, ModalRunner runModal, EndAction end)
     : window_(window), runModal_(std::move(runModal)), end_(std::move(end)) {}
 
-std::string QtToolkit::ChooseFile(std::string_view title) {
-  QFileDialog dialog(&window_, FromUtf8(title));
+// One dialog for the whole run: a new one each time costs memory that is never given back (its
+// folder model's thread and caches), about 20 KB an opening.
+QFileDialog& QtToolkit::FileDialog() {
+  if (fileDialog_) return *fileDialog_;
+  fileDialog_ = new QFileDialog(&window_);
+  QFileDialog& dialog = *fileDialog_;
   // Qt's own dialog, so that the filter above behaves the same on every desktop.
   dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -37,7 +43,16 @@ std::string QtToolkit::ChooseFile(std::string_view title) {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(kAllFilesFilter);
   dialog.setWindowModality(Qt::ApplicationModal);
-  if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
+  return dialog;
+}
+
+std::string QtToolkit::ChooseFile(std::string_view title) {
+  QFileDialog& dialog = FileDialog();
+  dialog.setWindowTitle(FromUtf8(title));
+  dialog.setDirectory(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_);
+  // Each opening starts with an empty name box, as a new dialog would: selecting no file leaves
+  // the box as it was, so it is emptied itself.
+  if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
   if (runModal_(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QString chosen = dialog.selectedFiles().constFirst();
   lastFolder_ = QFileInfo(chosen).absolutePath();
