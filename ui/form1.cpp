@@ -65,7 +65,7 @@ void Form1::ShowStatus(std::string_view text) { statusBar1_->showMessage(FromUtf
 
 QProgressBar& Form1::Bar(int number) const { return *bars_.at(static_cast<std::size_t>(number - 1)); }
 
-const QString& Form1::LogText() const { return txtMesajlar_->Text(); }
+QString Form1::LogText() const { return txtMesajlar_->Text(); }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && handlers_) {

@@ -9,12 +9,11 @@
 #include <QProgressBar>
 #include <cstdlib>
 
+#include "ui/application_title.h"
 #include "ui/form1.h"
 #include "ui/utf8_text.h"
 
 namespace {
-
-const QString kApplicationTitle = QStringLiteral("SeriAktar");
 
 // With the filter's details hidden the dialog shows the text before the last parentheses, "All
 // Files (*.*)", and matches by the pattern inside them, "*": on Linux "*.*" would hide every
