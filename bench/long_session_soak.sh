@@ -74,9 +74,14 @@ check_arrivals() {
   done
 }
 
-# send_when_idle END WINDOW: a new file through Browse once END's program no longer reads its last.
+# send_when_idle END WINDOW: a new file through Browse once END's program no longer reads its last
+# and the other end's copy of it has been checked and deleted: the next copy takes the same name.
 send_when_idle() {
   holds_file "${window_pids[$1]}" "${sources[$1]}" && return 0
+  [ -z "$(ls -A "$work/${ends[$((1 - $1))]}")" ] || return 0
+  # Without a window manager the first click on a window after the other program's dialog has
+  # closed is lost; a click on the log, which changes nothing, takes that place.
+  xdotool windowfocus --sync "$2" mousemove --window "$2" 300 168 click 1
   send_file "$2" "${sources[$1]}"
 }
 
@@ -158,8 +163,7 @@ messages=0
 while [ "$minute" -lt "$minutes" ]; do
   for end in 0 1; do
     kill -0 "${window_pids[$end]}" 2>/dev/null || { echo "long_session_soak: ${ends[$end]} programı bitti" >&2; exit 1; }
-    # The other end's copy of this end's last file is checked before the next one opens its name again.
-    check_arrivals $((1 - end))
+    check_arrivals "$end"
     send_when_idle "$end" "${windows[$end]}" || exit 1
   done
   if [ "$SECONDS" -ge "$next_chat" ]; then

@@ -1,9 +1,12 @@
 #include "ui/qt_toolkit.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -19,6 +22,14 @@ namespace {
 // Files (*.*)", and matches by the pattern inside them, "*": on Linux "*.*" would hide every
 // name without a dot.
 const QString kAllFilesFilter = QStringLiteral("All Files (*.*) (*)");
+
+// The box the file's name is typed in, which Qt's own dialog names so.
+QLineEdit& NameBox(const QFileDialog& dialog) {
+  return *dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// What the dialog lists, and follows the changes of while it is open.
+QFileSystemModel& Folders(const QFileDialog& dialog) { return *dialog.findChild<QFileSystemModel*>(); }
 
 }  // namespace
 
@@ -51,8 +62,16 @@ std::string QtToolkit::ChooseFile(std::string_view title) {
   dialog.setDirectory(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_);
   // Each opening starts with an empty name box, as a new dialog would: selecting no file leaves
   // the box as it was, so it is emptied itself.
-  if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
-  if (runModal_(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  NameBox(dialog).clear();
+  Folders(dialog).setOption(QFileSystemModel::DontWatchForChanges, false);
+  const int answer = runModal_(dialog);
+  // Hidden, it would go on following every change in the folder it showed, the working folder
+  // where the files being received grow.
+  Folders(dialog).setOption(QFileSystemModel::DontWatchForChanges, true);
+  // The list of completions of a typed path outlives the dialog that is only hidden, and would take
+  // the next click on the window.
+  if (QCompleter* completions = NameBox(dialog).completer()) completions->popup()->hide();
+  if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QString chosen = dialog.selectedFiles().constFirst();
   lastFolder_ = QFileInfo(chosen).absolutePath();
   return QFile::encodeName(chosen).toStdString();
