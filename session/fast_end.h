@@ -66,6 +66,7 @@ class FastEnd final : private FastPort, private FastTimer, private FastEvents, p
   void CarryOverChat();
   void CarryOverFiles();
   void ShowStatus();
+  void AfterEngine();
   void FollowLineSpeed();
 
   // FastPort.

@@ -34,18 +34,18 @@ void DownloadSlots::AcceptDownload(const std::string& name) {
   int slot = 0;
   while (slot < kSlotCount && state_.downloads[slot].active) ++slot;
   if (slot == kSlotCount) return;  // all three busy: the name is dropped
-  Open(slot, state_.announcedSize, FromWire(name));
+  Open(slot, state_.announcedSize, FromWire(name), Folders::Dropped);
 }
 
-void DownloadSlots::Open(int slot, std::int64_t size, const std::string& name) {
+void DownloadSlots::Open(int slot, std::int64_t size, const std::string& name, Folders folders) {
   if (state_.downloads[slot].active) Close(slot, false);
-  const std::string local = LastComponent(name);
+  const std::string local = folders == Folders::Kept ? StoredPath(name) : LastComponent(name);
   DownloadSlot& download = state_.downloads[slot];
   download.size = size;
   download.received = 0;
   download.receivedCrc = 0;
   download.damagedPackets = 0;
-  if (IsStorableName(local)) {
+  if (IsStorablePath(local)) {
     Create(slot, local);
   } else {
     download.path = ShownName(local);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ports/file_access.h"
+#include "transfer/download_names.h"
 
 class Timer;
 class Timers;
@@ -32,9 +33,10 @@ class DownloadSlots {
   void WriteDownloadData(int slot, std::string_view bytes, bool wellFormed);
   void CloseDownload(std::string_view payload);
 
-  // Slot 0..2 receives the file announced as `name` (UTF-8) of `size` bytes. A file still open in the
-  // slot ends first, as not received whole.
-  void Open(int slot, std::int64_t size, const std::string& name);
+  // Slot 0..2 receives the file announced as `name` (UTF-8) of `size` bytes, stored under the name's
+  // last component or, with Folders::Kept, under its path below the working folder when it is a
+  // relative one (StoredPath). A file still open in the slot ends first, as not received whole.
+  void Open(int slot, std::int64_t size, const std::string& name, Folders folders);
   // Slot 0..2 is complete; `intact` says whether what arrived is what was sent.
   void Close(int slot, bool intact);
 

@@ -48,13 +48,16 @@ class Transfer final : public TransferHooks {
   void UseWire(UploadWire& wire) { start_.UseWire(wire); }
   // Serves every raised request and dropped file at once, as the legacy exchange does on its turns.
   void ServeBrowseRequests();
+  // Queued files take the slots that have freed up.
+  void StartQueuedUploads() { start_.StartQueued(); }
   std::size_t ReadUpload(int slot, std::span<char> into, bool& ended) { return pump_.ReadInto(slot, into, ended); }
   void FinishUpload(int slot) { pump_.Finish(slot); }
   // A size beyond what any file can have (a hostile announcement) counts as the largest there is:
   // the file then ends short of it and is logged as such.
+  // A relative name keeps its folders below the working folder.
   void OpenDownload(int slot, std::uint64_t size, const std::string& name) {
     constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    downloads_.Open(slot, static_cast<std::int64_t>(std::min(size, kLargest)), name);
+    downloads_.Open(slot, static_cast<std::int64_t>(std::min(size, kLargest)), name, Folders::Kept);
   }
   void CloseDownload(int slot, bool intact) { downloads_.Close(slot, intact); }
 

@@ -41,9 +41,24 @@ std::string UploadGrewLine(int slot, std::string_view path, std::int64_t size) {
          " bayt) yollandı; yollanırken eklenen baytlar yollanmadı.";
 }
 
-std::string UploadNoFreeSlotLine(std::string_view path) {
-  return Tag("DOSYA YOLLAMA HATASI") + std::string(path) +
-         " isimli dosya yollanmadı: üç upload slotu da dolu.";
+std::string UploadQueuedLine(std::string_view path, std::size_t waiting) {
+  return Tag("DOSYA YOLLAMA SIRASI") + std::string(path) + " isimli dosya sıraya alındı: üç upload slotu da dolu, " +
+         "sırada " + std::to_string(waiting) + " dosya var. Bir slot boşalınca yollanacak.";
+}
+
+std::string UploadFolderQueuedLine(std::string_view folder, std::size_t count) {
+  return Tag("KLASÖR YOLLAMA") + std::string(folder) + " klasöründeki " + std::to_string(count) +
+         " dosya, klasördeki yerleriyle yollanmak üzere sıraya alındı.";
+}
+
+std::string UploadFolderEmptyLine(std::string_view folder) {
+  return Tag("KLASÖR YOLLAMA HATASI") + std::string(folder) + " klasöründe yollanacak dosya yok.";
+}
+
+std::string UploadFolderRefusedLine(std::string_view folder) {
+  return Tag("DOSYA YOLLAMA HATASI") + std::string(folder) +
+         " bir klasör: eski protokol yalnızca tek tek dosya taşır, klasör yollanamaz. " +
+         "Klasördeki dosyaları seçip yollayabilirsiniz.";
 }
 
 std::string UploadNotOpenedLine(std::string_view error) {

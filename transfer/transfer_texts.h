@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,7 +19,13 @@ std::string UploadCutShortLine(int slot, std::string_view path);
 std::string UploadShrankLine(int slot, std::string_view path, std::int64_t sent, std::int64_t size);
 // The file grew while it was being sent; its `size` bytes at opening went out, as announced.
 std::string UploadGrewLine(int slot, std::string_view path, std::int64_t size);
-std::string UploadNoFreeSlotLine(std::string_view path);
+// The file waits for a free slot; `waiting` files wait, this one included.
+std::string UploadQueuedLine(std::string_view path, std::size_t waiting);
+// The `count` files of a folder wait to be sent with their places below it.
+std::string UploadFolderQueuedLine(std::string_view folder, std::size_t count);
+std::string UploadFolderEmptyLine(std::string_view folder);
+// The legacy protocol carries one name per file, without folders.
+std::string UploadFolderRefusedLine(std::string_view folder);
 std::string UploadNotOpenedLine(std::string_view error);
 
 // Downloads.
