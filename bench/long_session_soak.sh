@@ -15,6 +15,7 @@
 #                                   [--options "OPTIONS"] [--program PATH] [--simulator PATH]
 #   --minutes: length of the run (default 60); --size: each file's size (default 262144);
 #   --chat-every: seconds between chat messages (default 5); --options go to both programs.
+#   With KEEP set, the run's folder (both logs, the samples) is kept even when the run passed.
 # Exits 1 when a file arrived damaged, a dialog failed, or the session did not stay flat.
 # Needs Xvfb, xdotool and xclip (scripts/setup) and a build in $BUILD (default build/).
 set -euo pipefail
@@ -79,9 +80,6 @@ check_arrivals() {
 send_when_idle() {
   holds_file "${window_pids[$1]}" "${sources[$1]}" && return 0
   [ -z "$(ls -A "$work/${ends[$((1 - $1))]}")" ] || return 0
-  # Without a window manager the first click on a window after the other program's dialog has
-  # closed is lost; a click on the log, which changes nothing, takes that place.
-  xdotool windowfocus --sync "$2" mousemove --window "$2" 300 168 click 1
   send_file "$2" "${sources[$1]}"
 }
 
