@@ -14,7 +14,7 @@ class LogSpool {
   void Append(const QString& line);
   void Clear();
   QByteArray Contents() const;
-  bool Empty() const { return store_->size() == 0; }
+  bool Empty() const { return store_->pos() == 0; }
 
  private:
   QTemporaryFile file_;
