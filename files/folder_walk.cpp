@@ -16,16 +16,17 @@ bool IsPlainName(std::string_view name) {
 
 std::vector<std::string> RegularFilesBelow(const std::string& folder) {
   std::vector<std::string> files;
-  std::error_code failed;
+  std::error_code walking;
+  std::error_code looking;  // an entry that cannot be looked at is passed over, the walk goes on
   // Symbolic links are not followed into folders, and are no regular files for symlink_status.
-  fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, failed);
-  for (const fs::recursive_directory_iterator end; !failed && entry != end; entry.increment(failed)) {
+  fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, walking);
+  for (const fs::recursive_directory_iterator end; !walking && entry != end; entry.increment(walking)) {
     if (entry->path().filename().string().starts_with('.')) {
-      if (entry->is_directory(failed)) entry.disable_recursion_pending();
+      entry.disable_recursion_pending();
       continue;
     }
-    if (fs::is_regular_file(entry->symlink_status(failed))) {
-      files.push_back(fs::relative(entry->path(), folder, failed).generic_string());
+    if (fs::is_regular_file(entry->symlink_status(looking))) {
+      files.push_back(entry->path().lexically_relative(folder).generic_string());
     }
   }
   std::sort(files.begin(), files.end());
