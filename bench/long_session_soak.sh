@@ -5,8 +5,8 @@
 # (tests/line_simulator) at 57600 baud, on a private X server.
 # Every minute it prints each end's resident memory (RSS) and its share of a processor core over
 # that minute, and the files that have arrived each way so far; at the end, each end's first and
-# last minute side by side, its growth over the run, and whether the session stayed flat: memory
-# and processor share within 10 % of the first minute's, and at most 5 % of a core in any minute.
+# last stretch of the run side by side (see verdict), and whether the session stayed flat: memory
+# and processor share within 10 % of the first stretch's, and at most 5 % of a core in any minute.
 # The first minute is left out of the comparison (WARMUP), as the window and its fonts are still
 # being built then.
 # Every received file is compared with its original and then deleted, so the working folders stay
@@ -16,7 +16,8 @@
 #   --minutes: length of the run (default 60); --size: each file's size (default 262144);
 #   --chat-every: seconds between chat messages (default 5); --options go to both programs.
 #   With KEEP set, the run's folder (both logs, the samples) is kept even when the run passed.
-# Exits 1 when a file arrived damaged, a dialog failed, or the session did not stay flat.
+# Exits 1 when a file arrived damaged, a log has a file error line, a dialog failed, or the session
+# did not stay flat.
 # Needs Xvfb, xdotool and xclip (scripts/setup) and a build in $BUILD (default build/).
 set -euo pipefail
 source "$(dirname "$0")/driven_windows.sh"
@@ -112,30 +113,38 @@ sample() {
   echo "$figures" >>"$work/samples"
 }
 
-# verdict: each end's first and last compared minute and whether the run stayed flat.
+# verdict: each end's memory and processor share over the first and over the last stretch of the
+# run (a sixth of the minutes compared: ten in an hour), and whether the session stayed flat: both
+# within 10 % of the first stretch's, and no minute above 5 % of a core.
 verdict() {
   awk -v warmup="$warmup" -v damaged="$damaged" '
-    $1 > warmup { n++; for (i = 0; i < 2; i++) {
-        rss = $(2 + 2 * i); share = $(3 + 2 * i)
-        if (n == 1) { first_rss[i] = rss; first_share[i] = share }
-        last_rss[i] = rss; last_share[i] = share
-        if (share > worst[i]) worst[i] = share
-        sum[i] += share; if (n == 1 || share < least[i]) least[i] = share } }
+    $1 > warmup { n++; minute[n] = $1; for (i = 0; i < 2; i++) { rss[n, i] = $(2 + 2 * i); share[n, i] = $(3 + 2 * i) } }
     END {
       if (n < 2) { print "long_session_soak: karşılaştırmak için en az iki dakika gerekir"; exit 1 }
+      stretch = int(n / 6); if (stretch < 1) stretch = 1
       split("sol sag", name, " "); bad = damaged > 0
       for (i = 0; i < 2; i++) {
-        growth = 100 * (last_rss[i] - first_rss[i]) / first_rss[i]
-        average = sum[i] / n
-        printf "%s: bellek %d -> %d KiB (%+.1f %%), işlemci %.1f -> %.1f %% (ortalama %.1f, en az %.1f, en çok %.1f)\n",
-          name[i + 1], first_rss[i], last_rss[i], growth, first_share[i], last_share[i], average, least[i], worst[i]
+        first_rss = 0; last_rss = 0; first_share = 0; last_share = 0; worst = 0
+        for (m = 1; m <= stretch; m++) { first_rss += rss[m, i]; first_share += share[m, i] }
+        for (m = n - stretch + 1; m <= n; m++) { last_rss += rss[m, i]; last_share += share[m, i] }
+        for (m = 1; m <= n; m++) if (share[m, i] > worst) worst = share[m, i]
+        first_rss /= stretch; last_rss /= stretch; first_share /= stretch; last_share /= stretch
+        growth = 100 * (last_rss - first_rss) / first_rss
+        change = first_share > 0 ? 100 * (last_share - first_share) / first_share : 0
+        printf "%s, dakika %d-%d ile %d-%d: bellek %d -> %d KiB (%+.1f %%), işlemci %.2f -> %.2f %% (%+.1f %%), en çok %.1f %%\n",
+          name[i + 1], minute[1], minute[stretch], minute[n - stretch + 1], minute[n], first_rss, last_rss, growth,
+          first_share, last_share, change, worst
         if (growth > 10 || growth < -10) { print "  bellek %10 dışına çıktı"; bad = 1 }
-        if (last_share[i] > 1.1 * average + 0.2 || worst[i] > 5) { print "  işlemci payı düz kalmadı ya da %5 üstüne çıktı"; bad = 1 }
+        if (change > 10 || change < -10) { print "  işlemci payı %10 dışına çıktı"; bad = 1 }
+        if (worst > 5) { print "  bir dakikada işlemci payı %5 üstüne çıktı"; bad = 1 }
       }
       if (damaged > 0) printf "%d dosya hasarlı geldi\n", damaged
       exit bad
     }' "$work/samples"
 }
+
+# log_errors: how many file error lines the two logs hold.
+log_errors() { cat "$work/sol.log" "$work/sag.log" | grep -c -E '\[DOSYA [^]]*HATA(SI|LI)\]' || true; }
 
 start_private_x
 "$simulator" --link-a "$work/a" --link-b "$work/b" --baud 57600 >"$work/simulator.out" 2>"$work/simulator.err" &
@@ -178,7 +187,9 @@ done
 echo "long_session_soak: $messages mesaj yazıldı"
 copy_log "$left" >"$work/sol.log"
 copy_log "$right" >"$work/sag.log"
-if verdict && [ -z "${KEEP:-}" ]; then
+errors=$(log_errors)
+[ "$errors" -eq 0 ] || echo "long_session_soak: günlüklerde $errors dosya hatası satırı" >&2
+if verdict && [ "$errors" -eq 0 ] && [ -z "${KEEP:-}" ]; then
   rm -rf "$work"
 else
   echo "long_session_soak: ayrıntılar $work altında" >&2
