@@ -89,6 +89,9 @@ cpu_ticks() {
   awk '{ print $12 + $13 }' <<<"$stat"
 }
 
+# holds_file PID FOLDER_OR_FILE: true while that program has the file, or one in the folder, open.
+holds_file() { [ -n "$(find "/proc/$1/fd" -lname "$2*" 2>/dev/null | head -1)" ]; }
+
 # copy_log WINDOW: prints the text of the window's log view, selected and copied as a user would.
 # The clipboard first holds a marker, so that what is read is this window's copy and not an older.
 copy_log() {

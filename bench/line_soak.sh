@@ -107,9 +107,6 @@ deadline_seconds() {
   }'
 }
 
-# holds_file PID FOLDER_OR_FILE: true while that program has the file, or one in the folder, open.
-holds_file() { [ -n "$(find "/proc/$1/fd" -lname "$2*" 2>/dev/null | head -1)" ]; }
-
 # arrived FOLDER PID: true once that program has created a file in its working folder FOLDER and
 # closed it.
 arrived() { [ -n "$(ls -A "$1")" ] && ! holds_file "$2" "$1/"; }

@@ -36,10 +36,12 @@ struct ExchangeState {
 
   // Uploads.
   bool browseRequested = false;
-  std::string chosenPath;  // UTF-8, as the dialog returned it
   // Files dropped on the window and not yet served, oldest first (UTF-8 local paths). Each waits for
   // a browse turn of its own, as if it had been chosen in the dialog on that turn.
   std::deque<std::string> droppedPaths;
+  // Files chosen or dropped while the three upload slots were busy, and the files of folders being
+  // sent, oldest first: each starts as a slot frees up.
+  std::deque<QueuedUpload> queuedUploads;
   std::array<UploadSlot, kSlotCount> uploads;
   bool headerPending = false;
   std::string headerText;

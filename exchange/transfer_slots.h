@@ -16,6 +16,15 @@ struct UploadSlot {
   bool grew = false;      // more bytes were there at the end than at the start: they are not sent
   bool ended = false;     // a read has met the end, and `sent` counts it
   std::string path;       // local path of this slot's own file (UTF-8)
+  // The name the peer is given (UTF-8): the path itself, or for a file sent with its folder its path
+  // below the folder's parent ("fotoğraflar/2024/deniz.jpg").
+  std::string sentName;
+};
+
+// A file waiting on this side for a free upload slot.
+struct QueuedUpload {
+  std::string path;  // local path (UTF-8)
+  std::string sentName;
 };
 
 // One incoming file.

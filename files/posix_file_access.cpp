@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "files/file_error.h"
+#include "files/folder_walk.h"
 #include "files/posix_files.h"
 #include "posix/errno_reason.h"
 
@@ -19,12 +20,6 @@ constexpr char kCreateFailure[] = "Dosya çalışma klasöründe oluşturulamad�
 
 bool IsHiddenName(const std::string& path) {
   return std::filesystem::path(path).filename().string().starts_with('.');
-}
-
-// A name that stays inside the working directory: one path component, not "." or "..".
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
 }
 
 // Why the open `fd` cannot be read as a file, or "" when it can; then `length` is its size.
@@ -58,6 +53,13 @@ bool PosixFileAccess::Exists(const std::string& path) {
   return !IsHiddenName(path) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool PosixFileAccess::IsFolder(const std::string& path) {
+  struct stat info {};
+  return !IsHiddenName(path) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::vector<std::string> PosixFileAccess::FilesBelow(const std::string& folder) { return RegularFilesBelow(folder); }
+
 OpenResult<ReadableFile> PosixFileAccess::OpenForReading(const std::string& path) {
   // Non-blocking, so that a FIFO or a device put in the file's place cannot hold the program.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -71,7 +73,9 @@ OpenResult<ReadableFile> PosixFileAccess::OpenForReading(const std::string& path
 }
 
 OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& name, Existing existing) {
-  if (!IsPlainName(name)) return Failed<WritableFile>(kCreateFailure, name, "geçersiz dosya adı");
+  const std::size_t lastSeparator = name.rfind('/');
+  const std::string leaf = lastSeparator == std::string::npos ? name : name.substr(lastSeparator + 1);
+  if (!IsPlainName(leaf)) return Failed<WritableFile>(kCreateFailure, name, "geçersiz dosya adı");
   if (!directoryFd_.valid()) {
     const std::string reason =
         FileError("çalışma klasörü açılamadı", directory_, ErrnoReason(directoryError_, ReasonSubject::File));
@@ -79,19 +83,26 @@ OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& na
     failed.errorNumber = directoryError_;
     return failed;
   }
+  if (lastSeparator == std::string::npos) return CreateIn(directoryFd_.get(), name, leaf, existing);
+  int error = 0;
+  const UniqueFd folder = OpenFoldersBelow(directoryFd_.get(), std::string_view(name).substr(0, lastSeparator), error);
+  if (!folder.valid()) return FailedWith<WritableFile>(kCreateFailure, name, error);
+  return CreateIn(folder.get(), name, leaf, existing);
+}
+
+// `leaf` in the open folder `folder`; `name` is what the user is told.
+OpenResult<WritableFile> PosixFileAccess::CreateIn(int folder, const std::string& name, const std::string& leaf,
+                                                   Existing existing) {
   struct stat info {};
-  if (::fstatat(directoryFd_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (::fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(info.st_mode)) {
       return Failed<WritableFile>(kCreateFailure, name, "bu adda düzenli dosya olmayan bir öğe var");
     }
     if (existing == Existing::Keep) return FailedWith<WritableFile>(kCreateFailure, name, EEXIST);
-    if (::unlinkat(directoryFd_.get(), name.c_str(), 0) != 0) {
-      return FailedWith<WritableFile>(kCreateFailure, name, errno);
-    }
+    if (::unlinkat(folder, leaf.c_str(), 0) != 0) return FailedWith<WritableFile>(kCreateFailure, name, errno);
   }
   // O_EXCL: whatever appeared under the name meanwhile (a link, a FIFO) is refused, not opened.
-  const int fd = ::openat(directoryFd_.get(), name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return FailedWith<WritableFile>(kCreateFailure, name, errno);
   return {std::make_unique<PosixWritableFile>(fd), {}, 0};
 }

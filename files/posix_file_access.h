@@ -13,6 +13,8 @@ class PosixFileAccess final : public FileAccess {
   explicit PosixFileAccess(const std::string& directory = ".");
 
   bool Exists(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
+  std::vector<std::string> FilesBelow(const std::string& folder) override;
   OpenResult<ReadableFile> OpenForReading(const std::string& path) override;
   // Never opens what is already there: an existing regular file is unlinked and a new one created
   // in its place, so a hard link to a file elsewhere leaves that file as it was.
@@ -22,6 +24,9 @@ class PosixFileAccess final : public FileAccess {
   bool IsWorkingFile(const std::string& name, const std::string& path) override;
 
  private:
+  static OpenResult<WritableFile> CreateIn(int folder, const std::string& name, const std::string& leaf,
+                                           Existing existing);
+
   std::string directory_;
   UniqueFd directoryFd_;
   int directoryError_ = 0;  // errno of opening the working directory, when that failed

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A file opened for reading bytes one at a time, positioned at its first byte. Closed when destroyed.
 class ReadableFile {
@@ -48,10 +49,18 @@ class FileAccess {
   virtual ~FileAccess() = default;
   // True only for an existing regular file that is not hidden (a name beginning with ".").
   virtual bool Exists(const std::string& path) = 0;
+  // True only for an existing folder that is not hidden.
+  virtual bool IsFolder(const std::string& path) = 0;
+  // The files below `folder` that Exists would take, at any depth, as paths relative to it with "/"
+  // between their components, in name order; hidden names and symbolic links are passed over, and
+  // so is what lies below them.
+  virtual std::vector<std::string> FilesBelow(const std::string& folder) = 0;
   virtual OpenResult<ReadableFile> OpenForReading(const std::string& path) = 0;
   // Creates `name` in the working directory. A regular file of that name is replaced, or with Keep
   // left as it is and the creation refused (EEXIST). Refuses names that could reach outside it,
-  // symbolic links, FIFOs and devices.
+  // symbolic links, FIFOs and devices. A name of several components ("a/b/c.txt") is created in
+  // those folders below the working directory, each made when missing; a component that is empty,
+  // "." or "..", or a symbolic link or anything else than a folder where a folder is due, is refused.
   virtual OpenResult<WritableFile> CreateForWriting(const std::string& name, Existing existing) = 0;
   // True when `name` in the working directory is the very file at `path` (same device and inode),
   // under whatever name or link it is reached.

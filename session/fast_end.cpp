@@ -36,7 +36,7 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, E
       sources_{SlotSource(transfer, 0), SlotSource(transfer, 1), SlotSource(transfer, 2)},
       wake_(timers.Make([this] {
         session_.OnTimer(Now());
-        FollowLineSpeed();
+        AfterEngine();
       })) {}
 
 FastEnd::~FastEnd() = default;
@@ -101,6 +101,13 @@ void FastEnd::CarryOverFiles() {
 
 void FastEnd::OnDataReceived() {
   session_.OnBytes(link_.ReadAll(), Now());
+  AfterEngine();
+}
+
+// The engine frees a slot while it fills a frame; the queued file that takes it is announced once
+// the engine is done, not from inside it.
+void FastEnd::AfterEngine() {
+  transfer_.StartQueuedUploads();
   FollowLineSpeed();
 }
 
@@ -190,6 +197,6 @@ void FastEnd::Outcome(int slot, FileOutcome outcome, std::string_view reason) {
 void FastEnd::Announce(int slot) {
   const UploadSlot& upload = state_.uploads[slot];
   sources_[slot].Begin(false);
-  session_.StartUpload(slot + 1, static_cast<std::uint64_t>(upload.size), upload.path, sources_[slot]);
+  session_.StartUpload(slot + 1, static_cast<std::uint64_t>(upload.size), upload.sentName, sources_[slot]);
   window_.LogAppend(UploadStartedLine(slot + 1, upload.path));
 }

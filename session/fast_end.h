@@ -72,6 +72,7 @@ class FastEnd final : private FastPort,
   Instant Now() const;
   void CarryOverChat();
   void CarryOverFiles();
+  void AfterEngine();
   void FollowLineSpeed();
 
   // FastPort.

@@ -1,5 +1,7 @@
 #include "transfer/download_names.h"
 
+#include <algorithm>
+
 namespace {
 
 // The number of bytes of the control character that starts at `at` (C0 and DEL take one byte, C1
@@ -64,6 +66,20 @@ std::string LastComponent(std::string_view announced) {
   return std::string(separator == std::string_view::npos ? announced : announced.substr(separator + 1));
 }
 
+std::string StoredPath(std::string_view announced) {
+  const bool relative = !announced.starts_with('/') && announced.find('\\') == std::string_view::npos;
+  return relative ? std::string(announced) : LastComponent(announced);
+}
+
+bool IsStorablePath(std::string_view path) {
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (!IsStorableName(path.substr(start, end - start))) return false;
+    if (end == path.size()) return true;
+    start = end + 1;
+  }
+}
+
 bool IsStorableName(std::string_view name) {
   // "." and "..", and hidden files: a peer must not replace a shell's start-up file such as
   // .bashrc when the program runs in a home folder. The program sends no hidden file either.
@@ -85,8 +101,10 @@ std::string ShownName(std::string_view name) {
 }
 
 std::string NumberedName(std::string_view name, int number) {
+  const std::size_t separator = name.rfind('/');
+  const std::size_t leaf = separator == std::string_view::npos ? 0 : separator + 1;
   const std::size_t dot = name.rfind('.');
-  const std::size_t stem = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+  const std::size_t stem = dot == std::string_view::npos || dot <= leaf ? name.size() : dot;
   return std::string(name.substr(0, stem)) + " (" + std::to_string(number) + ")" +
          std::string(name.substr(stem));
 }

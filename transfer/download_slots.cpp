@@ -34,12 +34,13 @@ void DownloadSlots::AcceptDownload(const std::string& name) {
   int slot = 0;
   while (slot < kSlotCount && state_.downloads[slot].active) ++slot;
   if (slot == kSlotCount) return;  // all three busy: the name is dropped
-  Open(slot, static_cast<std::uint64_t>(state_.announcedSize), FromWire(name));
+  Open(slot, static_cast<std::uint64_t>(state_.announcedSize), FromWire(name), Folders::Dropped);
 }
 
-void DownloadSlots::Open(int slot, std::uint64_t size, const std::string& name) {
+void DownloadSlots::Open(int slot, std::uint64_t size, const std::string& name, Folders folders) {
   if (state_.downloads[slot].active) Close(slot, DownloadEnd{});
-  const std::string local = LastComponent(WellFormedUtf8(name));
+  const std::string wellFormed = WellFormedUtf8(name);
+  const std::string local = folders == Folders::Kept ? StoredPath(wellFormed) : LastComponent(wellFormed);
   DownloadSlot& download = state_.downloads[slot];
   download.size = size;
   download.received = 0;
@@ -47,7 +48,7 @@ void DownloadSlots::Open(int slot, std::uint64_t size, const std::string& name) 
   download.damagedPackets = 0;
   download.file.reset();
   download.failed = false;
-  if (IsStorableName(local)) {
+  if (IsStorablePath(local)) {
     Create(slot, local);
   } else {
     download.path = ShownName(local);

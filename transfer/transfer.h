@@ -50,13 +50,18 @@ class Transfer final : public TransferHooks {
   }
   // Serves every raised request and dropped file at once, as the legacy exchange does on its turns.
   void ServeBrowseRequests();
+  // Queued files take the slots that have freed up.
+  void StartQueuedUploads() { start_.StartQueued(); }
   std::size_t ReadUpload(int slot, std::span<char> into, bool& ended) { return pump_.ReadInto(slot, into, ended); }
   void FinishUpload(int slot) { pump_.Finish(slot); }
   // The same, with what the peer said became of the file; its reason is the peer's text.
   void FinishUpload(int slot, PeerOutcome peer);
   // A size beyond what any file can have (a hostile announcement) stays as announced: the file then
-  // ends short of it and is logged as such, with the number the peer sent.
-  void OpenDownload(int slot, std::uint64_t size, const std::string& name) { downloads_.Open(slot, size, name); }
+  // ends short of it and is logged as such, with the number the peer sent. A relative name keeps its
+  // folders below the working folder.
+  void OpenDownload(int slot, std::uint64_t size, const std::string& name) {
+    downloads_.Open(slot, size, name, Folders::Kept);
+  }
   void CloseDownload(int slot, const DownloadEnd& end) { downloads_.Close(slot, end); }
 
   // The peer has gone: every file in flight, both ways, gets its closing line, saying how far it got.

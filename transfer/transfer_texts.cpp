@@ -59,9 +59,24 @@ std::string UploadNotWholeLine(int slot, std::string_view path) {
          " isimli dosya yollandı, ancak karşı taraf dosyayı eksiksiz alamadı; gelen verilerle kaydetti.";
 }
 
-std::string UploadNoFreeSlotLine(std::string_view path) {
-  return Tag("DOSYA YOLLAMA HATASI") + std::string(path) +
-         " isimli dosya yollanmadı: üç upload slotu da dolu.";
+std::string UploadQueuedLine(std::string_view path, std::size_t waiting) {
+  return Tag("DOSYA YOLLAMA SIRASI") + std::string(path) + " isimli dosya sıraya alındı: üç upload slotu da dolu, " +
+         "sırada " + std::to_string(waiting) + " dosya var. Bir slot boşalınca yollanacak.";
+}
+
+std::string UploadFolderQueuedLine(std::string_view folder, std::size_t count) {
+  return Tag("KLASÖR YOLLAMA") + std::string(folder) + " klasöründeki " + std::to_string(count) +
+         " dosya, klasördeki yerleriyle yollanmak üzere sıraya alındı.";
+}
+
+std::string UploadFolderEmptyLine(std::string_view folder) {
+  return Tag("KLASÖR YOLLAMA HATASI") + std::string(folder) + " klasöründe yollanacak dosya yok.";
+}
+
+std::string UploadFolderRefusedLine(std::string_view folder) {
+  return Tag("DOSYA YOLLAMA HATASI") + std::string(folder) +
+         " bir klasör: eski protokol yalnızca tek tek dosya taşır, klasör yollanamaz. " +
+         "Klasördeki dosyaları seçip yollayabilirsiniz.";
 }
 
 std::string UploadNotOpenedLine(std::string_view error) {
@@ -144,7 +159,7 @@ std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_vi
 
 namespace {
 
-std::string PeerGoneReason(std::int64_t done, std::int64_t size, std::string_view participle) {
+std::string PeerGoneReason(std::int64_t done, std::uint64_t size, std::string_view participle) {
   return ": karşı tarafla bağlantı koptu, " + std::to_string(size) + " baytın " + std::to_string(done) + " baytı " +
          std::string(participle) + ".";
 }
@@ -153,10 +168,10 @@ std::string PeerGoneReason(std::int64_t done, std::int64_t size, std::string_vie
 
 std::string UploadPeerGoneLine(int slot, std::string_view path, std::int64_t done, std::int64_t size) {
   return SlotTag(slot, "DOSYA YOLLAMA YARIDA KALDI") + std::string(path) + " isimli dosyanın yollanması yarıda kaldı" +
-         PeerGoneReason(done, size, "yollanmıştı");
+         PeerGoneReason(done, static_cast<std::uint64_t>(size), "yollanmıştı");
 }
 
-std::string DownloadPeerGoneLine(int slot, std::string_view name, std::int64_t done, std::int64_t size) {
+std::string DownloadPeerGoneLine(int slot, std::string_view name, std::int64_t done, std::uint64_t size) {
   return SlotTag(slot, "DOSYA ALIMI YARIDA KALDI") + std::string(name) + " isimli dosyanın alımı yarıda kaldı" +
          PeerGoneReason(done, size, "alınmıştı");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,7 +29,13 @@ std::string UploadGrewLine(int slot, std::string_view path, std::int64_t size);
 std::string UploadNotStoredLine(int slot, std::string_view path, std::string_view reason, bool stopped);
 // The peer stored the file with what arrived, which is not what was sent.
 std::string UploadNotWholeLine(int slot, std::string_view path);
-std::string UploadNoFreeSlotLine(std::string_view path);
+// The file waits for a free slot; `waiting` files wait, this one included.
+std::string UploadQueuedLine(std::string_view path, std::size_t waiting);
+// The `count` files of a folder wait to be sent with their places below it.
+std::string UploadFolderQueuedLine(std::string_view folder, std::size_t count);
+std::string UploadFolderEmptyLine(std::string_view folder);
+// The legacy protocol carries one name per file, without folders.
+std::string UploadFolderRefusedLine(std::string_view folder);
 std::string UploadNotOpenedLine(std::string_view error);
 
 // Downloads.
@@ -69,4 +76,4 @@ std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_vi
 
 // The peer went while the file was in flight: `done` of its `size` bytes had been sent or received.
 std::string UploadPeerGoneLine(int slot, std::string_view path, std::int64_t done, std::int64_t size);
-std::string DownloadPeerGoneLine(int slot, std::string_view name, std::int64_t done, std::int64_t size);
+std::string DownloadPeerGoneLine(int slot, std::string_view name, std::int64_t done, std::uint64_t size);

@@ -10,13 +10,25 @@
 #include "transfer/progress_bar.h"
 #include "transfer/transfer_texts.h"
 
+namespace {
+
+// "/ev/fotoğraflar/" gives "fotoğraflar".
+std::string FolderName(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder.substr(folder.find_last_of('/') + 1);
+}
+
+}  // namespace
+
 UploadStart::UploadStart(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files)
     : state_(state), window_(window), toolkit_(toolkit), files_(files) {}
 
 bool UploadStart::BrowseDue() const {
-  const bool requested = state_.browseRequested || !state_.droppedPaths.empty();
+  const bool requested = state_.browseRequested || !state_.droppedPaths.empty() || QueuedDue();
   return requested && !state_.headerPending && !state_.nameStream.sending && !state_.closePending;
 }
+
+bool UploadStart::QueuedDue() const { return !state_.queuedUploads.empty() && FreeSlot() >= 0; }
 
 std::string UploadStart::NextPath() {
   if (state_.browseRequested) return toolkit_.ChooseFile(kChooseFileTitle);
@@ -26,19 +38,60 @@ std::string UploadStart::NextPath() {
 }
 
 void UploadStart::ServeBrowseRequest() {
-  state_.chosenPath = NextPath();
-  const std::string& path = state_.chosenPath;
+  if (!state_.browseRequested && QueuedDue()) {
+    StartOldestQueued();
+    return;
+  }
+  ServeChosen(NextPath());
+}
+
+void UploadStart::StartQueued() {
+  while (QueuedDue()) StartOldestQueued();
+}
+
+void UploadStart::StartOldestQueued() {
+  QueuedUpload next = std::move(state_.queuedUploads.front());
+  state_.queuedUploads.pop_front();
+  Start(std::move(next));
+}
+
+void UploadStart::ServeChosen(const std::string& path) {
   if (path.empty()) return;
+  if (files_.IsFolder(path)) {
+    QueueFolder(path);
+    return;
+  }
   if (!files_.Exists(path)) {
     toolkit_.ShowMessage(kMissingFileMessage);
     return;
   }
-  const int slot = FreeSlot();
-  if (slot < 0) {
-    window_.LogAppend(UploadNoFreeSlotLine(path));
+  Start({path, path});
+}
+
+void UploadStart::QueueFolder(const std::string& folder) {
+  if (wire_ == this) {
+    window_.LogAppend(UploadFolderRefusedLine(folder));
     return;
   }
-  OpenResult<ReadableFile> opened = files_.OpenForReading(path);
+  const std::vector<std::string> files = files_.FilesBelow(folder);
+  if (files.empty()) {
+    window_.LogAppend(UploadFolderEmptyLine(folder));
+    return;
+  }
+  const std::string base = folder.back() == '/' ? folder : folder + "/";
+  const std::string name = FolderName(folder) + "/";
+  for (const std::string& file : files) state_.queuedUploads.push_back({base + file, name + file});
+  window_.LogAppend(UploadFolderQueuedLine(folder, files.size()));
+}
+
+void UploadStart::Start(QueuedUpload next) {
+  const int slot = FreeSlot();
+  if (slot < 0) {
+    state_.queuedUploads.push_back(std::move(next));
+    window_.LogAppend(UploadQueuedLine(state_.queuedUploads.back().path, state_.queuedUploads.size()));
+    return;
+  }
+  OpenResult<ReadableFile> opened = files_.OpenForReading(next.path);
   if (!opened.file) {
     window_.LogAppend(UploadNotOpenedLine(opened.error));
     return;
@@ -51,7 +104,8 @@ void UploadStart::ServeBrowseRequest() {
   upload.sentCrc = 0;
   upload.grew = false;
   upload.ended = false;
-  upload.path = path;
+  upload.path = std::move(next.path);
+  upload.sentName = std::move(next.sentName);
   ShowBarAtZero(toolkit_, kUploadBar[slot]);
   wire_->Announce(slot);
 }
@@ -67,7 +121,7 @@ void UploadStart::Announce(int slot) {
   state_.headerText = EncodeSizeHeader(static_cast<std::uint64_t>(state_.uploads[slot].size));
   state_.headerPending = true;
   state_.announcedUpload = slot;
-  StartStream(state_.nameStream, ToWire(state_.chosenPath));
+  StartStream(state_.nameStream, ToWire(state_.uploads[slot].sentName));
 }
 
 void UploadStart::LogNameSent() {

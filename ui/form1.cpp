@@ -85,7 +85,7 @@ void Form1::FocusMessageBox() { txtMesaj_->setFocus(Qt::OtherFocusReason); }
 
 QProgressBar& Form1::Bar(int number) const { return *bars_.at(static_cast<std::size_t>(number - 1)); }
 
-const QString& Form1::LogText() const { return txtMesajlar_->Text(); }
+QString Form1::LogText() const { return txtMesajlar_->Text(); }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && handlers_) {

@@ -57,8 +57,8 @@ class Form1 final : public QWidget, public WindowOps {
 
   // Bars by number: 1 to 3 for the upload slots, 4 to 6 for the download slots.
   QProgressBar& Bar(int number) const;
-  // The log's exact text, lines ending in CR LF.
-  const QString& LogText() const;
+  // The whole log's exact text, lines ending in CR LF; the view shows its newest lines.
+  QString LogText() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,24 +1,36 @@
 #include "ui/qt_toolkit.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <cstdlib>
 
+#include "ui/application_title.h"
 #include "ui/form1.h"
 #include "ui/utf8_text.h"
 
 namespace {
 
-const QString kApplicationTitle = QStringLiteral("SeriAktar");
-
 // With the filter's details hidden the dialog shows the text before the last parentheses, "All
 // Files (*.*)", and matches by the pattern inside them, "*": on Linux "*.*" would hide every
 // name without a dot.
 const QString kAllFilesFilter = QStringLiteral("All Files (*.*) (*)");
+
+// The box the file's name is typed in, which Qt's own dialog names so.
+QLineEdit& NameBox(const QFileDialog& dialog) {
+  return *dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// What the dialog lists, and follows the changes of while it is open.
+QFileSystemModel& Folders(const QFileDialog& dialog) { return *dialog.findChild<QFileSystemModel*>(); }
 
 }  // namespace
 
@@ -29,8 +41,12 @@ void QtToolkit::EndNow() { std::_Exit(EXIT_SUCCESS); }
 QtToolkit::QtToolkit(Form1& window, ModalRunner runModal, EndAction end)
     : window_(window), runModal_(std::move(runModal)), end_(std::move(end)) {}
 
-std::string QtToolkit::ChooseFile(std::string_view title) {
-  QFileDialog dialog(&window_, FromUtf8(title));
+// One dialog for the whole run: a new one each time costs memory that is never given back (its
+// folder model's thread and caches), about 20 KB an opening.
+QFileDialog& QtToolkit::FileDialog() {
+  if (fileDialog_) return *fileDialog_;
+  fileDialog_ = new QFileDialog(&window_);
+  QFileDialog& dialog = *fileDialog_;
   // Qt's own dialog, so that the filter above behaves the same on every desktop.
   dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -38,11 +54,27 @@ std::string QtToolkit::ChooseFile(std::string_view title) {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(kAllFilesFilter);
   dialog.setWindowModality(Qt::ApplicationModal);
-  if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
-  const int result = runModal_(dialog);
+  return dialog;
+}
+
+std::string QtToolkit::ChooseFile(std::string_view title) {
+  QFileDialog& dialog = FileDialog();
+  dialog.setWindowTitle(FromUtf8(title));
+  dialog.setDirectory(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_);
+  // Each opening starts with an empty name box, as a new dialog would: selecting no file leaves
+  // the box as it was, so it is emptied itself.
+  NameBox(dialog).clear();
+  Folders(dialog).setOption(QFileSystemModel::DontWatchForChanges, false);
+  const int answer = runModal_(dialog);
   // Qt would hand the focus back to Browse, where the next space opens the dialog again.
   window_.FocusMessageBox();
-  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  // Hidden, it would go on following every change in the folder it showed, the working folder
+  // where the files being received grow.
+  Folders(dialog).setOption(QFileSystemModel::DontWatchForChanges, true);
+  // The list of completions of a typed path outlives the dialog that is only hidden, and would take
+  // the next click on the window.
+  if (QCompleter* completions = NameBox(dialog).completer()) completions->popup()->hide();
+  if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QString chosen = dialog.selectedFiles().constFirst();
   lastFolder_ = QFileInfo(chosen).absolutePath();
   return QFile::encodeName(chosen).toStdString();

@@ -7,6 +7,7 @@
 
 class Form1;
 class QDialog;
+class QFileDialog;
 
 // The toolkit services on Qt: the open-file dialog and the message box over Form1, its bars, and
 // the end of the process.
@@ -24,7 +25,8 @@ class QtToolkit final : public Toolkit {
   explicit QtToolkit(Form1& window, ModalRunner runModal = RunModal, EndAction end = EndNow);
 
   // Lists every file, names without a dot included, though its filter reads "All Files (*.*)". Opens
-  // in the folder of the file chosen last, for as long as the program runs.
+  // in the folder of the file chosen last, for as long as the program runs. The same dialog serves
+  // every call.
   std::string ChooseFile(std::string_view title) override;
   void ShowMessage(std::string_view text) override;
   bool Confirm(std::string_view text, std::string_view confirm, std::string_view cancel) override;
@@ -34,8 +36,11 @@ class QtToolkit final : public Toolkit {
   void EndProcess() override;
 
  private:
+  QFileDialog& FileDialog();
+
   Form1& window_;
   ModalRunner runModal_;
   EndAction end_;
+  QFileDialog* fileDialog_ = nullptr;  // the window's child, made on first use
   QString lastFolder_;  // empty until a file has been chosen: the dialog starts in the working folder
 };

@@ -92,7 +92,7 @@ class Program {
     return rates;
   }
   bool Receiving() const { return form_.Bar(4).isVisibleTo(&form_); }
-  const QString& Log() const { return form_.LogText(); }
+  QString Log() const { return form_.LogText(); }
   bool OnWaitingScreen() const { return ControlNamed(form_, "lblGiris").isVisibleTo(&form_); }
   bool OnNicknamePrompt() const { return ControlNamed(form_, "txtRumuz").isVisibleTo(&form_); }
   std::uint64_t turns() const { return session_.turns(); }

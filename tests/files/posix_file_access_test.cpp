@@ -184,12 +184,15 @@ TEST_F(FileAccessTest, RefusesNamesAndEntriesThatCouldReachOutsideOrBlock) {
   fs::create_symlink(outside() / "not-yet", work() / "dangling");
   fs::create_directory_symlink(outside(), work() / "linked-folder");
   fs::create_directory(work() / "folder");
+  fs::create_directory_symlink(outside(), work() / "folder" / "linked");
   ::mkfifo((work() / "pipe").c_str(), 0600);  // no reader: a blocking open would never return
   const auto workBefore = Snapshot(work());
   const auto outsideBefore = Snapshot(outside());
   const std::string refused[] = {
-      "",          ".",       "..",       "../escape", "/tmp/escape", "folder/inner",
+      "",          ".",       "..",       "../escape", "/tmp/escape", "folder/../escape",
       "linked-folder/x", std::string("nul\0name", 8), "link", "dangling", "folder", "pipe",
+      "folder/", "folder//inner", "folder/./inner", "pipe/inner", "link/inner", "dangling/inner",
+      "linked-folder/deeper/x", "folder/linked/x",
   };
   PosixFileAccess files(work().string());
   for (const std::string& name : refused) {
@@ -201,6 +204,44 @@ TEST_F(FileAccessTest, RefusesNamesAndEntriesThatCouldReachOutsideOrBlock) {
   EXPECT_EQ(Snapshot(outside()), outsideBefore);
   EXPECT_FALSE(fs::exists(root_ / "escape"));
   EXPECT_FALSE(fs::exists(work() / "nul"));
+}
+
+// A received file sent with its folder: the folders are made inside the working directory as
+// needed, and ones already there are used, never replaced.
+// A received file sent with its folder: the folders are made inside the working directory as
+// needed, and ones already there are used, never replaced.
+TEST_F(FileAccessTest, ANameOfSeveralComponentsIsCreatedInItsFoldersBelowTheWorkingDirectory) {
+  fs::create_directory(work() / "tatil");
+  Put(work() / "tatil" / "eski.txt", "kalır");
+  PosixFileAccess files(work().string());
+  for (const char* name : {"tatil/2024/deniz.jpg", "tatil/2024/kum.jpg", "yeni/dosya"}) Store(files, name, name);
+  for (const char* name : {"tatil/2024/deniz.jpg", "tatil/2024/kum.jpg", "yeni/dosya", "tatil/eski.txt"}) {
+    auto opened = files.OpenForReading((work() / name).string());
+    ASSERT_TRUE(opened.file) << name;
+    EXPECT_EQ(ReadAll(*opened.file), std::string(name) == "tatil/eski.txt" ? "kalır" : name);
+  }
+  EXPECT_EQ(files.CreateForWriting("tatil/2024/deniz.jpg", Existing::Keep).errorNumber, EEXIST);
+  EXPECT_TRUE(fs::is_empty(outside()));
+}
+
+// What a folder dropped on the window sends: its regular files at every depth, in name order, with
+// hidden names and symbolic links left out together with what lies below them.
+TEST_F(FileAccessTest, FilesBelowAFolderAreItsRegularFilesAtEveryDepth) {
+  fs::create_directories(work() / "k" / "alt" / "derin");
+  fs::create_directories(work() / "k" / ".gizli-klasor");
+  for (const char* name : {"k/b.txt", "k/a.txt", "k/alt/c", "k/alt/derin/d", "k/.gizli", "k/.gizli-klasor/e"}) {
+    Put(work() / name, "x");
+  }
+  Put(outside() / "dışarıda", "x");
+  fs::create_symlink(outside() / "dışarıda", work() / "k" / "bag");
+  fs::create_directory_symlink(outside(), work() / "k" / "bagli-klasor");
+  ::mkfifo((work() / "k" / "boru").c_str(), 0600);
+  PosixFileAccess files(work().string());
+  EXPECT_EQ(files.FilesBelow((work() / "k").string()),
+            (std::vector<std::string>{"a.txt", "alt/c", "alt/derin/d", "b.txt"}));
+  EXPECT_TRUE(files.IsFolder((work() / "k").string()));
+  EXPECT_FALSE(files.IsFolder((work() / "k" / ".gizli-klasor").string()));
+  EXPECT_FALSE(files.IsFolder((work() / "k" / "a.txt").string()));
 }
 
 TEST_F(FileAccessTest, MissingWorkingDirectoryIsReportedWithItsPath) {

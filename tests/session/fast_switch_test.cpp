@@ -365,4 +365,99 @@ TEST_F(RateRaise, APortThatRefusesTheRateIsNamedAndTheNextLowerIsTaken) {
   for (const SessionEnd* end : {&pair.a, &pair.b}) EXPECT_TRUE(Logged(*end, "[DEBUG] Hat hızı 460800 baud'a yükseltildi"));
 }
 
+// A folder dropped in the fast mode: its files go with their paths below it, the hidden one left
+// out, and the receiver makes the same folders in its working folder, one it already has used as it
+// is. Four files for three slots: the fourth waits its turn on this side.
+TEST_F(WorkAtTheSwitch, AFolderGoesWithItsFilesBelowItAndTheReceiverMakesTheSameFolders) {
+  std::filesystem::create_directories(folders.send() / "tatil" / "2024");
+  std::filesystem::create_directory(folders.b() / "tatil");
+  const std::vector<std::string> names = {"tatil/2024/deniz.jpg", "tatil/2024/kum.jpg", "tatil/a.txt", "tatil/b.txt"};
+  std::vector<std::string> contents;
+  for (std::size_t file = 0; file < names.size(); ++file) {
+    contents.push_back(RandomBytes(3000 + file * 500, static_cast<unsigned>(file + 20)));
+    folders.Put(names[file], contents.back());
+  }
+  folders.Put("tatil/.gizli", "gitmez");
+  pair.Load();
+  pair.Turns(200);
+  ASSERT_NE(pair.a.session.fast(), nullptr);
+  const std::string folder = (folders.send() / "tatil").string();
+  pair.a.session.OnFilesDropped({folder});
+  const auto saved = [&](const std::string& name) {
+    return std::any_of(pair.b.window.log.begin(), pair.b.window.log.end(), [&](const std::string& line) {
+      return line.ends_with("][DOSYA ALIMI TAMAM] " + name + " isimli dosya başarıyla kaydedildi.");
+    });
+  };
+  RunUntil([&] { return std::all_of(names.begin(), names.end(), saved); });
+  for (std::size_t file = 0; file < names.size(); ++file) {
+    EXPECT_EQ(Content(folders.b() / names[file]), contents[file]) << names[file];
+    EXPECT_TRUE(std::any_of(pair.a.window.log.begin(), pair.a.window.log.end(), [&](const std::string& line) {
+      return line.ends_with("][DOSYA YOLLAMA] " + (folders.send() / names[file]).string() +
+                            " isimli dosyanın yollanması başladı.");
+    })) << names[file];
+  }
+  EXPECT_TRUE(Logged(pair.a, "[DEBUG][KLASÖR YOLLAMA] " + folder +
+                                 " klasöründeki 4 dosya, klasördeki yerleriyle yollanmak üzere sıraya alındı."));
+  EXPECT_FALSE(std::filesystem::exists(folders.b() / "tatil" / ".gizli"));
+  EXPECT_FALSE(std::filesystem::exists(folders.b() / "deniz.jpg"));
+  EXPECT_TRUE(pair.a.window.messages.empty());
+}
+
+// Five files dropped at once in the fast mode: three take the slots, two wait with a line each and
+// start as slots free up, and all five arrive whole.
+TEST_F(WorkAtTheSwitch, FilesBeyondTheFreeSlotsWaitOnThisSideAndGoAsSlotsFreeUp) {
+  pair.Load();
+  pair.Turns(200);
+  ASSERT_NE(pair.a.session.fast(), nullptr);
+  std::vector<std::string> paths;
+  for (int file = 0; file < 5; ++file) {
+    paths.push_back(folders.Put("sira" + std::to_string(file), RandomBytes(4000, static_cast<unsigned>(file + 40))));
+  }
+  pair.a.session.OnFilesDropped(paths);
+  EXPECT_TRUE(Logged(pair.a, "[DEBUG][DOSYA YOLLAMA SIRASI] " + paths[4] +
+                                 " isimli dosya sıraya alındı: üç upload slotu da dolu, sırada 2 dosya var. "
+                                 "Bir slot boşalınca yollanacak."));
+  RunUntil([&] { return Logged(pair.b, "[DEBUG][SLOT2][DOSYA ALIMI TAMAM] sira4 isimli dosya başarıyla kaydedildi.") ||
+                        Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] sira4 isimli dosya başarıyla kaydedildi.") ||
+                        Logged(pair.b, "[DEBUG][SLOT3][DOSYA ALIMI TAMAM] sira4 isimli dosya başarıyla kaydedildi."); });
+  for (int file = 0; file < 5; ++file) {
+    EXPECT_EQ(Content(folders.b() / ("sira" + std::to_string(file))), Content(paths[file])) << file;
+  }
+}
+
+// An announcement the engine carries whatever its name: one that would reach outside the working
+// folder, through "..", a hidden component or a link already there, stores nothing anywhere.
+class HostileFolderNames : public FastSwitchTest, public testing::WithParamInterface<const char*> {
+ protected:
+  HostileFolderNames() : FastSwitchTest(kFast, kFast) {}
+  struct Bytes final : UploadSource {
+    std::size_t Read(std::span<char> into) override {
+      const std::size_t count = std::min(into.size(), left.size());
+      std::copy_n(left.begin(), count, into.begin());
+      left.erase(0, count);
+      return count;
+    }
+    std::string left = "zararlı";
+  };
+};
+
+TEST_P(HostileFolderNames, StoreNothingOutsideTheWorkingFolder) {
+  std::filesystem::create_directory_symlink(folders.outside(), folders.b() / "bag");
+  pair.Load();
+  pair.Turns(200);
+  ASSERT_NE(pair.a.session.fast(), nullptr);
+  const auto before = Snapshot(folders.b());
+  Bytes source;
+  ASSERT_TRUE(pair.a.session.fast()->session().StartUpload(2, source.left.size(), GetParam(), source));
+  RunUntil([&] { return pair.b.window.log.back().find("[DEBUG][SLOT2][DOSYA ALIMI") != std::string::npos; });
+  EXPECT_EQ(Snapshot(folders.b()), before);
+  EXPECT_TRUE(std::filesystem::is_empty(folders.outside()));
+  EXPECT_FALSE(std::filesystem::exists(folders.root / "disari"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileFolderNames,
+                         testing::Values("../disari", "tatil/../../disari", "tatil/.ssh/authorized_keys",
+                                         "bag/disari", "bag/alt/disari", "tatil//disari"));
+
 }  // namespace
+

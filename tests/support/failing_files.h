@@ -25,6 +25,8 @@ class FailingFiles final : public FileAccess {
   std::set<std::string> closeFails;                     // names
 
   bool Exists(const std::string& path) override { return real_.Exists(path); }
+  bool IsFolder(const std::string& path) override { return real_.IsFolder(path); }
+  std::vector<std::string> FilesBelow(const std::string& folder) override { return real_.FilesBelow(folder); }
   bool IsWorkingFile(const std::string& name, const std::string& path) override {
     return real_.IsWorkingFile(name, path);
   }

@@ -34,30 +34,51 @@ TEST_F(DropTest, ADroppedFileGoesOutAsIfChosenWithBrowse) {
   EXPECT_EQ(Content(folders.b() / "bes.bin"), "12345");
 }
 
-TEST_F(DropTest, FourFilesAtOnceTakeTheThreeSlotsInOrderAndTheFourthIsTurnedAway) {
+// The queue is on this side of the wire: the legacy peer sees each file announced as a slot frees.
+TEST_F(DropTest, FilesBeyondTheFreeSlotsWaitInTheQueueAndGoInOrderAsSlotsFree) {
   std::vector<std::string> paths;
-  for (int n = 1; n <= 4; ++n) paths.push_back(folders.Put("rapor" + std::to_string(n), std::string(900, 'r')));
+  for (int n = 1; n <= 5; ++n) paths.push_back(folders.Put("rapor" + std::to_string(n), std::string(900, 'r')));
   Drop(paths);
   RunUntil([&] { return a().state().droppedPaths.empty() && !a().state().nameStream.sending; });
+  const auto queued = [&](int n, int waiting) {
+    return "[DEBUG][DOSYA YOLLAMA SIRASI] " + paths[n] + " isimli dosya sıraya alındı: üç upload slotu da dolu, sırada " +
+           std::to_string(waiting) + " dosya var. Bir slot boşalınca yollanacak.";
+  };
   EXPECT_EQ(pair.a.window.log,
             (std::vector<std::string>{StartedLine(1, paths[0]), StartedLine(2, paths[1]), StartedLine(3, paths[2]),
-                                      "[DEBUG][DOSYA YOLLAMA HATASI] " + paths[3] +
-                                          " isimli dosya yollanmadı: üç upload slotu da dolu."}));
+                                      queued(3, 1), queued(4, 2)}));
   RunUntilQuiet();
-  for (const char* name : {"rapor1", "rapor2", "rapor3"}) EXPECT_TRUE(std::filesystem::exists(folders.b() / name));
-  EXPECT_FALSE(std::filesystem::exists(folders.b() / "rapor4"));
+  for (int n = 1; n <= 5; ++n) EXPECT_TRUE(std::filesystem::exists(folders.b() / ("rapor" + std::to_string(n))));
+  std::vector<std::string> started;
+  for (const std::string& line : pair.a.window.log) {
+    if (line.find("[DOSYA YOLLAMA] ") != std::string::npos) started.push_back(line.substr(line.find("] ") + 2));
+  }
+  ASSERT_EQ(started.size(), 5u);
+  EXPECT_NE(started[3].find(paths[3]), std::string::npos);
+  EXPECT_NE(started[4].find(paths[4]), std::string::npos);
   EXPECT_TRUE(pair.a.window.dialogTitles.empty());
 }
 
-TEST_F(DropTest, AFolderOrAHiddenFileGetsTheMissingFileBoxAndStartsNothing) {
-  std::filesystem::create_directory(folders.send() / "klasor");
-  for (const std::string& path : {(folders.send() / "klasor").string(), folders.Put(".gizli", "x")}) {
-    pair.a.window.messages.clear();
-    Drop({path});
-    RunUntilQuiet();
-    EXPECT_EQ(pair.a.window.messages, std::vector<std::string>{kMissingFile}) << path;
-  }
+TEST_F(DropTest, AHiddenFileGetsTheMissingFileBoxAndStartsNothing) {
+  Drop({folders.Put(".gizli", "x")});
+  RunUntilQuiet();
+  EXPECT_EQ(pair.a.window.messages, std::vector<std::string>{kMissingFile});
   EXPECT_TRUE(pair.a.window.log.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(folders.b()));
+}
+
+// The legacy wire carries one name per file: a folder is refused with a line that says it is one.
+TEST_F(DropTest, AFolderIsRefusedInTheLegacyProtocolWithALineThatSaysItIsAFolder) {
+  const std::string folder = (folders.send() / "klasor").string();
+  std::filesystem::create_directory(folder);
+  folders.Put("klasor/icinde", "x");
+  Drop({folder});
+  RunUntilQuiet();
+  EXPECT_TRUE(pair.a.window.messages.empty());
+  EXPECT_EQ(pair.a.window.log,
+            std::vector<std::string>{"[DEBUG][DOSYA YOLLAMA HATASI] " + folder +
+                                     " bir klasör: eski protokol yalnızca tek tek dosya taşır, klasör yollanamaz. "
+                                     "Klasördeki dosyaları seçip yollayabilirsiniz."});
   EXPECT_TRUE(std::filesystem::is_empty(folders.b()));
 }
 

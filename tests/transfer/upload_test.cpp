@@ -98,7 +98,7 @@ TEST_F(UploadTest, AFileThatCannotBeOpenedTakesNoSlotAndIsReported) {
   EXPECT_TRUE(std::filesystem::is_empty(folders.b()));
 }
 
-TEST_F(UploadTest, AFourthFileWhileThreeAreBusyIsNotSentAndTheUserIsTold) {
+TEST_F(UploadTest, AFourthFileWhileThreeAreBusyWaitsInTheQueueAndGoesWhenASlotFrees) {
   std::string paths[3];
   for (int n = 0; n < 3; ++n) {
     paths[n] = folders.Put("dolu" + std::to_string(n + 1), std::string(600, char('a' + n)));
@@ -107,10 +107,13 @@ TEST_F(UploadTest, AFourthFileWhileThreeAreBusyIsNotSentAndTheUserIsTold) {
   }
   const std::string fourth = folders.Put("dorduncu", "y");
   Choose(pair.a, fourth);
+  RunUntil([&] { return !pair.a.window.dialogTitles.empty() && a().state().queuedUploads.size() == 1; });
+  EXPECT_EQ(pair.a.window.log.back(), "[DEBUG][DOSYA YOLLAMA SIRASI] " + fourth +
+                                          " isimli dosya sıraya alındı: üç upload slotu da dolu, sırada 1 dosya var. "
+                                          "Bir slot boşalınca yollanacak.");
   RunUntilQuiet();
-  EXPECT_TRUE(Logged(pair.a, "[DEBUG][DOSYA YOLLAMA HATASI] " + fourth +
-                                 " isimli dosya yollanmadı: üç upload slotu da dolu."));
-  EXPECT_FALSE(std::filesystem::exists(folders.b() / "dorduncu"));
+  EXPECT_EQ(Content(folders.b() / "dorduncu"), "y");
+  EXPECT_TRUE(Logged(pair.a, "[DEBUG][SLOT1][DOSYA YOLLAMA] " + fourth + " isimli dosyanın yollanması başladı."));
   // Each completion line names its own slot's file, not the file chosen last.
   for (int n = 0; n < 3; ++n) {
     EXPECT_TRUE(Logged(pair.a, "[DEBUG][SLOT" + std::to_string(n + 1) + "][DOSYA YOLLAMA TAMAM] " + paths[n] +

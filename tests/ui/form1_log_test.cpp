@@ -1,18 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTest>
 #include <QTextDocument>
 #include <string>
+#include <memory>
 
 #include "tests/ui/form_probe.h"
 #include "transfer/progress_bar.h"
 #include "ui/form1.h"
+#include "ui/log_file.h"
+#include "ui/log_view.h"
 #include "ui/qt_toolkit.h"
 
 namespace {
@@ -92,6 +103,103 @@ TEST(Form1Log, ALineStaysOneLineWhateverItHolds) {
     const auto& view = ControlNamed<QPlainTextEdit>(form, "txtMesajlar");
     EXPECT_EQ(view.document()->blockCount(), 2);
     EXPECT_EQ(view.toPlainText(), c.shown + QStringLiteral("\nson"));
+  }
+}
+
+// As a terminal's scrollback: the view keeps the newest lines only, while the whole log stays
+// whole for saving.
+TEST(Form1Log, ViewHoldsTheNewestLinesAndTheLogKeepsThemAll) {
+  Form1 form;
+  const int logged = LogView::kShownLines + 25;
+  QString whole;
+  for (int i = 0; i < logged; ++i) {
+    const std::string line = "satır " + std::to_string(i);
+    form.LogAppend(line);
+    whole += QString::fromStdString(line) + "\r\n";
+  }
+  const auto& view = ControlNamed<QPlainTextEdit>(form, "txtMesajlar");
+  EXPECT_EQ(view.document()->blockCount(), LogView::kShownLines);
+  EXPECT_EQ(view.document()->firstBlock().text(), QStringLiteral("satır 25"));
+  EXPECT_EQ(view.document()->lastBlock().text(), QStringLiteral("satır %1").arg(logged - 1));
+  EXPECT_EQ(form.LogText(), whole);
+}
+
+// What the "Günlüğü kaydet..." entry of the log's context menu did: the dialogs it ran, answered
+// by `answer`, and the message box it showed, if any.
+struct SaveOutcome {
+  QString dialogTitle;
+  QString suggestedName;
+  QString boxText;
+};
+
+SaveOutcome SaveFromMenu(Form1& form, const QString& answer) {
+  auto& view = dynamic_cast<LogView&>(ControlNamed<QPlainTextEdit>(form, "txtMesajlar"));
+  SaveOutcome outcome;
+  view.SetModalRunner([&](QDialog& dialog) {
+    if (auto* box = dynamic_cast<QMessageBox*>(&dialog)) {
+      outcome.boxText = box->windowTitle() + ": " + box->text();
+      return int(QMessageBox::Ok);
+    }
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    outcome.dialogTitle = files.windowTitle();
+    outcome.suggestedName = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    if (answer.isEmpty()) return int(QDialog::Rejected);
+    files.selectFile(answer);
+    return int(QDialog::Accepted);
+  });
+  std::unique_ptr<QMenu> menu(view.CreateContextMenu());
+  auto* save = menu->findChild<QAction*>(QStringLiteral("gunluguKaydet"));
+  if (!save) throw std::runtime_error("no Günlüğü kaydet... entry");
+  EXPECT_EQ(save->text(), QStringLiteral("Günlüğü kaydet..."));
+  save->trigger();
+  return outcome;
+}
+
+QByteArray FileContents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(yok)");
+}
+
+TEST(Form1Log, TheContextMenuSavesTheWholeLogLinesNoLongerShownIncluded) {
+  QTemporaryDir folder;
+  const QString path = QDir(folder.path()).filePath(QStringLiteral("sohbet günlüğü.txt"));
+  Form1 form;
+  form.LogAppend("Ayşe : ilk satır");
+  for (int i = 0; i < LogView::kShownLines; ++i) form.LogAppend("satır " + std::to_string(i));
+  const SaveOutcome outcome = SaveFromMenu(form, path);
+  EXPECT_EQ(outcome.dialogTitle, QStringLiteral("Günlüğün Kaydedileceği Dosyayı Seçiniz"));
+  EXPECT_EQ(outcome.suggestedName, QStringLiteral("günlük.txt"));
+  EXPECT_EQ(outcome.boxText, QString());
+  EXPECT_TRUE(FileContents(path).startsWith("Ayşe : ilk satır\r\nsatır 0\r\n"));
+  EXPECT_EQ(FileContents(path), form.LogText().toUtf8());
+}
+
+TEST(Form1Log, ACancelledSaveWritesNothing) {
+  QTemporaryDir folder;
+  Form1 form;
+  form.LogAppend("Ali : merhaba");
+  EXPECT_EQ(SaveFromMenu(form, QString()).boxText, QString());
+  EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+struct LogFileCase {
+  const char* what;
+  const char* path;  // below a fresh folder, which holds a file "dosya"
+  const char* reason;
+};
+
+TEST(LogFile, AFailedWriteSaysWhatFailedWhereAndWhy) {
+  const LogFileCase cases[] = {
+      {"missing folder", "olmayan/günlük.txt", "böyle bir dosya ya da klasör yok"},
+      {"a file in the folder's place", "dosya/günlük.txt", "yolun bir parçası klasör değil"},
+  };
+  for (const LogFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    QFile(QDir(folder.path()).filePath(QStringLiteral("dosya"))).open(QIODevice::WriteOnly);
+    const QString path = QDir(folder.path()).filePath(QString::fromUtf8(c.path));
+    EXPECT_EQ(WriteLogFile(path, "Ali : merhaba\r\n").toStdString(),
+              ("Günlük kaydedilemedi {" + path + "}: " + QString::fromUtf8(c.reason)).toStdString());
   }
 }
 

@@ -79,6 +79,31 @@ TEST(QtToolkit, OpenFileDialogOpensWhereTheLastFileWasChosen) {
   EXPECT_EQ(openedIn[2], inner);
 }
 
+// A dialog made anew for each file costs memory that is never given back; the one dialog must
+// still open as a new one would, its name box empty whatever was typed or chosen before.
+TEST(QtToolkit, OneDialogServesEveryChoiceAndOpensWithAnEmptyName) {
+  std::vector<const QDialog*> dialogs;
+  std::vector<SeenDialog> seen;
+  Form1 form;
+  QtToolkit toolkit(form, [&](QDialog& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    dialogs.push_back(&dialog);
+    seen.push_back(Look(files));
+    files.selectFile(QStringLiteral("/tmp/önceki seçim"));
+    return int(dialogs.size() == 2 ? QDialog::Rejected : QDialog::Accepted);
+  });
+  toolkit.ChooseFile("İlk");
+  toolkit.ChooseFile("İkinci");
+  toolkit.ChooseFile("Üçüncü");
+  ASSERT_EQ(dialogs.size(), 3u);
+  for (std::size_t opening = 0; opening < 3; ++opening) {
+    EXPECT_EQ(dialogs[opening], dialogs[0]);
+    EXPECT_EQ(seen[opening].initialName, QString()) << opening;
+    EXPECT_EQ(seen[opening].filterShown, QStringLiteral("All Files (*.*)"));
+  }
+  EXPECT_EQ(seen[2].title, QStringLiteral("Üçüncü"));
+}
+
 TEST(QtToolkit, CancelledDialogGivesAnEmptyPath) {
   Form1 form;
   QtToolkit toolkit(form, [](QDialog& dialog) {

@@ -1,0 +1,64 @@
+#include "files/folder_walk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+std::vector<std::string> RegularFilesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code walking;
+  std::error_code looking;  // an entry that cannot be looked at is passed over, the walk goes on
+  // Symbolic links are not followed into folders, and are no regular files for symlink_status.
+  fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, walking);
+  for (const fs::recursive_directory_iterator end; !walking && entry != end; entry.increment(walking)) {
+    if (entry->path().filename().string().starts_with('.')) {
+      entry.disable_recursion_pending();
+      continue;
+    }
+    if (fs::is_regular_file(entry->symlink_status(looking))) {
+      files.push_back(entry->path().lexically_relative(folder).generic_string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+namespace {
+
+// The folder `name` in `base`, made when missing; never a symbolic link.
+UniqueFd OpenFolderIn(int base, const std::string& name, int& error) {
+  if (!IsPlainName(name)) {
+    error = EINVAL;
+    return UniqueFd();
+  }
+  if (::mkdirat(base, name.c_str(), 0777) != 0 && errno != EEXIST) {
+    error = errno;
+    return UniqueFd();
+  }
+  UniqueFd folder(::openat(base, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.valid()) error = errno == ELOOP ? ENOTDIR : errno;
+  return folder;
+}
+
+}  // namespace
+
+UniqueFd OpenFoldersBelow(int base, std::string_view folders, int& error) {
+  UniqueFd current;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(folders.find('/', start), folders.size());
+    current = OpenFolderIn(current.valid() ? current.get() : base, std::string(folders.substr(start, end - start)), error);
+    if (!current.valid() || end == folders.size()) return current;
+    start = end + 1;
+  }
+}

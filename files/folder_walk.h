@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "posix/unique_fd.h"
+
+// A name that stays where it is put: one path component, not "." or "..".
+bool IsPlainName(std::string_view name);
+
+// The regular files below `folder` at any depth, relative to it ("a/b.txt"), in name order. Hidden
+// names and symbolic links are passed over with all that lies below them, and so are folders that
+// cannot be read.
+std::vector<std::string> RegularFilesBelow(const std::string& folder);
+
+// The folder `folders` ("a/b") below the open folder `base`, each component made when missing and
+// none followed when it is a symbolic link; invalid, with `error` set to an errno value, when a
+// component is not a plain name, is something else than a folder, or cannot be made or opened.
+UniqueFd OpenFoldersBelow(int base, std::string_view folders, int& error);
