@@ -67,7 +67,11 @@ void FastSession::OnTimer(Instant now) {
   now_ = now;
   CheckPeer(now);
   if (gone_) return;
-  tuner_.Lost(sendWindow_.Expire(now));
+  FollowClockInWindow(now);
+  if (sendWindow_.Expire(now, Timeout())) {
+    tuner_.Lost(1);
+    roundTrip_.TimedOut();
+  }
   Pump(now);
 }
 
@@ -134,10 +138,13 @@ void FastSession::OnFrame(const DecodedFrame& frame) {
 
 void FastSession::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
   tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received, now_));
-  if (const std::optional<Duration> lateness = sendWindow_.TakeLateness()) ackSlack_.Observe(*lateness);
-  if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed())
+  // The round trip is measured against the clock as it stood, which is what the time-outs run on.
+  if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed()) {
+    roundTrip_.Measure(confirmed->roundTrip);
     FollowLine(confirmed->writtenThrough, returnCharacters, confirmed->early);
-  if (header.hasNak && sendWindow_.Damaged(header.nak)) tuner_.Lost(1);
+  }
+  FollowClockInWindow(now_);
+  if (header.hasNak && sendWindow_.Damaged(header.nak, now_)) tuner_.Lost(1);
 }
 
 // The peer acknowledges in the next frame it writes after the data arrived, which it writes once the
@@ -245,8 +252,11 @@ std::string FastSession::SwitchLineRate(int baud, Instant now) {
   std::string refused = port_.SetRate(baud);
   if (!refused.empty()) return refused;
   const std::size_t unsent = UnsentOnLine(now);
+  const int oldRate = settings_.charactersPerSecond;
   settings_ = TimedForLine(settings_, baud / kBitsPerCharacter);
   lineFreeAt_ = now + LineTime(unsent);
+  roundTrip_.Rescale(static_cast<double>(settings_.charactersPerSecond) / oldRate);
+  sendWindow_.ForgetTimeouts();
   return {};
 }
 
@@ -267,19 +277,24 @@ void FastSession::Pump(Instant now) {
   ScheduleWake(now);
 }
 
-// News of a damaged or missing frame goes first, on its own; then chat, sent again or new, then file
-// transfer, sent again or new, then an acknowledgement or keepalive on its own.
+// News of a damaged or missing frame goes first, on its own; then chat, then file transfer: in each
+// a frame known lost, else new data, else a frame whose acknowledgement is overdue (new data that
+// arrives shows as well whether the frame before it did); then an acknowledgement or keepalive.
 bool FastSession::WriteNextFrame(Instant now) {
   if (urgentAck_) {
     WriteAckFrame(now);
     return true;
   }
   for (const Channel channel : {Channel::Chat, Channel::Transfer}) {
-    if (SendWindow::Frame* frame = sendWindow_.NextResend(channel)) {
+    if (SendWindow::Frame* frame = sendWindow_.NextResend(channel, SendWindow::Resend::Lost)) {
       Resend(*frame, now);
       return true;
     }
     if (WriteNewDataFrame(channel, now)) return true;
+    if (SendWindow::Frame* frame = sendWindow_.NextResend(channel, SendWindow::Resend::TimedOut)) {
+      Resend(*frame, now);
+      return true;
+    }
   }
   if (ackDue_ || nakDue_ || now - lastSent_ >= settings_.keepaliveEvery) {
     WriteAckFrame(now);
@@ -304,7 +319,7 @@ std::size_t FastSession::PieceRoom() const { return framePayload() - kPieceOffse
 void FastSession::Resend(SendWindow::Frame& frame, Instant now) {
   FitToLine(frame);
   ++counters_.framesResent;
-  Transmit(frame, now);
+  counters_.dataCharactersResent += Transmit(frame, now);
 }
 
 void FastSession::FitToLine(SendWindow::Frame& frame) {
@@ -336,23 +351,35 @@ void FastSession::WriteAckFrame(Instant now) {
   lastSent_ = now;
 }
 
-void FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
+std::size_t FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
   FrameHeader header = AckHeader();
   header.hasData = true;
   header.seq = frame.seq;
   header.channel = frame.channel;
-  tuner_.Sent(WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes)));
-  // The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
-  // frame of that length of its own.
-  const std::size_t ackCharacters = 2 * EncodedFrameSize(settings_.maxPayload) + lowWater();
-  const Instant arrives = now + LineTime(UnsentOnLine(now));
-  const Instant expected = arrives + LineTime(ackCharacters);
-  sendWindow_.Sent(frame, {.arrives = arrives,
-                           .expected = expected,
-                           .deadline = expected + ackSlack_.slack(),
-                           .writtenThrough = charactersWritten_});
+  const std::size_t characters = WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes));
+  tuner_.Sent(characters);
+  sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
   ++counters_.framesSent;
+  counters_.dataCharactersSent += characters;
   lastSent_ = now;
+  return characters;
+}
+
+// A sending is still on the line while fewer characters were written after it than are still to
+// leave.
+void FastSession::FollowClockInWindow(Instant now) {
+  const std::size_t unsent = UnsentOnLine(now);
+  sendWindow_.FollowClock([&](std::uint64_t writtenThrough) -> std::optional<Instant> {
+    const std::uint64_t after = charactersWritten_ - writtenThrough;
+    if (after >= unsent) return std::nullopt;
+    return now + LineTime(unsent - static_cast<std::size_t>(after));
+  });
+}
+
+// The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
+// frame of that length of its own.
+ResendTimeout FastSession::Timeout() const {
+  return roundTrip_.Timeout(LineTime(2 * EncodedFrameSize(settings_.maxPayload) + lowWater()));
 }
 
 std::size_t FastSession::WriteFrame(const FrameHeader& header, std::string_view payload) {
@@ -417,7 +444,7 @@ void FastSession::ScheduleWake(Instant now) {
   const Instant lineReady = now + LineTime(unsent > lowWater() ? unsent - lowWater() : 0);
   Instant wake = std::max(lastSent_ + settings_.keepaliveEvery, lineReady);
   if (settings_.peerKeepsAlive) wake = std::min(wake, lastHeard_ + settings_.peerGoneAfter);
-  if (const std::optional<Instant> deadline = sendWindow_.NextDeadline()) wake = std::min(wake, *deadline);
+  if (const std::optional<Instant> deadline = sendWindow_.NextDeadline(Timeout())) wake = std::min(wake, *deadline);
   if (const std::optional<Instant> rateStep = rates_.NextDeadline()) wake = std::min(wake, *rateStep);
   // While the answer to a rate proposal leaves, the switch waits for the line to empty; then for
   // the rate change's own time.

@@ -33,11 +33,18 @@ StreamPiece SendWindow::Shorten(Frame& frame, std::size_t keep) {
 
 void SendWindow::Sent(Frame& frame, Timing timing) {
   frame.transmission = ++transmissions_;
-  if (frame.sendings++ == 0) frame.firstExpected = timing.expected;
-  frame.resendDue = false;
-  frame.deadline = timing.deadline;
-  frame.latestArrives = timing.arrives;
+  ++frame.sendings;
+  frame.resend = Resend::None;
+  frame.arrives = timing.arrives;
+  frame.leftAt = timing.arrives;
   frame.writtenThrough = timing.writtenThrough;
+}
+
+void SendWindow::FollowClock(const std::function<std::optional<Instant>(std::uint64_t writtenThrough)>& leavesAt) {
+  for (Frame& frame : frames_) {
+    if (frame.acked) continue;
+    if (const std::optional<Instant> at = leavesAt(frame.writtenThrough)) frame.leftAt = std::max(frame.leftAt, *at);
+  }
 }
 
 SendWindow::Frame* SendWindow::Find(std::uint8_t seq) {
@@ -46,23 +53,21 @@ SendWindow::Frame* SendWindow::Find(std::uint8_t seq) {
   return index < frames_.size() ? &frames_[index] : nullptr;
 }
 
+// Only a frame sent once tells how far the line has got and how long its acknowledgement took: that
+// of a frame sent again may answer any of its sendings (Karn's rule).
 void SendWindow::Confirm(Frame& frame, Instant now) {
   if (frame.acked) return;
-  // An acknowledgement that comes before a second sending could have arrived answers the first one;
-  // only those tell how late acknowledgements are (the others may answer either sending).
-  if (frame.sendings == 1 || now < frame.latestArrives) {
-    const Duration late = now - frame.firstExpected;
-    lateness_ = lateness_ ? std::max(*lateness_, late) : late;
-  }
-  // A frame sent again may have arrived by any of its sendings, so only one sent once tells how far
-  // the line has got.
   if (frame.sendings == 1) {
-    Confirmed& confirmed = confirmed_ ? *confirmed_ : confirmed_.emplace(Confirmed{0, false});
+    Confirmed& confirmed = confirmed_ ? *confirmed_ : confirmed_.emplace();
     confirmed.writtenThrough = std::max(confirmed.writtenThrough, frame.writtenThrough);
-    confirmed.early = confirmed.early || now < frame.latestArrives;
+    confirmed.early = confirmed.early || now < frame.arrives;
+    if (frame.transmission > sampledTransmission_) {
+      sampledTransmission_ = frame.transmission;
+      confirmed.roundTrip = now - frame.arrives;
+    }
   }
   frame.acked = true;
-  frame.resendDue = false;
+  frame.resend = Resend::None;
   unackedBytes_ -= frame.piece.bytes.size();
   if (frame.transmission > latestConfirmed_) latestConfirmed_ = frame.transmission;
 }
@@ -80,46 +85,55 @@ std::size_t SendWindow::Acknowledge(std::uint8_t ack, std::uint16_t received, In
   return MarkLostBefore(latestConfirmed_);
 }
 
+// A frame that timed out and is now known lost counts once.
 std::size_t SendWindow::MarkLostBefore(std::uint64_t transmission) {
   std::size_t lost = 0;
   for (Frame& frame : frames_) {
-    if (frame.acked || frame.resendDue || frame.transmission >= transmission) continue;
-    frame.resendDue = true;
-    ++lost;
+    if (frame.acked || frame.resend == Resend::Lost || frame.transmission >= transmission) continue;
+    if (frame.resend == Resend::None) ++lost;
+    frame.resend = Resend::Lost;
   }
   return lost;
 }
 
-bool SendWindow::Damaged(std::uint8_t seq) {
+bool SendWindow::Damaged(std::uint8_t seq, Instant now) {
   Frame* frame = Find(seq);
-  if (frame == nullptr || frame->acked || frame->resendDue) return false;
-  frame->resendDue = true;
+  if (frame == nullptr || frame->acked || frame->resend == Resend::Lost || frame->leftAt > now) return false;
+  const bool counted = frame->resend == Resend::None;
+  frame->resend = Resend::Lost;
+  return counted;
+}
+
+const SendWindow::Frame* SendWindow::OldestAwaited() const {
+  const auto oldest = std::ranges::find_if(frames_, [](const Frame& frame) { return !frame.acked; });
+  return oldest == frames_.end() || oldest->resend != Resend::None ? nullptr : &*oldest;
+}
+
+std::optional<Instant> SendWindow::NextDeadline(const ResendTimeout& timeout) const {
+  const Frame* oldest = OldestAwaited();
+  if (oldest == nullptr) return std::nullopt;
+  return oldest->leftAt + timeout.For(oldest->timeouts);
+}
+
+bool SendWindow::Expire(Instant now, const ResendTimeout& timeout) {
+  const std::optional<Instant> deadline = NextDeadline(timeout);
+  if (!deadline || *deadline > now) return false;
+  Frame& oldest = *std::ranges::find_if(frames_, [](const Frame& frame) { return !frame.acked; });
+  oldest.resend = Resend::TimedOut;
+  ++oldest.timeouts;
   return true;
 }
 
-std::size_t SendWindow::Expire(Instant now) {
-  std::size_t expired = 0;
-  for (Frame& frame : frames_) {
-    if (frame.acked || frame.resendDue || frame.deadline > now) continue;
-    frame.resendDue = true;
-    ++expired;
-  }
-  return expired;
+void SendWindow::ForgetTimeouts() {
+  for (Frame& frame : frames_) frame.timeouts = 0;
 }
 
-SendWindow::Frame* SendWindow::NextResend(Channel channel) {
+SendWindow::Frame* SendWindow::NextResend(Channel channel, Resend why) {
   for (Frame& frame : frames_)
-    if (frame.resendDue && frame.channel == channel) return &frame;
+    if (frame.resend == why && frame.channel == channel) return &frame;
   return nullptr;
 }
 
 bool SendWindow::HasResendDue() const {
-  return std::any_of(frames_.begin(), frames_.end(), [](const Frame& frame) { return frame.resendDue; });
-}
-
-std::optional<Instant> SendWindow::NextDeadline() const {
-  std::optional<Instant> next;
-  for (const Frame& frame : frames_)
-    if (!frame.acked && !frame.resendDue && (!next || frame.deadline < *next)) next = frame.deadline;
-  return next;
+  return std::ranges::any_of(frames_, [](const Frame& frame) { return frame.resend != Resend::None; });
 }
