@@ -68,10 +68,8 @@ void FastSession::OnTimer(Instant now) {
   CheckPeer(now);
   if (gone_) return;
   FollowClockInWindow(now);
-  if (sendWindow_.Expire(now, Timeout())) {
-    tuner_.Lost(1);
-    roundTrip_.TimedOut();
-  }
+  // A late acknowledgement is no sign of damage: the frame counts as lost only once it shows as such.
+  if (sendWindow_.Expire(now, Timeout())) roundTrip_.TimedOut();
   Pump(now);
 }
 

@@ -85,13 +85,12 @@ std::size_t SendWindow::Acknowledge(std::uint8_t ack, std::uint16_t received, In
   return MarkLostBefore(latestConfirmed_);
 }
 
-// A frame that timed out and is now known lost counts once.
 std::size_t SendWindow::MarkLostBefore(std::uint64_t transmission) {
   std::size_t lost = 0;
   for (Frame& frame : frames_) {
     if (frame.acked || frame.resend == Resend::Lost || frame.transmission >= transmission) continue;
-    if (frame.resend == Resend::None) ++lost;
     frame.resend = Resend::Lost;
+    ++lost;
   }
   return lost;
 }
@@ -99,9 +98,8 @@ std::size_t SendWindow::MarkLostBefore(std::uint64_t transmission) {
 bool SendWindow::Damaged(std::uint8_t seq, Instant now) {
   Frame* frame = Find(seq);
   if (frame == nullptr || frame->acked || frame->resend == Resend::Lost || frame->leftAt > now) return false;
-  const bool counted = frame->resend == Resend::None;
   frame->resend = Resend::Lost;
-  return counted;
+  return true;
 }
 
 const SendWindow::Frame* SendWindow::OldestAwaited() const {

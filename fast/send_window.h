@@ -59,7 +59,8 @@ class SendWindow {
   void FollowClock(const std::function<std::optional<Instant>(std::uint64_t writtenThrough)>& leavesAt);
 
   // Applies an acknowledgement that came at `now`: everything before `ack`, and the frames after it
-  // that `received` marks. Returns how many frames it found lost. An acknowledgement of frames never
+  // that `received` marks. Returns how many frames it found lost (those that had only timed out
+  // included). An acknowledgement of frames never
   // sent is ignored whole.
   std::size_t Acknowledge(std::uint8_t ack, std::uint16_t received, Instant now);
   // What the acknowledgements since the last call tell of the line, from the frames sent once that
@@ -72,8 +73,9 @@ class SendWindow {
     Duration roundTrip{};
   };
   std::optional<Confirmed> TakeConfirmed() { return std::exchange(confirmed_, std::nullopt); }
-  // The peer saw the frame `seq` damaged at `now`. True when it is to be sent again: not when its
-  // latest sending is still on the line, for then the damaged one was an earlier sending.
+  // The peer saw the frame `seq` damaged at `now`. True when that shows it lost: not when it was
+  // already, nor when its latest sending is still on the line, for then the damaged one was an
+  // earlier sending.
   bool Damaged(std::uint8_t seq, Instant now);
   // Marks the oldest frame for sending again when its acknowledgement is overdue at `now`; true when
   // it did.

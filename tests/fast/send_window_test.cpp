@@ -125,11 +125,12 @@ TEST(SendWindow, AFrameStillOnTheLineIsNotSentAgain) {
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{0});
 }
 
-// A frame that timed out and then shows as lost is sent again at once, and counts as lost once.
-TEST(SendWindow, ATimedOutFrameFoundLostCountsOnce) {
+// A frame that timed out and then shows as lost is sent again at once, and only then counts as lost.
+TEST(SendWindow, ATimedOutFrameFoundLostCountsThen) {
   Sent s(3);
   ASSERT_TRUE(s.window.Expire(Instant(100ms), kTimeout));
   EXPECT_EQ(s.window.NextResend(Channel::Transfer, SendWindow::Resend::TimedOut)->seq, 0);
+  EXPECT_EQ(s.window.Acknowledge(0, 0b1, Instant(100ms)), 1u);
   EXPECT_EQ(s.window.Acknowledge(0, 0b1, Instant(100ms)), 0u);
   EXPECT_EQ(s.window.NextResend(Channel::Transfer, SendWindow::Resend::Lost)->seq, 0);
   EXPECT_EQ(s.window.NextResend(Channel::Transfer, SendWindow::Resend::TimedOut), nullptr);
