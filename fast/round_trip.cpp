@@ -23,7 +23,6 @@ Duration ResendTimeout::For(int frameTimeouts) const {
 // The weights of RFC 6298: the smoothed time moves an eighth of the way, the variation a quarter.
 void RoundTrip::Measure(Duration sample) {
   sample = std::max(sample, Duration{});
-  backoffs_ = 0;
   if (!smoothed_) {
     smoothed_ = sample;
     variation_ = sample / 2;

@@ -5,8 +5,8 @@
 #include "fast/fast_time.h"
 
 // How long a frame's acknowledgement may take once the frame has left the line, before the frame is
-// sent again: the time-out of a frame sent `frameTimeouts` times for nothing before, doubled once for
-// every time-out since the last measurement as well.
+// sent again: the time-out of a frame that has timed out `frameTimeouts` times before, doubled as
+// well once for every time-out since the last acknowledgement of any frame.
 struct ResendTimeout {
   Duration base{};
   int backoffs = 0;  // time-outs since the last measurement
@@ -23,8 +23,10 @@ struct ResendTimeout {
 class RoundTrip {
  public:
   void Measure(Duration sample);
-  // A frame's acknowledgement did not come in time: the time-outs double until the next measurement.
+  // A frame's acknowledgement did not come in time: the time-outs double until the next
+  // acknowledgement of a frame.
   void TimedOut();
+  void Acknowledged() { backoffs_ = 0; }
   // The line now runs `factor` times as fast: the round trip, which is mostly the line time of the
   // peer's frames, shrinks alike, and the time-outs of the old rate are forgotten.
   void Rescale(double factor);
@@ -37,5 +39,5 @@ class RoundTrip {
  private:
   std::optional<Duration> smoothed_;
   Duration variation_{};
-  int backoffs_ = 0;
+  int backoffs_ = 0;  // time-outs since the last acknowledgement
 };

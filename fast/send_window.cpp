@@ -33,7 +33,8 @@ StreamPiece SendWindow::Shorten(Frame& frame, std::size_t keep) {
 
 void SendWindow::Sent(Frame& frame, Timing timing) {
   frame.transmission = ++transmissions_;
-  ++frame.sendings;
+  if (frame.sendings++ == 0 || frame.sendingsLost) frame.mayHaveArrived = frame.transmission;
+  frame.sendingsLost = false;
   frame.resend = Resend::None;
   frame.arrives = timing.arrives;
   frame.leftAt = timing.arrives;
@@ -67,9 +68,10 @@ void SendWindow::Confirm(Frame& frame, Instant now) {
     }
   }
   frame.acked = true;
+  acknowledged_ = true;
   frame.resend = Resend::None;
   unackedBytes_ -= frame.piece.bytes.size();
-  if (frame.transmission > latestConfirmed_) latestConfirmed_ = frame.transmission;
+  latestConfirmed_ = std::max(latestConfirmed_, frame.mayHaveArrived);
 }
 
 std::size_t SendWindow::Acknowledge(std::uint8_t ack, std::uint16_t received, Instant now) {
@@ -90,6 +92,7 @@ std::size_t SendWindow::MarkLostBefore(std::uint64_t transmission) {
   for (Frame& frame : frames_) {
     if (frame.acked || frame.resend == Resend::Lost || frame.transmission >= transmission) continue;
     frame.resend = Resend::Lost;
+    frame.sendingsLost = true;
     ++lost;
   }
   return lost;
@@ -99,6 +102,8 @@ bool SendWindow::Damaged(std::uint8_t seq, Instant now) {
   Frame* frame = Find(seq);
   if (frame == nullptr || frame->acked || frame->resend == Resend::Lost || frame->leftAt > now) return false;
   frame->resend = Resend::Lost;
+  // Of several sendings, the damaged one may have been any but the latest.
+  frame->sendingsLost = frame->sendings == 1;
   return true;
 }
 

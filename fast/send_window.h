@@ -29,6 +29,10 @@ class SendWindow {
     bool acked = false;
     Resend resend = Resend::None;
     std::uint64_t transmission = 0;  // order of its latest sending among all sendings
+    // The order of its earliest sending that may have arrived: an acknowledgement may answer any
+    // sending since the last one known lost.
+    std::uint64_t mayHaveArrived = 0;
+    bool sendingsLost = false;  // every sending so far is known lost
     std::uint64_t sendings = 0;
     int timeouts = 0;  // how often its acknowledgement was overdue
     Instant arrives{};  // when the latest sending reaches the peer at the earliest, by the clock at its write
@@ -73,6 +77,8 @@ class SendWindow {
     Duration roundTrip{};
   };
   std::optional<Confirmed> TakeConfirmed() { return std::exchange(confirmed_, std::nullopt); }
+  // True when an acknowledgement since the last call confirmed some frame, sent once or more.
+  bool TakeAcknowledged() { return std::exchange(acknowledged_, false); }
   // The peer saw the frame `seq` damaged at `now`. True when that shows it lost: not when it was
   // already, nor when its latest sending is still on the line, for then the damaged one was an
   // earlier sending.
@@ -109,7 +115,8 @@ class SendWindow {
   std::uint8_t nextSeq_ = 0;
   std::size_t unackedBytes_ = 0;
   std::uint64_t transmissions_ = 0;
-  std::uint64_t latestConfirmed_ = 0;  // transmission order of the latest sending known to have arrived
+  std::uint64_t latestConfirmed_ = 0;  // transmission order of the latest sending surely arrived
   std::uint64_t sampledTransmission_ = 0;  // the sending the round trip in confirmed_ is of
   std::optional<Confirmed> confirmed_;
+  bool acknowledged_ = false;
 };

@@ -39,9 +39,9 @@ TEST(RoundTrip, NeverTimesOutBeforeTheFloor) {
   EXPECT_EQ(trip.Timeout(kFloor).base, kTimerSlack + kFloor);
 }
 
-// Each time-out doubles the next until a frame sent once is measured again; a frame that has timed
-// out itself keeps its own doubling; both are bounded.
-TEST(RoundTrip, BacksOffOnEachTimeOutBoundedAndUntilTheNextMeasurement) {
+// Each time-out doubles the next until some frame is acknowledged; a frame that has timed out itself
+// keeps its own doubling; both are bounded.
+TEST(RoundTrip, BacksOffOnEachTimeOutBoundedAndUntilTheNextAcknowledgement) {
   RoundTrip trip;
   trip.Measure(100ms);
   const Duration base = trip.Timeout(kFloor).base;
@@ -51,7 +51,7 @@ TEST(RoundTrip, BacksOffOnEachTimeOutBoundedAndUntilTheNextMeasurement) {
   EXPECT_EQ(trip.Timeout(kFloor).For(3), 8 * base);
   for (int i = 0; i < 20; ++i) trip.TimedOut();
   EXPECT_EQ(trip.Timeout(kFloor).For(0), 64 * base);
-  trip.Measure(100ms);
+  trip.Acknowledged();
   EXPECT_EQ(trip.Timeout(kFloor).For(0), trip.Timeout(kFloor).base);
   EXPECT_EQ(trip.Timeout(kFloor).For(2), 4 * trip.Timeout(kFloor).base);
   trip.Measure(1h);

@@ -125,6 +125,19 @@ TEST(SendWindow, AFrameStillOnTheLineIsNotSentAgain) {
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{0});
 }
 
+// The acknowledgement of a frame sent twice may answer its first sending: the frames written between
+// its two sendings may still be on their way.
+TEST(SendWindow, AFrameSentAgainShowsOnlyWhatCameBeforeItsFirstSending) {
+  Sent s(3);
+  ASSERT_TRUE(s.window.Expire(Instant(100ms), kTimeout));
+  EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{0});
+  EXPECT_EQ(s.window.Acknowledge(1, 0, Instant(1100ms)), 0u);
+  EXPECT_TRUE(s.Due().empty());
+  // Frame 2, sent once, arrived: 1 is lost.
+  EXPECT_EQ(s.window.Acknowledge(1, 0b1, Instant(1200ms)), 1u);
+  EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
+}
+
 // A frame that timed out and then shows as lost is sent again at once, and only then counts as lost.
 TEST(SendWindow, ATimedOutFrameFoundLostCountsThen) {
   Sent s(3);
