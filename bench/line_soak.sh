@@ -163,7 +163,7 @@ note_growth() {
     return 0
   fi
   awk -v t0="$grown_at" -v t1="$EPOCHREALTIME" -v worst="$(cat "$1/longest-pause")" \
-    'BEGIN { pause = t1 - t0; printf "%.1f\n", pause > worst ? pause : worst }' >"$1/longest-pause.new"
+    'BEGIN { pause = t1 - t0; printf "%.1f\n", (pause > worst ? pause : worst) }' >"$1/longest-pause.new"
   mv "$1/longest-pause.new" "$1/longest-pause"
 }
 

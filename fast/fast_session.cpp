@@ -141,7 +141,6 @@ void FastSession::OnAcknowledgement(const FrameHeader& header, std::size_t retur
     roundTrip_.Measure(confirmed->roundTrip);
     FollowLine(confirmed->writtenThrough, returnCharacters, confirmed->early);
   }
-  if (sendWindow_.TakeAcknowledged()) roundTrip_.Acknowledged();
   FollowClockInWindow(now_);
   if (header.hasNak && sendWindow_.Damaged(header.nak, now_)) tuner_.Lost(1);
 }
@@ -254,8 +253,10 @@ std::string FastSession::SwitchLineRate(int baud, Instant now) {
   const int oldRate = settings_.charactersPerSecond;
   settings_ = TimedForLine(settings_, baud / kBitsPerCharacter);
   lineFreeAt_ = now + LineTime(unsent);
-  roundTrip_.Rescale(static_cast<double>(settings_.charactersPerSecond) / oldRate);
+  roundTrip_ = RoundTrip();
   sendWindow_.ForgetTimeouts();
+  // Coming back down from a rate that failed: what was written at it arrived garbled.
+  if (settings_.charactersPerSecond < oldRate) sendWindow_.LoseSentAfter(0);
   return {};
 }
 

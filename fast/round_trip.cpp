@@ -5,8 +5,6 @@
 
 namespace {
 
-// Before the first measurement.
-constexpr Duration kFirstTimeout = std::chrono::seconds(1);
 // For this end's timer and reads, which wake a few milliseconds late.
 constexpr Duration kTimerSlack = std::chrono::milliseconds(20);
 // The time-out doubles at most this many times, and never beyond the longest.
@@ -23,6 +21,7 @@ Duration ResendTimeout::For(int frameTimeouts) const {
 // The weights of RFC 6298: the smoothed time moves an eighth of the way, the variation a quarter.
 void RoundTrip::Measure(Duration sample) {
   sample = std::max(sample, Duration{});
+  backoffs_ = 0;
   if (!smoothed_) {
     smoothed_ = sample;
     variation_ = sample / 2;
@@ -35,14 +34,8 @@ void RoundTrip::Measure(Duration sample) {
 
 void RoundTrip::TimedOut() { backoffs_ = std::min(backoffs_ + 1, kMostBackoffs); }
 
-void RoundTrip::Rescale(double factor) {
-  backoffs_ = 0;
-  if (!smoothed_) return;
-  smoothed_ = std::chrono::duration_cast<Duration>(*smoothed_ / factor);
-  variation_ = std::chrono::duration_cast<Duration>(variation_ / factor);
-}
 
 ResendTimeout RoundTrip::Timeout(Duration floor) const {
-  const Duration measured = smoothed_ ? *smoothed_ + 4 * variation_ : kFirstTimeout;
+  const Duration measured = smoothed_ ? *smoothed_ + 4 * variation_ : Duration{};
   return {.base = kTimerSlack + std::min(std::max(floor, measured), kLongestTimeout), .backoffs = backoffs_};
 }

@@ -6,7 +6,7 @@
 
 // How long a frame's acknowledgement may take once the frame has left the line, before the frame is
 // sent again: the time-out of a frame that has timed out `frameTimeouts` times before, doubled as
-// well once for every time-out since the last acknowledgement of any frame.
+// well once for every time-out since the last measurement.
 struct ResendTimeout {
   Duration base{};
   int backoffs = 0;  // time-outs since the last measurement
@@ -18,19 +18,18 @@ struct ResendTimeout {
 // variation, as TCP keeps them): the time from the moment a frame has left the line, by the line's
 // clock, to its acknowledgement. So it holds the peer's frame that the acknowledgement waited
 // behind, its own frame, and whatever the line's clock did not know of: stalls on either line.
-// Only frames sent once are measured, since the acknowledgement of a frame sent again may answer
-// either sending.
+// Only acknowledgements that answer a known sending are measured (Karn's rule): of a frame sent
+// once, or sent again after all its earlier sendings were known lost.
 class RoundTrip {
  public:
   void Measure(Duration sample);
   // A frame's acknowledgement did not come in time: the time-outs double until the next
-  // acknowledgement of a frame.
+  // measurement (an acknowledgement that may answer an earlier sending does not end it, or a line
+  // slower than thought would keep its time-outs too short for good).
   void TimedOut();
-  void Acknowledged() { backoffs_ = 0; }
-  // The line now runs `factor` times as fast: the round trip, which is mostly the line time of the
-  // peer's frames, shrinks alike, and the time-outs of the old rate are forgotten.
-  void Rescale(double factor);
-  // `floor`: what an acknowledgement needs on a line that never stalls.
+  // `floor`: what an acknowledgement needs on a line that never stalls; without a measurement, the
+  // time-out is that.
+  // (At another line rate the round trip is another: the session starts a new RoundTrip.)
   ResendTimeout Timeout(Duration floor) const;
 
   std::optional<Duration> smoothed() const { return smoothed_; }
@@ -39,5 +38,5 @@ class RoundTrip {
  private:
   std::optional<Duration> smoothed_;
   Duration variation_{};
-  int backoffs_ = 0;  // time-outs since the last acknowledgement
+  int backoffs_ = 0;  // time-outs since the last measurement
 };

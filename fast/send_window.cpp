@@ -54,11 +54,12 @@ SendWindow::Frame* SendWindow::Find(std::uint8_t seq) {
   return index < frames_.size() ? &frames_[index] : nullptr;
 }
 
-// Only a frame sent once tells how far the line has got and how long its acknowledgement took: that
-// of a frame sent again may answer any of its sendings (Karn's rule).
+// Only a frame whose sending that arrived is known tells how far the line has got and how long its
+// acknowledgement took: that of a frame sent again may answer any sending since the last one known
+// lost (Karn's rule).
 void SendWindow::Confirm(Frame& frame, Instant now) {
   if (frame.acked) return;
-  if (frame.sendings == 1) {
+  if (frame.mayHaveArrived == frame.transmission) {
     Confirmed& confirmed = confirmed_ ? *confirmed_ : confirmed_.emplace();
     confirmed.writtenThrough = std::max(confirmed.writtenThrough, frame.writtenThrough);
     confirmed.early = confirmed.early || now < frame.arrives;
@@ -68,7 +69,6 @@ void SendWindow::Confirm(Frame& frame, Instant now) {
     }
   }
   frame.acked = true;
-  acknowledged_ = true;
   frame.resend = Resend::None;
   unackedBytes_ -= frame.piece.bytes.size();
   latestConfirmed_ = std::max(latestConfirmed_, frame.mayHaveArrived);
@@ -129,6 +129,14 @@ bool SendWindow::Expire(Instant now, const ResendTimeout& timeout) {
 
 void SendWindow::ForgetTimeouts() {
   for (Frame& frame : frames_) frame.timeouts = 0;
+}
+
+void SendWindow::LoseSentAfter(std::uint64_t transmission) {
+  for (Frame& frame : frames_) {
+    if (frame.acked || frame.transmission <= transmission) continue;
+    frame.resend = Resend::Lost;
+    frame.sendingsLost = true;
+  }
 }
 
 SendWindow::Frame* SendWindow::NextResend(Channel channel, Resend why) {

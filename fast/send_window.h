@@ -67,8 +67,9 @@ class SendWindow {
   // included). An acknowledgement of frames never
   // sent is ignored whole.
   std::size_t Acknowledge(std::uint8_t ack, std::uint16_t received, Instant now);
-  // What the acknowledgements since the last call tell of the line, from the frames sent once that
-  // they confirmed: the latest one's `writtenThrough` (everything this end wrote up to there has
+  // What the acknowledgements since the last call tell of the line, from the frames they confirmed
+  // whose sending that arrived is known (sent once, or sent again after all earlier sendings were
+  // known lost): the latest one's `writtenThrough` (everything this end wrote up to there has
   // left the line), whether one came before its frame could have arrived by the line's clock, and
   // how long after its frame had left the line the acknowledgement of the latest one came.
   struct Confirmed {
@@ -77,8 +78,6 @@ class SendWindow {
     Duration roundTrip{};
   };
   std::optional<Confirmed> TakeConfirmed() { return std::exchange(confirmed_, std::nullopt); }
-  // True when an acknowledgement since the last call confirmed some frame, sent once or more.
-  bool TakeAcknowledged() { return std::exchange(acknowledged_, false); }
   // The peer saw the frame `seq` damaged at `now`. True when that shows it lost: not when it was
   // already, nor when its latest sending is still on the line, for then the damaged one was an
   // earlier sending.
@@ -89,6 +88,11 @@ class SendWindow {
 
   // The line's rate has changed: the time-outs at the old rate are not held against the frames.
   void ForgetTimeouts();
+  // Marks lost every frame not yet acknowledged whose latest sending came after the sending
+  // numbered `transmission`.
+  void LoseSentAfter(std::uint64_t transmission);
+  // The number of the latest sending.
+  std::uint64_t transmissions() const { return transmissions_; }
 
   // The oldest frame of `channel` marked to be sent again for `why`, or none.
   Frame* NextResend(Channel channel, Resend why);
@@ -118,5 +122,4 @@ class SendWindow {
   std::uint64_t latestConfirmed_ = 0;  // transmission order of the latest sending surely arrived
   std::uint64_t sampledTransmission_ = 0;  // the sending the round trip in confirmed_ is of
   std::optional<Confirmed> confirmed_;
-  bool acknowledged_ = false;
 };

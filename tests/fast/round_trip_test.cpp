@@ -11,9 +11,9 @@ using namespace std::chrono_literals;
 constexpr Duration kTimerSlack = 20ms;
 constexpr Duration kFloor = 50ms;
 
-TEST(RoundTrip, StartsAtASecondAndThenFollowsTheMeasurements) {
+TEST(RoundTrip, StartsAtTheFloorAndThenFollowsTheMeasurements) {
   RoundTrip trip;
-  EXPECT_EQ(trip.Timeout(kFloor).base, kTimerSlack + 1s);
+  EXPECT_EQ(trip.Timeout(kFloor).base, kTimerSlack + kFloor);
   trip.Measure(100ms);
   // The first measurement stands for the round trip, half of it for its variation.
   EXPECT_EQ(trip.Timeout(kFloor).base, kTimerSlack + 100ms + 4 * 50ms);
@@ -39,9 +39,9 @@ TEST(RoundTrip, NeverTimesOutBeforeTheFloor) {
   EXPECT_EQ(trip.Timeout(kFloor).base, kTimerSlack + kFloor);
 }
 
-// Each time-out doubles the next until some frame is acknowledged; a frame that has timed out itself
-// keeps its own doubling; both are bounded.
-TEST(RoundTrip, BacksOffOnEachTimeOutBoundedAndUntilTheNextAcknowledgement) {
+// Each time-out doubles the next until the next measurement; a frame that has timed out itself keeps
+// its own doubling; both are bounded.
+TEST(RoundTrip, BacksOffOnEachTimeOutBoundedAndUntilTheNextMeasurement) {
   RoundTrip trip;
   trip.Measure(100ms);
   const Duration base = trip.Timeout(kFloor).base;
@@ -51,20 +51,11 @@ TEST(RoundTrip, BacksOffOnEachTimeOutBoundedAndUntilTheNextAcknowledgement) {
   EXPECT_EQ(trip.Timeout(kFloor).For(3), 8 * base);
   for (int i = 0; i < 20; ++i) trip.TimedOut();
   EXPECT_EQ(trip.Timeout(kFloor).For(0), 64 * base);
-  trip.Acknowledged();
+  trip.Measure(100ms);
   EXPECT_EQ(trip.Timeout(kFloor).For(0), trip.Timeout(kFloor).base);
   EXPECT_EQ(trip.Timeout(kFloor).For(2), 4 * trip.Timeout(kFloor).base);
   trip.Measure(1h);
   EXPECT_EQ(trip.Timeout(kFloor).For(6), 30s);
-}
-
-TEST(RoundTrip, FollowsAChangeOfTheLineRate) {
-  RoundTrip trip;
-  trip.Measure(160ms);
-  trip.TimedOut();
-  trip.Rescale(16);
-  EXPECT_EQ(trip.Timeout(0ms).base, kTimerSlack + 10ms + 4 * 5ms);
-  EXPECT_EQ(trip.Timeout(0ms).backoffs, 0);
 }
 
 }  // namespace

@@ -111,6 +111,22 @@ TEST(SendWindow, OnlyTheOldestFrameTimesOutAndItsTimeOutDoubles) {
   EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(1s + 10ms + 90ms));
 }
 
+// Coming back from a rate that failed, what was sent at it arrived garbled: it is sent again at once,
+// and its acknowledgement then answers the new sending.
+TEST(SendWindow, BackFromAFailedRateWhatWasSentAtItIsLost) {
+  Sent s(3);
+  s.window.Acknowledge(1, 0, Instant(50ms));
+  s.window.TakeConfirmed();
+  s.window.LoseSentAfter(2);
+  EXPECT_EQ(s.Due(), (std::vector<std::uint8_t>{2}));
+  s.window.LoseSentAfter(1);
+  EXPECT_EQ(s.Due(), (std::vector<std::uint8_t>{1, 2}));
+  s.window.Acknowledge(3, 0, Instant(1100ms));
+  const std::optional<SendWindow::Confirmed> confirmed = s.window.TakeConfirmed();
+  ASSERT_TRUE(confirmed);
+  EXPECT_EQ(confirmed->roundTrip, 1100ms - 1010ms);
+}
+
 // What the line's clock says is still on the line is neither timed out nor sent again on a negative
 // acknowledgement, which then named an earlier sending.
 TEST(SendWindow, AFrameStillOnTheLineIsNotSentAgain) {
