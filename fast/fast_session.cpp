@@ -141,6 +141,7 @@ void FastSession::OnAcknowledgement(const FrameHeader& header, std::size_t retur
     roundTrip_.Measure(confirmed->roundTrip);
     FollowLine(confirmed->writtenThrough, returnCharacters, confirmed->early);
   }
+  if (const std::optional<Duration> atMost = sendWindow_.TakeRoundTripAtMost()) roundTrip_.MeasureAtMost(*atMost);
   FollowClockInWindow(now_);
   if (header.hasNak && sendWindow_.Damaged(header.nak, now_)) tuner_.Lost(1);
 }

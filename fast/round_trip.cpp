@@ -18,10 +18,18 @@ Duration ResendTimeout::For(int frameTimeouts) const {
   return std::min(base * (1 << doublings), kLongestTimeout);
 }
 
-// The weights of RFC 6298: the smoothed time moves an eighth of the way, the variation a quarter.
 void RoundTrip::Measure(Duration sample) {
-  sample = std::max(sample, Duration{});
   backoffs_ = 0;
+  Follow(sample);
+}
+
+void RoundTrip::MeasureAtMost(Duration sample) {
+  if (!smoothed_ || sample > *smoothed_) Follow(sample);
+}
+
+// The weights of RFC 6298: the smoothed time moves an eighth of the way, the variation a quarter.
+void RoundTrip::Follow(Duration sample) {
+  sample = std::max(sample, Duration{});
   if (!smoothed_) {
     smoothed_ = sample;
     variation_ = sample / 2;

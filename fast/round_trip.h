@@ -23,6 +23,10 @@ struct ResendTimeout {
 class RoundTrip {
  public:
   void Measure(Duration sample);
+  // An acknowledgement that may answer one of several sendings came `sample` after the earliest of
+  // them had left: the round trip was at most that. It is taken only when it makes the time-out
+  // longer, and ends no back-off: a line slower than measured so far shows this way.
+  void MeasureAtMost(Duration sample);
   // A frame's acknowledgement did not come in time: the time-outs double until the next
   // measurement (an acknowledgement that may answer an earlier sending does not end it, or a line
   // slower than thought would keep its time-outs too short for good).
@@ -36,6 +40,8 @@ class RoundTrip {
   Duration variation() const { return variation_; }
 
  private:
+  void Follow(Duration sample);
+
   std::optional<Duration> smoothed_;
   Duration variation_{};
   int backoffs_ = 0;  // time-outs since the last measurement

@@ -33,7 +33,10 @@ StreamPiece SendWindow::Shorten(Frame& frame, std::size_t keep) {
 
 void SendWindow::Sent(Frame& frame, Timing timing) {
   frame.transmission = ++transmissions_;
-  if (frame.sendings++ == 0 || frame.sendingsLost) frame.mayHaveArrived = frame.transmission;
+  if (frame.sendings++ == 0 || frame.sendingsLost) {
+    frame.mayHaveArrived = frame.transmission;
+    frame.mayHaveArrivedLeft = timing.arrives;
+  }
   frame.sendingsLost = false;
   frame.resend = Resend::None;
   frame.arrives = timing.arrives;
@@ -67,6 +70,9 @@ void SendWindow::Confirm(Frame& frame, Instant now) {
       sampledTransmission_ = frame.transmission;
       confirmed.roundTrip = now - frame.arrives;
     }
+  } else {
+    const Duration atMost = now - frame.mayHaveArrivedLeft;
+    roundTripAtMost_ = std::max(roundTripAtMost_.value_or(atMost), atMost);
   }
   frame.acked = true;
   frame.resend = Resend::None;

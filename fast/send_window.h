@@ -32,6 +32,7 @@ class SendWindow {
     // The order of its earliest sending that may have arrived: an acknowledgement may answer any
     // sending since the last one known lost.
     std::uint64_t mayHaveArrived = 0;
+    Instant mayHaveArrivedLeft{};  // and when that sending left the line, by the clock at its write
     bool sendingsLost = false;  // every sending so far is known lost
     std::uint64_t sendings = 0;
     int timeouts = 0;  // how often its acknowledgement was overdue
@@ -78,6 +79,10 @@ class SendWindow {
     Duration roundTrip{};
   };
   std::optional<Confirmed> TakeConfirmed() { return std::exchange(confirmed_, std::nullopt); }
+  // Of the frames the acknowledgements since the last call confirmed whose sending that arrived is
+  // not known, the longest time from the earliest sending that may have arrived to its
+  // acknowledgement.
+  std::optional<Duration> TakeRoundTripAtMost() { return std::exchange(roundTripAtMost_, std::nullopt); }
   // The peer saw the frame `seq` damaged at `now`. True when that shows it lost: not when it was
   // already, nor when its latest sending is still on the line, for then the damaged one was an
   // earlier sending.
@@ -122,4 +127,5 @@ class SendWindow {
   std::uint64_t latestConfirmed_ = 0;  // transmission order of the latest sending surely arrived
   std::uint64_t sampledTransmission_ = 0;  // the sending the round trip in confirmed_ is of
   std::optional<Confirmed> confirmed_;
+  std::optional<Duration> roundTripAtMost_;
 };

@@ -31,6 +31,20 @@ TEST(RoundTrip, CoversTheVariationOfAStallingLine) {
   EXPECT_LT(trip.Timeout(kFloor).base, kTimerSlack + 1s);
 }
 
+// An acknowledgement that may answer either of two sendings tells only that the round trip was at
+// most the time since the first: taken when that is longer than measured, without ending a back-off.
+TEST(RoundTrip, AnAcknowledgementOfAFrameSentTwiceOnlyLengthensTheTimeOut) {
+  RoundTrip trip;
+  trip.Measure(10ms);
+  trip.TimedOut();
+  const Duration before = trip.Timeout(kFloor).base;
+  trip.MeasureAtMost(5ms);
+  EXPECT_EQ(trip.Timeout(kFloor).base, before);
+  trip.MeasureAtMost(4s);
+  EXPECT_GT(trip.Timeout(kFloor).base, kTimerSlack + 4s);
+  EXPECT_EQ(trip.Timeout(kFloor).backoffs, 1);
+}
+
 TEST(RoundTrip, NeverTimesOutBeforeTheFloor) {
   RoundTrip trip;
   for (int i = 0; i < 50; ++i) trip.Measure(1ms);

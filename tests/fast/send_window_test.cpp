@@ -199,6 +199,8 @@ TEST(SendWindow, MeasuresOnlyFramesSentOnce) {
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
   s.window.Acknowledge(2, 0, Instant(1s + 5ms));
   EXPECT_FALSE(s.window.TakeConfirmed());
+  // It may answer the first sending, which left at 11 ms.
+  EXPECT_EQ(s.window.TakeRoundTripAtMost(), 1s + 5ms - 11ms);
   s.window.Acknowledge(3, 0, Instant(1s + 20ms));
   const std::optional<SendWindow::Confirmed> third = s.window.TakeConfirmed();
   ASSERT_TRUE(third);
