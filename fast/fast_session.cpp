@@ -257,7 +257,7 @@ std::string FastSession::SwitchLineRate(int baud, Instant now) {
   roundTrip_ = RoundTrip();
   sendWindow_.ForgetTimeouts();
   // Coming back down from a rate that failed: what was written at it arrived garbled.
-  if (settings_.charactersPerSecond < oldRate) sendWindow_.LoseSentAfter(0);
+  if (settings_.charactersPerSecond < oldRate) sendWindow_.LoseAll();
   return {};
 }
 

@@ -169,7 +169,6 @@ class FastSession final : private RateChange::Line {
   std::uint64_t charactersWritten_ = 0;
   std::size_t previousFrameCharacters_ = 0;  // the length on the line of the peer's latest frame
   double clockSpeed_ = 1;  // how many times the line's rate the clock runs at
-  std::uint64_t raisedAfter_ = 0;  // the latest sending at the rate before the line was last raised
   std::uint64_t speedChangedAt_ = 0;  // charactersWritten_ when the clock last changed its speed
   Instant lastHeard_{};
   bool ackDue_ = false;

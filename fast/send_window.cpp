@@ -137,9 +137,9 @@ void SendWindow::ForgetTimeouts() {
   for (Frame& frame : frames_) frame.timeouts = 0;
 }
 
-void SendWindow::LoseSentAfter(std::uint64_t transmission) {
+void SendWindow::LoseAll() {
   for (Frame& frame : frames_) {
-    if (frame.acked || frame.transmission <= transmission) continue;
+    if (frame.acked) continue;
     frame.resend = Resend::Lost;
     frame.sendingsLost = true;
   }

@@ -93,11 +93,8 @@ class SendWindow {
 
   // The line's rate has changed: the time-outs at the old rate are not held against the frames.
   void ForgetTimeouts();
-  // Marks lost every frame not yet acknowledged whose latest sending came after the sending
-  // numbered `transmission`.
-  void LoseSentAfter(std::uint64_t transmission);
-  // The number of the latest sending.
-  std::uint64_t transmissions() const { return transmissions_; }
+  // Marks lost every frame not yet acknowledged, all its sendings known lost.
+  void LoseAll();
 
   // The oldest frame of `channel` marked to be sent again for `why`, or none.
   Frame* NextResend(Channel channel, Resend why);

@@ -111,15 +111,13 @@ TEST(SendWindow, OnlyTheOldestFrameTimesOutAndItsTimeOutDoubles) {
   EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(1s + 10ms + 90ms));
 }
 
-// Coming back from a rate that failed, what was sent at it arrived garbled: it is sent again at once,
-// and its acknowledgement then answers the new sending.
-TEST(SendWindow, BackFromAFailedRateWhatWasSentAtItIsLost) {
+// Coming back from a rate that failed, what was not acknowledged arrived garbled: it is sent again at
+// once, and its acknowledgement then answers the new sending.
+TEST(SendWindow, BackFromAFailedRateWhatWasNotAcknowledgedIsLost) {
   Sent s(3);
   s.window.Acknowledge(1, 0, Instant(50ms));
   s.window.TakeConfirmed();
-  s.window.LoseSentAfter(2);
-  EXPECT_EQ(s.Due(), (std::vector<std::uint8_t>{2}));
-  s.window.LoseSentAfter(1);
+  s.window.LoseAll();
   EXPECT_EQ(s.Due(), (std::vector<std::uint8_t>{1, 2}));
   s.window.Acknowledge(3, 0, Instant(1100ms));
   const std::optional<SendWindow::Confirmed> confirmed = s.window.TakeConfirmed();
