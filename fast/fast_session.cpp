@@ -68,9 +68,20 @@ void FastSession::OnTimer(Instant now) {
   CheckPeer(now);
   if (gone_) return;
   FollowClockInWindow(now);
-  // A late acknowledgement is no sign of damage: the frame counts as lost only once it shows as such.
-  if (sendWindow_.Expire(now, Timeout())) roundTrip_.TimedOut();
+  if (SendWindow::Frame* overdue = sendWindow_.Expire(now, Timeout())) OnOverdue(*overdue);
   Pump(now);
+}
+
+// A late acknowledgement is no sign of damage: the frame counts as lost only once it shows as such.
+// A probe shows that as well as the frame itself would, for a few characters: the line keeps order,
+// so the probe's acknowledgement tells whether the frame before it arrived.
+void FastSession::OnOverdue(SendWindow::Frame& frame) {
+  roundTrip_.TimedOut();
+  if (frame.piece.bytes.empty() || !sendWindow_.HasFrameRoom()) {
+    sendWindow_.MarkOverdue(frame);
+    return;
+  }
+  probe_ = Probe{.channel = frame.channel, .offset = frame.piece.offset};
 }
 
 bool FastSession::SendNick(std::string_view utf8) { return WakeIf(outgoing_.Queue(NickMessage{std::string(utf8)})); }
@@ -297,6 +308,10 @@ bool FastSession::WriteNextFrame(Instant now) {
       return true;
     }
   }
+  if (probe_) {
+    WriteProbe(now);
+    return true;
+  }
   if (ackDue_ || nakDue_ || now - lastSent_ >= settings_.keepaliveEvery) {
     WriteAckFrame(now);
     return true;
@@ -344,7 +359,14 @@ bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
   counters_.fileBytesSent += payload.fileBytes;
   sentRate_.Add(now, payload.fileBytes);
   Transmit(sendWindow_.Add(channel, {.offset = payload.offset, .bytes = std::move(payload.bytes)}), now);
+  probe_.reset();  // new data shows as well whether what went before it arrived
   return true;
+}
+
+// A data frame with no stream bytes, which the peer takes and acknowledges and passes over.
+void FastSession::WriteProbe(Instant now) {
+  Transmit(sendWindow_.Add(probe_->channel, {.offset = probe_->offset, .bytes = {}}), now);
+  probe_.reset();
 }
 
 void FastSession::WriteAckFrame(Instant now) {
@@ -434,7 +456,7 @@ void FastSession::CheckPeer(Instant now) {
 }
 
 bool FastSession::WritePending() const {
-  return ackDue_ || nakDue_ || sendWindow_.HasResendDue() || NewDataFits(Channel::Chat) ||
+  return ackDue_ || nakDue_ || probe_ || sendWindow_.HasResendDue() || NewDataFits(Channel::Chat) ||
          NewDataFits(Channel::Transfer);
 }
 

@@ -87,6 +87,12 @@ class FastSession final : private RateChange::Line {
     FileCheck received;
   };
 
+  // Where a probe goes: in the channel of the overdue frame, at its stream offset.
+  struct Probe {
+    Channel channel = Channel::Chat;
+    std::uint32_t offset = 0;
+  };
+
   void OnFrame(const DecodedFrame& frame);
   // `returnCharacters`: the frame that carried the acknowledgement and the one before it.
   void OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters);
@@ -116,6 +122,9 @@ class FastSession final : private RateChange::Line {
   // The stream bytes a new frame carries at most.
   std::size_t PieceRoom() const;
   void Resend(SendWindow::Frame& frame, Instant now);
+  // The oldest frame's acknowledgement is overdue.
+  void OnOverdue(SendWindow::Frame& frame);
+  void WriteProbe(Instant now);
   // Shortens `frame` to what a new frame carries now; what is cut off waits for new frames.
   void FitToLine(SendWindow::Frame& frame);
   void WriteAckFrame(Instant now);
@@ -174,6 +183,7 @@ class FastSession final : private RateChange::Line {
   bool ackDue_ = false;
   bool nakDue_ = false;
   bool urgentAck_ = false;  // a damaged frame or a gap to report before anything else
+  std::optional<Probe> probe_;  // due after an acknowledgement was overdue
   std::uint8_t nakSeq_ = 0;
   bool gone_ = false;
 

@@ -6,12 +6,14 @@
 #include "fast/sequence.h"
 
 bool SendWindow::HasRoom(std::size_t bytes, std::size_t limit) const {
-  return frames_.size() < kMaxFramesInFlight && unackedBytes_ + bytes <= limit;
+  return HasFrameRoom() && unackedBytes_ + bytes <= limit;
 }
+
+bool SendWindow::HasFrameRoom() const { return frames_.size() < kMaxFramesInFlight; }
 
 bool SendWindow::HoldsBefore(Channel channel, std::uint32_t end) const {
   return std::ranges::any_of(frames_, [&](const Frame& frame) {
-    return frame.channel == channel && !frame.acked && StreamBefore(frame.piece.offset, end);
+    return frame.channel == channel && !frame.acked && !frame.piece.bytes.empty() && StreamBefore(frame.piece.offset, end);
   });
 }
 
@@ -124,13 +126,12 @@ std::optional<Instant> SendWindow::NextDeadline(const ResendTimeout& timeout) co
   return oldest->leftAt + timeout.For(oldest->timeouts);
 }
 
-bool SendWindow::Expire(Instant now, const ResendTimeout& timeout) {
+SendWindow::Frame* SendWindow::Expire(Instant now, const ResendTimeout& timeout) {
   const std::optional<Instant> deadline = NextDeadline(timeout);
-  if (!deadline || *deadline > now) return false;
+  if (!deadline || *deadline > now) return nullptr;
   Frame& oldest = *std::ranges::find_if(frames_, [](const Frame& frame) { return !frame.acked; });
-  oldest.resend = Resend::TimedOut;
   ++oldest.timeouts;
-  return true;
+  return &oldest;
 }
 
 void SendWindow::ForgetTimeouts() {

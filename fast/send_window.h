@@ -51,6 +51,8 @@ class SendWindow {
   // True when a frame of `bytes` more fits: the payloads not yet acknowledged stay within `limit`
   // bytes and the frames within kMaxFramesInFlight.
   bool HasRoom(std::size_t bytes, std::size_t limit) const;
+  // True when a frame more fits within kMaxFramesInFlight.
+  bool HasFrameRoom() const;
 
   // Takes a new frame with the next sequence number; it is sent with Sent() right after.
   Frame& Add(Channel channel, StreamPiece piece);
@@ -87,9 +89,11 @@ class SendWindow {
   // already, nor when its latest sending is still on the line, for then the damaged one was an
   // earlier sending.
   bool Damaged(std::uint8_t seq, Instant now);
-  // Marks the oldest frame for sending again when its acknowledgement is overdue at `now`; true when
-  // it did.
-  bool Expire(Instant now, const ResendTimeout& timeout);
+  // The oldest frame when its acknowledgement is overdue at `now`, its time-outs counted; none
+  // otherwise.
+  Frame* Expire(Instant now, const ResendTimeout& timeout);
+  // Marks an overdue frame for sending again.
+  void MarkOverdue(Frame& frame) { frame.resend = Resend::TimedOut; }
 
   // The line's rate has changed: the time-outs at the old rate are not held against the frames.
   void ForgetTimeouts();

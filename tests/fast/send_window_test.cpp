@@ -38,6 +38,12 @@ struct Sent {
     }
     return due;
   }
+  // Marks the oldest frame for sending again if it is overdue at `at`.
+  bool TimeOut(Instant at) {
+    SendWindow::Frame* overdue = window.Expire(at, kTimeout);
+    if (overdue != nullptr) window.MarkOverdue(*overdue);
+    return overdue != nullptr;
+  }
   SendWindow::Frame* NextResend() {
     SendWindow::Frame* lost = window.NextResend(Channel::Transfer, SendWindow::Resend::Lost);
     return lost != nullptr ? lost : window.NextResend(Channel::Transfer, SendWindow::Resend::TimedOut);
@@ -97,13 +103,13 @@ TEST(SendWindow, OnlyTheOldestFrameTimesOutAndItsTimeOutDoubles) {
   EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(100ms));
   s.window.Acknowledge(1, 0, Instant(50ms));
   EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(101ms));
-  EXPECT_FALSE(s.window.Expire(Instant(100ms), kTimeout));
-  EXPECT_TRUE(s.window.Expire(Instant(101ms), kTimeout));
-  EXPECT_FALSE(s.window.Expire(Instant(5s), kTimeout));
+  EXPECT_FALSE(s.TimeOut(Instant(100ms)));
+  EXPECT_TRUE(s.TimeOut(Instant(101ms)));
+  EXPECT_FALSE(s.TimeOut(Instant(5s)));
   EXPECT_FALSE(s.window.NextDeadline(kTimeout));
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
   EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(1s + 10ms + 2 * 90ms));
-  ASSERT_TRUE(s.window.Expire(Instant(2s), kTimeout));
+  ASSERT_TRUE(s.TimeOut(Instant(2s)));
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
   EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(1s + 10ms + 4 * 90ms));
   // At another line rate the doubling starts again.
@@ -143,7 +149,7 @@ TEST(SendWindow, AFrameStillOnTheLineIsNotSentAgain) {
 // its two sendings may still be on their way.
 TEST(SendWindow, AFrameSentAgainShowsOnlyWhatCameBeforeItsFirstSending) {
   Sent s(3);
-  ASSERT_TRUE(s.window.Expire(Instant(100ms), kTimeout));
+  ASSERT_TRUE(s.TimeOut(Instant(100ms)));
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{0});
   EXPECT_EQ(s.window.Acknowledge(1, 0, Instant(1100ms)), 0u);
   EXPECT_TRUE(s.Due().empty());
@@ -155,7 +161,7 @@ TEST(SendWindow, AFrameSentAgainShowsOnlyWhatCameBeforeItsFirstSending) {
 // A frame that timed out and then shows as lost is sent again at once, and only then counts as lost.
 TEST(SendWindow, ATimedOutFrameFoundLostCountsThen) {
   Sent s(3);
-  ASSERT_TRUE(s.window.Expire(Instant(100ms), kTimeout));
+  ASSERT_TRUE(s.TimeOut(Instant(100ms)));
   EXPECT_EQ(s.window.NextResend(Channel::Transfer, SendWindow::Resend::TimedOut)->seq, 0);
   EXPECT_EQ(s.window.Acknowledge(0, 0b1, Instant(100ms)), 1u);
   EXPECT_EQ(s.window.Acknowledge(0, 0b1, Instant(100ms)), 0u);
@@ -193,7 +199,7 @@ TEST(SendWindow, MeasuresOnlyFramesSentOnce) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->roundTrip, 120ms);
   EXPECT_FALSE(first->early);
-  ASSERT_TRUE(s.window.Expire(Instant(200ms), kTimeout));
+  ASSERT_TRUE(s.TimeOut(Instant(200ms)));
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
   s.window.Acknowledge(2, 0, Instant(1s + 5ms));
   EXPECT_FALSE(s.window.TakeConfirmed());

@@ -55,16 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Stalls{"100 ms after 1 %", 0.01, 100ms}));
 
 // One stall of 2 s while four frames of 2 KiB are on their way, the characters held where the port's
-// count does not see them: only the oldest frame times out, and it alone is sent again; its late
-// acknowledgement lengthens the time-out of the others.
-TEST(StallingLine, OneLongStallSendsOneFrameAgain) {
+// count does not see them: only the oldest frame times out, a probe of a few characters goes in its
+// place, and nothing is sent again.
+TEST(StallingLine, OneLongStallSendsNothingAgain) {
   SimulatedPair pair({.settings = {}, .damage = {.uncounted = 64 * 1024}, .seed = 13});
   const std::string bytes = RandomBytes(64 * 1024, 14);
   ASSERT_TRUE(pair.a.Upload(1, bytes));
   pair.RunFor(3s);
   pair.lineToB().Pause(pair.now() + 100ms, 2s);
   ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, bytes); }, 30s));
-  EXPECT_EQ(pair.a.session.counters().framesResent, 1u);
+  EXPECT_EQ(pair.a.session.counters().framesResent, 0u);
 }
 
 }  // namespace
