@@ -351,6 +351,7 @@ bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
     cutOff.pop_front();
     FitToLine(frame);
     Transmit(frame, now);
+    probe_.reset();
     return true;
   }
   OutgoingStream::Payload payload = outgoing_.Next(channel, PieceRoom());

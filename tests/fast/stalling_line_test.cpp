@@ -67,4 +67,19 @@ TEST(StallingLine, OneLongStallSendsNothingAgain) {
   EXPECT_EQ(pair.a.session.counters().framesResent, 0u);
 }
 
+// The last frame of a file lost whole, nothing after it to show the gap: it times out, the probe's
+// acknowledgement shows it lost, and it is sent again once.
+TEST(StallingLine, ALostLastFrameIsFoundByAProbe) {
+  SimulatedPair pair({});
+  pair.lineToB().SetWriteFault([dropped = false](std::string bytes) mutable {
+    if (dropped || bytes.size() < 1000) return std::vector<std::string>{std::move(bytes)};
+    dropped = true;
+    return std::vector<std::string>{};
+  });
+  const std::string bytes = RandomBytes(1500, 15);
+  ASSERT_TRUE(pair.a.Upload(1, bytes));
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, bytes); }, 5s));
+  EXPECT_EQ(pair.a.session.counters().framesResent, 1u);
+}
+
 }  // namespace
