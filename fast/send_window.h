@@ -15,8 +15,9 @@
 
 // The data frames sent and not yet acknowledged, oldest first, and the rules that send them again:
 // at once when a frame sent later is known to have arrived (the line keeps order, so the earlier one
-// is lost) or when the peer reports it damaged, and when its acknowledgement is overdue; never while
-// the line's clock says its latest sending is still on the line.
+// is lost) or when the peer reports it damaged, and, when its acknowledgement is overdue, if the
+// session finds no probe to send in its place; never while the line's clock says its latest sending
+// is still on the line.
 class SendWindow {
  public:
   // Why a frame is to be sent again: it is surely lost, or only its acknowledgement is overdue.
@@ -67,8 +68,7 @@ class SendWindow {
 
   // Applies an acknowledgement that came at `now`: everything before `ack`, and the frames after it
   // that `received` marks. Returns how many frames it found lost (those that had only timed out
-  // included). An acknowledgement of frames never
-  // sent is ignored whole.
+  // included). An acknowledgement of frames never sent is ignored whole.
   std::size_t Acknowledge(std::uint8_t ack, std::uint16_t received, Instant now);
   // What the acknowledgements since the last call tell of the line, from the frames they confirmed
   // whose sending that arrived is known (sent once, or sent again after all earlier sendings were
