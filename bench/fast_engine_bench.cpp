@@ -1,7 +1,9 @@
 // Two fast-mode engines over a simulated 57600 8N1 line (5,760 characters/s each way), in simulated
 // time: 64 KiB files of random bytes one way and both ways at once, on a clean line, with one flipped
-// bit in 10,000, in 1,000 and in 100 characters, and with 16 ms stalls after 0.2 % of the characters;
-// and the time a chat message takes while three files go each way. Each case runs with several seeds (the
+// bit in 10,000, in 1,000 and in 100 characters, and with stalls that damage nothing (a pause of so
+// many ms after a share of the characters), the longest of them against 0.9 of what that line
+// carries; and the time a chat message takes while three files go each way. For each case, the
+// share of the data frames' characters that were sent again. Each case runs with several seeds (the
 // damage differs from run to run) and the worst run is held against the goal. The processor time of a
 // run, simulated line included, over the simulated time and the two ends, bounds what one end's engine
 // takes of a core at full speed.
@@ -37,8 +39,14 @@ double Seconds(Duration d) { return std::chrono::duration<double>(d).count(); }
 struct Run {
   double rate = 0;  // file bytes/s, 0 when the files did not arrive whole
   std::uint64_t resent = 0;
+  double resentShare = 0;  // of the characters of data frames
   double cpuShare = 0;  // of one core, per end
 };
+
+// What a line that stalls carries at 57600 baud: 0.9 of it is the goal.
+double StalledGoal(double share, Duration stall) {
+  return 0.9 / (1.0 / 5760 + share * Seconds(stall));
+}
 
 Run RunTransfer(const Case& c, std::uint64_t seed) {
   const std::clock_t cpuStart = std::clock();
@@ -53,9 +61,13 @@ Run RunTransfer(const Case& c, std::uint64_t seed) {
       },
       kGiveUp);
   const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  const FastCounters a = pair.a.session.counters();
+  const FastCounters b = pair.b.session.counters();
   return Run{
       .rate = done ? static_cast<double>(c.bothWays ? 2 * kFileSize : kFileSize) / Seconds(pair.now()) : 0,
-      .resent = pair.a.session.counters().framesResent + pair.b.session.counters().framesResent,
+      .resent = a.framesResent + b.framesResent,
+      .resentShare = static_cast<double>(a.dataCharactersResent + b.dataCharactersResent) /
+                     static_cast<double>(std::max<std::uint64_t>(1, a.dataCharactersSent + b.dataCharactersSent)),
       .cpuShare = cpuSeconds / Seconds(pair.now()) / 2,
   };
 }
@@ -73,26 +85,40 @@ bool ReportTransfers() {
       {"16 ms stall after 0.2 % of characters, both ways", {.stallRate = 0.002, .stall = 16ms}, true, 0},
       {"as above, one way, 12 KiB the port does not count",
        {.stallRate = 0.002, .stall = 16ms, .uncounted = kUncounted}, false, 0},
+      {"5 ms stall after 2 %, 12 KiB not counted", {.stallRate = 0.02, .stall = 5ms, .uncounted = kUncounted}, false,
+       StalledGoal(0.02, 5ms)},
+      {"50 ms stall after 0.2 %, 12 KiB not counted", {.stallRate = 0.002, .stall = 50ms, .uncounted = kUncounted},
+       false, StalledGoal(0.002, 50ms)},
+      {"16 ms stall after 2 %, 12 KiB not counted", {.stallRate = 0.02, .stall = 16ms, .uncounted = kUncounted}, false,
+       StalledGoal(0.02, 16ms)},
+      {"50 ms stall after 2 %, 12 KiB not counted", {.stallRate = 0.02, .stall = 50ms, .uncounted = kUncounted}, false,
+       StalledGoal(0.02, 50ms)},
+      {"100 ms stall after 1 %, 12 KiB not counted", {.stallRate = 0.01, .stall = 100ms, .uncounted = kUncounted},
+       false, StalledGoal(0.01, 100ms)},
+      {"50 ms stall after 2 %, both ways", {.stallRate = 0.02, .stall = 50ms, .uncounted = kUncounted}, true,
+       2 * StalledGoal(0.02, 50ms)},
       {"1 flipped bit in 1,000, one way, 12 KiB not counted", {.flippedBitRate = 1e-3, .uncounted = kUncounted}, false, 3800},
   };
   bool allMet = true;
-  std::printf("%-50s %8s %8s %8s %8s %7s %7s\n", "case (64 KiB, 10 runs)", "worst", "median", "best", "goal", "resent",
-              "cpu %");
+  std::printf("%-50s %8s %8s %8s %8s %7s %8s %7s\n", "case (64 KiB, 10 runs)", "worst", "median", "best", "goal", "resent",
+              "resent %", "cpu %");
   for (const Case& c : cases) {
     std::vector<double> rates;
     std::uint64_t resent = 0;
+    double resentShare = 0;
     double cpuShare = 0;
     for (int seed = 1; seed <= kRuns; ++seed) {
       const Run run = RunTransfer(c, static_cast<std::uint64_t>(seed));
       rates.push_back(run.rate);
       resent += run.resent;
+      resentShare = std::max(resentShare, run.resentShare);
       cpuShare = std::max(cpuShare, run.cpuShare);
     }
     std::sort(rates.begin(), rates.end());
     const bool met = rates.front() >= c.goal;
     allMet = allMet && met;
-    std::printf("%-50s %8.0f %8.0f %8.0f %8.0f %7.1f %7.3f %s\n", c.name, rates.front(), rates[rates.size() / 2],
-                rates.back(), c.goal, static_cast<double>(resent) / kRuns, 100 * cpuShare,
+    std::printf("%-50s %8.0f %8.0f %8.0f %8.0f %7.1f %8.2f %7.3f %s\n", c.name, rates.front(), rates[rates.size() / 2],
+                rates.back(), c.goal, static_cast<double>(resent) / kRuns, 100 * resentShare, 100 * cpuShare,
                 c.goal > 0 ? (met ? "met" : "MISSED") : "");
   }
   return allMet;

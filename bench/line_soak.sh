@@ -36,6 +36,9 @@
 #   are given to both programs. --no-token leaves out the one-token check, for a mode of the
 #   program that sends both ways at once. --expect-rate fails a run whose receiver's log does not
 #   settle on that line rate.
+# Each run's line also gives the characters the line carried from the sender over the file's size
+# (what was sent again shows above the frames' own overhead) and the longest time the receiver's
+# file did not grow.
 # Prints one line per run and a summary of each setting at each rate: runs ok, the median and the
 # worst bytes per second, and the median and the worst processor share of each program; exits 1
 # when a run failed. A failed run's folder (both logs, the simulator's
@@ -144,15 +147,43 @@ transfer_rate() {
     -v t2="$second" 'BEGIN { rate = n / (t1 - t0); if (t2 != "") rate += n / (t2 - t0 - after); printf "%.0f", rate }'
 }
 
+# note_growth RUN_FOLDER: keeps in the run folder's file "longest-pause" the longest time in seconds
+# that the receiver's file has not grown since it was created; uses received_size and grown_at of
+# the caller.
+note_growth() {
+  local size
+  size=$(find "$1/alan" -mindepth 1 -maxdepth 1 -type f -printf '%s\n' 2>/dev/null | head -1)
+  [ -n "$size" ] || { grown_at=$EPOCHREALTIME; return 0; }
+  if [ "$size" -ne "$received_size" ]; then
+    received_size=$size
+    grown_at=$EPOCHREALTIME
+    return 0
+  fi
+  awk -v t0="$grown_at" -v t1="$EPOCHREALTIME" -v worst="$(cat "$1/longest-pause")" \
+    'BEGIN { pause = t1 - t0; printf "%.1f\n", (pause > worst ? pause : worst) }' >"$1/longest-pause.new"
+  mv "$1/longest-pause.new" "$1/longest-pause"
+}
+
+# sender_line_share RUN_FOLDER: the characters the line carried from the sender over the file's
+# size, from the simulator's statistics: with the frames' own overhead about 1.02 in the fast mode,
+# and what is sent again on top of that.
+sender_line_share() {
+  awk -v size="$size" '$1 == "a->b:" { printf "%.3f", $2 / size }' "$1/simulator.err"
+}
+
 # await_transfer RUN_FOLDER DEADLINE: waits until every receiver has closed the file it created and
-# every sender has closed the file it sent, and prints why when one does not: the line went silent, the senders finished their files long
+# every sender has closed the file it sent, and prints why when one does not: the line went silent,
+# the senders finished their files long
 # before, or the time ran out.
 await_transfer() {
   local folder=$1 started=$SECONDS trace_size=-1 quiet_since=$SECONDS sender_reading=0 sender_done=""
+  local received_size=0 grown_at=$EPOCHREALTIME
+  echo 0 >"$folder/longest-pause"
   while :; do
     note_arrivals "$folder"
     # In the fast mode a sender ends its file once the receiver has said that it stored it.
     all_arrived "$folder" && ! sending && { note_arrivals "$folder"; return 0; }
+    note_growth "$folder"
     if sending; then
       sender_reading=1
     elif [ "$sender_reading" -eq 1 ] && [ -z "$sender_done" ]; then
@@ -325,9 +356,10 @@ run_once() {
   [ "$token_check" -eq 0 ] || faults+=$(token_faults "$folder/simulator.err")
   if [ -z "$faults" ]; then
     read -r sender_share receiver_share <<<"$shares"
-    printf '%-16s run %d/%d: %6s s, %5s bytes/s%s, processor %4s %% and %4s %% of a core%s, ok\n' \
+    printf '%-16s run %d/%d: %6s s, %5s bytes/s%s, processor %4s %% and %4s %% of a core%s, line from the sender %s times the file, received file still for %s s at most, ok\n' \
       "$1" "$2" "$runs" "$seconds" "$rate" "$line_rate" "$sender_share" "$receiver_share" \
-      "${second_file_after:+, the second file ${second_file_after} s after the first}"
+      "${second_file_after:+, the second file ${second_file_after} s after the first}" \
+      "$(sender_line_share "$folder")" "$(cat "$folder/longest-pause")"
     echo "ok $rate $shares" >"$work/results/$1-$2"
     rm -rf "$folder"
     return

@@ -3,8 +3,11 @@
 # line simulator, run for run on the same damage: run K of a setting gives all three the simulator
 # seed BASE + K, so each meets the same flipped bits and stalls at the same characters. Prints a
 # line per run with the three rates (bytes/s; "-" when the file did not arrive byte-exact or in
-# time) and the fast mode's ratio to lrzsz, then per setting the worst and the median of each and
-# whether the fast mode reached lrzsz's rate in every run.
+# time), the fast mode's ratio to lrzsz, the characters the line carried from the fast mode's sender
+# over the file's size and the longest time its received file did not grow; then per setting the
+# worst and the median of each, whether the fast mode reached lrzsz's rate in every run, its worst
+# run over what the line carries at 57600 baud (5,760 characters/s, less the pauses of a stall
+# setting), and the worst of its two other figures.
 # Usage: bench/side_by_side.sh [--runs N] [--size BYTES] [--seed BASE] [--no-legacy] [SETTING...]
 #   SETTING as bench/line_soak.sh takes it: "plain", "noise-P", "stall-MS-F", "burst-MS"; default
 #   plain noise-0.0001 noise-0.001 stall-16-0.002. The settings run at the same time, each on X
@@ -39,12 +42,26 @@ run_rate() {
     END { print rate == "" ? "-" : rate }'
 }
 
-# program_rate SETTING SEED [OPTIONS]: the program's rate in one run, or "-".
-program_rate() {
+# soak_figures: of the soak's one run line, the rate, the characters the line carried from the
+# sender over the file's size and the longest time the received file did not grow ("- - -" when the
+# run was not ok).
+soak_figures() {
+  awk '/ run 1\/1:/ && $NF == "ok" {
+      for (i = 2; i <= NF; i++) {
+        if ($i == "bytes/s,") rate = $(i - 1)
+        if ($i == "times" && $(i + 1) == "the") share = $(i - 1)
+        if ($i == "most,") pause = $(i - 3)
+      }
+    }
+    END { print rate == "" ? "- - -" : rate " " share " " pause }'
+}
+
+# program_figures SETTING SEED [OPTIONS]: the program's figures in one run (soak_figures).
+program_figures() {
   local soak_options=(--no-token)
   [ -z "${3:-}" ] || soak_options=(--options "$3")
-  # A run that fails makes the soak exit 1: its line says so, and the rate is "-".
-  "$here/line_soak.sh" --runs 1 --size "$size" --settings "$1" --seed "$2" "${soak_options[@]}" 2>&1 | run_rate || true
+  # A run that fails makes the soak exit 1: its line says so, and the figures are "-".
+  "$here/line_soak.sh" --runs 1 --size "$size" --settings "$1" --seed "$2" "${soak_options[@]}" 2>&1 | soak_figures || true
 }
 
 # lrzsz_rate SETTING SEED: lrzsz's rate in one run, or "-".
@@ -52,16 +69,27 @@ lrzsz_rate() {
   "$here/lrzsz_line.sh" --runs 1 --size "$size" --seed "$2" "$1" 2>&1 | run_rate || true
 }
 
+# carried_per_second SETTING: the characters per second a line of that setting carries at 57600
+# baud: every character takes its time, and a pause of MS ms follows a share F of them.
+carried_per_second() {
+  awk -v setting="$1" 'BEGIN {
+    per_character = 1 / 5760
+    if (setting ~ /^stall-[0-9.]+-[0-9.]+$/) { split(setting, part, "-"); per_character += part[3] * part[2] / 1000 }
+    else if (setting ~ /^stall-[0-9.]+$/) { split(setting, part, "-"); per_character += 0.02 * part[2] / 1000 }
+    printf "%.1f", 1 / per_character
+  }'
+}
+
 # run_setting SETTING: every run of one setting, a line each, into the work folder.
 run_setting() {
-  local run seed fast lrzsz old
+  local run seed fast share pause lrzsz old
   for run in $(seq "$runs"); do
     seed=$((base + run))
-    fast=$(program_rate "$1" "$seed")
+    read -r fast share pause <<<"$(program_figures "$1" "$seed")"
     lrzsz=$(lrzsz_rate "$1" "$seed")
     old="-"
-    [ "$legacy" -eq 0 ] || old=$(program_rate "$1" "$seed" --legacy)
-    echo "$1 $run $seed $fast $lrzsz $old"
+    [ "$legacy" -eq 0 ] || read -r old _ _ <<<"$(program_figures "$1" "$seed" --legacy)"
+    echo "$1 $run $seed $fast $lrzsz $old $share $pause"
   done >"$work/$1"
 }
 
@@ -69,14 +97,17 @@ for setting in "${settings[@]}"; do run_setting "$setting" & done
 wait
 
 echo "side_by_side: $size bytes at 57600 baud, seeds $((base + 1)) to $((base + runs))"
-printf '%-16s %4s %12s %7s %7s %7s %6s\n' setting run seed fast lrzsz legacy ratio
+printf '%-16s %4s %12s %7s %7s %7s %6s %6s %6s\n' setting run seed fast lrzsz legacy ratio line still
 for setting in "${settings[@]}"; do
   awk '{ ratio = ($4 != "-" && $5 != "-") ? sprintf("%.2f", $4 / $5) : "-"
-         printf "%-16s %4s %12s %7s %7s %7s %6s\n", $1, $2, $3, $4, $5, $6, ratio }' "$work/$setting"
+         printf "%-16s %4s %12s %7s %7s %7s %6s %6s %6s\n", $1, $2, $3, $4, $5, $6, ratio, $7, $8 }' "$work/$setting"
 done
+echo "line: characters the line carried from the fast mode's sender over the file's size;"
+echo "still: the longest time in seconds the fast mode's received file did not grow"
+
 echo
 for setting in "${settings[@]}"; do
-  awk -v setting="$setting" -v legacy="$legacy" '
+  awk -v setting="$setting" -v legacy="$legacy" -v carried="$(carried_per_second "$setting")" '
     function summary(column,   n, i, j, v, t) {
       n = 0
       for (i = 1; i <= NR; i++) if (rate[i, column] != "-") v[++n] = rate[i, column] + 0
@@ -85,9 +116,12 @@ for setting in "${settings[@]}"; do
       return sprintf("worst %d, median %d (%d of %d)", v[1], n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2, n, NR)
     }
     { for (c = 4; c <= 6; c++) rate[NR, c] = $c
-      if ($4 == "-" || ($5 != "-" && $4 + 0 < $5 + 0)) behind++ }
+      if ($4 == "-" || ($5 != "-" && $4 + 0 < $5 + 0)) behind++
+      if ($7 != "-" && $7 + 0 > line) line = $7 + 0
+      if ($8 != "-" && $8 + 0 > still) still = $8 + 0
+      if (NR == 1 || $4 == "-" || $4 + 0 < worst) worst = $4 + 0 }
     END {
-      printf "%s: fast %s; lrzsz %s; legacy %s; fast at least lrzsz in every run: %s\n", setting,
-        summary(4), summary(5), summary(6), behind ? "no (" behind " behind)" : "yes"
+      printf "%s: fast %s; lrzsz %s; legacy %s; fast at least lrzsz in every run: %s; worst fast run %.2f of what the line carries; fast line at most %.3f times the file, received file still for %.1f s at most\n", setting,
+        summary(4), summary(5), summary(6), behind ? "no (" behind " behind)" : "yes", worst / carried, line, still
     }' "$work/$setting"
 done

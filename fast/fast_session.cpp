@@ -67,8 +67,21 @@ void FastSession::OnTimer(Instant now) {
   now_ = now;
   CheckPeer(now);
   if (gone_) return;
-  tuner_.Lost(sendWindow_.Expire(now));
+  FollowClockInWindow(now);
+  if (SendWindow::Frame* overdue = sendWindow_.Expire(now, Timeout())) OnOverdue(*overdue);
   Pump(now);
+}
+
+// A late acknowledgement is no sign of damage: the frame counts as lost only once it shows as such.
+// A probe shows that as well as the frame itself would, for a few characters: the line keeps order,
+// so the probe's acknowledgement tells whether the frame before it arrived.
+void FastSession::OnOverdue(SendWindow::Frame& frame) {
+  roundTrip_.TimedOut();
+  if (frame.piece.bytes.empty() || !sendWindow_.HasFrameRoom()) {
+    sendWindow_.MarkOverdue(frame);
+    return;
+  }
+  probe_ = Probe{.channel = frame.channel, .offset = frame.piece.offset};
 }
 
 bool FastSession::SendNick(std::string_view utf8) { return WakeIf(outgoing_.Queue(NickMessage{std::string(utf8)})); }
@@ -144,10 +157,14 @@ void FastSession::OnFrame(const DecodedFrame& frame) {
 void FastSession::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
   tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received, now_));
   FinishAcknowledgedUploads();
-  if (const std::optional<Duration> lateness = sendWindow_.TakeLateness()) ackSlack_.Observe(*lateness);
-  if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed())
+  // The round trip is measured against the clock as it stood, which is what the time-outs run on.
+  if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed()) {
+    roundTrip_.Measure(confirmed->roundTrip);
     FollowLine(confirmed->writtenThrough, returnCharacters, confirmed->early);
-  if (header.hasNak && sendWindow_.Damaged(header.nak)) tuner_.Lost(1);
+  }
+  if (const std::optional<Duration> atMost = sendWindow_.TakeRoundTripAtMost()) roundTrip_.MeasureAtMost(*atMost);
+  FollowClockInWindow(now_);
+  if (header.hasNak && sendWindow_.Damaged(header.nak, now_)) tuner_.Lost(1);
 }
 
 void FastSession::FinishAcknowledgedUploads() {
@@ -285,8 +302,13 @@ std::string FastSession::SwitchLineRate(int baud, Instant now) {
   std::string refused = port_.SetRate(baud);
   if (!refused.empty()) return refused;
   const std::size_t unsent = UnsentOnLine(now);
+  const int oldRate = settings_.charactersPerSecond;
   settings_ = TimedForLine(settings_, baud / kBitsPerCharacter);
   lineFreeAt_ = now + LineTime(unsent);
+  roundTrip_ = RoundTrip();
+  sendWindow_.ForgetTimeouts();
+  // Coming back down from a rate that failed: what was written at it arrived garbled.
+  if (settings_.charactersPerSecond < oldRate) sendWindow_.LoseAll();
   return {};
 }
 
@@ -307,19 +329,28 @@ void FastSession::Pump(Instant now) {
   ScheduleWake(now);
 }
 
-// News of a damaged or missing frame goes first, on its own; then chat, sent again or new, then file
-// transfer, sent again or new, then an acknowledgement or keepalive on its own.
+// News of a damaged or missing frame goes first, on its own; then chat, then file transfer: in each
+// a frame known lost, else new data, else a frame whose acknowledgement is overdue (new data that
+// arrives shows as well whether the frame before it did); then an acknowledgement or keepalive.
 bool FastSession::WriteNextFrame(Instant now) {
   if (urgentAck_) {
     WriteAckFrame(now);
     return true;
   }
   for (const Channel channel : {Channel::Chat, Channel::Transfer}) {
-    if (SendWindow::Frame* frame = sendWindow_.NextResend(channel)) {
+    if (SendWindow::Frame* frame = sendWindow_.NextResend(channel, SendWindow::Resend::Lost)) {
       Resend(*frame, now);
       return true;
     }
     if (WriteNewDataFrame(channel, now)) return true;
+    if (SendWindow::Frame* frame = sendWindow_.NextResend(channel, SendWindow::Resend::TimedOut)) {
+      Resend(*frame, now);
+      return true;
+    }
+  }
+  if (probe_) {
+    WriteProbe(now);
+    return true;
   }
   if (ackDue_ || nakDue_ || now - lastSent_ >= settings_.keepaliveEvery) {
     WriteAckFrame(now);
@@ -344,7 +375,7 @@ std::size_t FastSession::PieceRoom() const { return framePayload() - kPieceOffse
 void FastSession::Resend(SendWindow::Frame& frame, Instant now) {
   FitToLine(frame);
   ++counters_.framesResent;
-  Transmit(frame, now);
+  counters_.dataCharactersResent += Transmit(frame, now);
 }
 
 void FastSession::FitToLine(SendWindow::Frame& frame) {
@@ -360,6 +391,7 @@ bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
     cutOff.pop_front();
     FitToLine(frame);
     Transmit(frame, now);
+    probe_.reset();
     return true;
   }
   OutgoingStream::Payload payload = outgoing_.Next(channel, PieceRoom());
@@ -379,9 +411,16 @@ bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
   const std::uint64_t writtenBefore = charactersWritten_;
   Transmit(frame, now);
   // Counted as the line carries them, over the frame's time on it, not as they are written ahead.
-  const Instant carried = frame.latestArrives;
+  const Instant carried = frame.arrives;
   sentRate_.Add(carried - LineTime(charactersWritten_ - writtenBefore), carried, payload.fileBytes);
+  probe_.reset();  // new data shows as well whether what went before it arrived
   return true;
+}
+
+// A data frame with no stream bytes, which the peer takes and acknowledges and passes over.
+void FastSession::WriteProbe(Instant now) {
+  Transmit(sendWindow_.Add(probe_->channel, {.offset = probe_->offset, .bytes = {}}), now);
+  probe_.reset();
 }
 
 void FastSession::WriteAckFrame(Instant now) {
@@ -389,23 +428,35 @@ void FastSession::WriteAckFrame(Instant now) {
   lastSent_ = now;
 }
 
-void FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
+std::size_t FastSession::Transmit(SendWindow::Frame& frame, Instant now) {
   FrameHeader header = AckHeader();
   header.hasData = true;
   header.seq = frame.seq;
   header.channel = frame.channel;
-  tuner_.Sent(WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes)));
-  // The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
-  // frame of that length of its own.
-  const std::size_t ackCharacters = 2 * EncodedFrameSize(settings_.maxPayload) + lowWater();
-  const Instant arrives = now + LineTime(UnsentOnLine(now));
-  const Instant expected = arrives + LineTime(ackCharacters);
-  sendWindow_.Sent(frame, {.arrives = arrives,
-                           .expected = expected,
-                           .deadline = expected + ackSlack_.slack(),
-                           .writtenThrough = charactersWritten_});
+  const std::size_t characters = WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes));
+  tuner_.Sent(characters);
+  sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
   ++counters_.framesSent;
+  counters_.dataCharactersSent += characters;
   lastSent_ = now;
+  return characters;
+}
+
+// A sending is still on the line while fewer characters were written after it than are still to
+// leave.
+void FastSession::FollowClockInWindow(Instant now) {
+  const std::size_t unsent = UnsentOnLine(now);
+  sendWindow_.FollowClock([&](std::uint64_t writtenThrough) -> std::optional<Instant> {
+    const std::uint64_t after = charactersWritten_ - writtenThrough;
+    if (after >= unsent) return std::nullopt;
+    return now + LineTime(unsent - static_cast<std::size_t>(after));
+  });
+}
+
+// The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
+// frame of that length of its own.
+ResendTimeout FastSession::Timeout() const {
+  return roundTrip_.Timeout(LineTime(2 * EncodedFrameSize(settings_.maxPayload) + lowWater()));
 }
 
 std::size_t FastSession::WriteFrame(const FrameHeader& header, std::string_view payload) {
@@ -459,7 +510,7 @@ void FastSession::CheckPeer(Instant now) {
 }
 
 bool FastSession::WritePending() const {
-  return ackDue_ || nakDue_ || sendWindow_.HasResendDue() || NewDataFits(Channel::Chat) ||
+  return ackDue_ || nakDue_ || probe_ || sendWindow_.HasResendDue() || NewDataFits(Channel::Chat) ||
          NewDataFits(Channel::Transfer);
 }
 
@@ -470,7 +521,7 @@ void FastSession::ScheduleWake(Instant now) {
   const Instant lineReady = now + LineTime(unsent > lowWater() ? unsent - lowWater() : 0);
   Instant wake = std::max(lastSent_ + settings_.keepaliveEvery, lineReady);
   if (settings_.peerKeepsAlive) wake = std::min(wake, lastHeard_ + settings_.peerGoneAfter);
-  if (const std::optional<Instant> deadline = sendWindow_.NextDeadline()) wake = std::min(wake, *deadline);
+  if (const std::optional<Instant> deadline = sendWindow_.NextDeadline(Timeout())) wake = std::min(wake, *deadline);
   if (const std::optional<Instant> rateStep = rates_.NextDeadline()) wake = std::min(wake, *rateStep);
   // While the answer to a rate proposal leaves, the switch waits for the line to empty; then for
   // the rate change's own time.

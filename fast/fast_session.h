@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "fast/ack_slack.h"
 #include "fast/checks.h"
 #include "fast/fast_interfaces.h"
 #include "fast/fast_settings.h"
@@ -20,6 +19,7 @@
 #include "fast/rate_change.h"
 #include "fast/rate_meter.h"
 #include "fast/receive_window.h"
+#include "fast/round_trip.h"
 #include "fast/send_window.h"
 #include "fast/stream_piece.h"
 #include "fast/stream_reassembler.h"
@@ -27,6 +27,8 @@
 struct FastCounters {
   std::uint64_t framesSent = 0;
   std::uint64_t framesResent = 0;
+  std::uint64_t dataCharactersSent = 0;  // on the line, data frames sent again included
+  std::uint64_t dataCharactersResent = 0;
   std::uint64_t framesDamaged = 0;   // received frames that failed a check
   std::uint64_t messagesRejected = 0;  // messages that broke a limit or came for a slot not open
   std::uint64_t fileBytesSent = 0;
@@ -98,6 +100,12 @@ class FastSession final : private RateChange::Line {
     std::uint32_t end = 0;
   };
 
+  // Where a probe goes: in the channel of the overdue frame, at its stream offset.
+  struct Probe {
+    Channel channel = Channel::Chat;
+    std::uint32_t offset = 0;
+  };
+
   void OnFrame(const DecodedFrame& frame);
   // `returnCharacters`: the frame that carried the acknowledgement and the one before it.
   void OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters);
@@ -132,10 +140,14 @@ class FastSession final : private RateChange::Line {
   // The stream bytes a new frame carries at most.
   std::size_t PieceRoom() const;
   void Resend(SendWindow::Frame& frame, Instant now);
+  // The oldest frame's acknowledgement is overdue.
+  void OnOverdue(SendWindow::Frame& frame);
+  void WriteProbe(Instant now);
   // Shortens `frame` to what a new frame carries now; what is cut off waits for new frames.
   void FitToLine(SendWindow::Frame& frame);
   void WriteAckFrame(Instant now);
-  void Transmit(SendWindow::Frame& frame, Instant now);
+  // Returns the characters written.
+  std::size_t Transmit(SendWindow::Frame& frame, Instant now);
   // Returns the bytes written.
   std::size_t WriteFrame(const FrameHeader& header, std::string_view payload);
   FrameHeader AckHeader() const;
@@ -146,6 +158,9 @@ class FastSession final : private RateChange::Line {
   Duration LineTime(std::size_t characters) const;
   // What is still to leave: the port's own count, or more where the line's clock says so.
   std::size_t UnsentOnLine(Instant now) const;
+  // Tells the frames not yet acknowledged when they leave the line, as it stands now.
+  void FollowClockInWindow(Instant now);
+  ResendTimeout Timeout() const;
   void CheckPeer(Instant now);
   void ScheduleWake(Instant now);
   // Asks for an immediate wake when something was queued; returns `queued`.
@@ -162,7 +177,7 @@ class FastSession final : private RateChange::Line {
   SendWindow sendWindow_;
   ReceiveWindow receiveWindow_;
   FrameLengthTuner tuner_;
-  AckSlack ackSlack_;
+  RoundTrip roundTrip_;
   OutgoingStream outgoing_;
   RateChange rates_;
   // By channel: chat, transfer.
@@ -190,6 +205,7 @@ class FastSession final : private RateChange::Line {
   bool ackDue_ = false;
   bool nakDue_ = false;
   bool urgentAck_ = false;  // a damaged frame or a gap to report before anything else
+  std::optional<Probe> probe_;  // due after an acknowledgement was overdue
   std::uint8_t nakSeq_ = 0;
   bool gone_ = false;
 

@@ -6,12 +6,14 @@
 #include "fast/sequence.h"
 
 bool SendWindow::HasRoom(std::size_t bytes, std::size_t limit) const {
-  return frames_.size() < kMaxFramesInFlight && unackedBytes_ + bytes <= limit;
+  return HasFrameRoom() && unackedBytes_ + bytes <= limit;
 }
+
+bool SendWindow::HasFrameRoom() const { return frames_.size() < kMaxFramesInFlight; }
 
 bool SendWindow::HoldsBefore(Channel channel, std::uint32_t end) const {
   return std::ranges::any_of(frames_, [&](const Frame& frame) {
-    return frame.channel == channel && !frame.acked && StreamBefore(frame.piece.offset, end);
+    return frame.channel == channel && !frame.acked && !frame.piece.bytes.empty() && StreamBefore(frame.piece.offset, end);
   });
 }
 
@@ -33,11 +35,22 @@ StreamPiece SendWindow::Shorten(Frame& frame, std::size_t keep) {
 
 void SendWindow::Sent(Frame& frame, Timing timing) {
   frame.transmission = ++transmissions_;
-  if (frame.sendings++ == 0) frame.firstExpected = timing.expected;
-  frame.resendDue = false;
-  frame.deadline = timing.deadline;
-  frame.latestArrives = timing.arrives;
+  if (frame.sendings++ == 0 || frame.sendingsLost) {
+    frame.mayHaveArrived = frame.transmission;
+    frame.mayHaveArrivedLeft = timing.arrives;
+  }
+  frame.sendingsLost = false;
+  frame.resend = Resend::None;
+  frame.arrives = timing.arrives;
+  frame.leftAt = timing.arrives;
   frame.writtenThrough = timing.writtenThrough;
+}
+
+void SendWindow::FollowClock(const std::function<std::optional<Instant>(std::uint64_t writtenThrough)>& leavesAt) {
+  for (Frame& frame : frames_) {
+    if (frame.acked) continue;
+    if (const std::optional<Instant> at = leavesAt(frame.writtenThrough)) frame.leftAt = std::max(frame.leftAt, *at);
+  }
 }
 
 SendWindow::Frame* SendWindow::Find(std::uint8_t seq) {
@@ -46,25 +59,27 @@ SendWindow::Frame* SendWindow::Find(std::uint8_t seq) {
   return index < frames_.size() ? &frames_[index] : nullptr;
 }
 
+// Only a frame whose sending that arrived is known tells how far the line has got and how long its
+// acknowledgement took: that of a frame sent again may answer any sending since the last one known
+// lost (Karn's rule).
 void SendWindow::Confirm(Frame& frame, Instant now) {
   if (frame.acked) return;
-  // An acknowledgement that comes before a second sending could have arrived answers the first one;
-  // only those tell how late acknowledgements are (the others may answer either sending).
-  if (frame.sendings == 1 || now < frame.latestArrives) {
-    const Duration late = now - frame.firstExpected;
-    lateness_ = lateness_ ? std::max(*lateness_, late) : late;
-  }
-  // A frame sent again may have arrived by any of its sendings, so only one sent once tells how far
-  // the line has got.
-  if (frame.sendings == 1) {
-    Confirmed& confirmed = confirmed_ ? *confirmed_ : confirmed_.emplace(Confirmed{0, false});
+  if (frame.mayHaveArrived == frame.transmission) {
+    Confirmed& confirmed = confirmed_ ? *confirmed_ : confirmed_.emplace();
     confirmed.writtenThrough = std::max(confirmed.writtenThrough, frame.writtenThrough);
-    confirmed.early = confirmed.early || now < frame.latestArrives;
+    confirmed.early = confirmed.early || now < frame.arrives;
+    if (frame.transmission > sampledTransmission_) {
+      sampledTransmission_ = frame.transmission;
+      confirmed.roundTrip = now - frame.arrives;
+    }
+  } else {
+    const Duration atMost = now - frame.mayHaveArrivedLeft;
+    roundTripAtMost_ = std::max(roundTripAtMost_.value_or(atMost), atMost);
   }
   frame.acked = true;
-  frame.resendDue = false;
+  frame.resend = Resend::None;
   unackedBytes_ -= frame.piece.bytes.size();
-  if (frame.transmission > latestConfirmed_) latestConfirmed_ = frame.transmission;
+  latestConfirmed_ = std::max(latestConfirmed_, frame.mayHaveArrived);
 }
 
 std::size_t SendWindow::Acknowledge(std::uint8_t ack, std::uint16_t received, Instant now) {
@@ -83,43 +98,60 @@ std::size_t SendWindow::Acknowledge(std::uint8_t ack, std::uint16_t received, In
 std::size_t SendWindow::MarkLostBefore(std::uint64_t transmission) {
   std::size_t lost = 0;
   for (Frame& frame : frames_) {
-    if (frame.acked || frame.resendDue || frame.transmission >= transmission) continue;
-    frame.resendDue = true;
+    if (frame.acked || frame.resend == Resend::Lost || frame.transmission >= transmission) continue;
+    frame.resend = Resend::Lost;
+    frame.sendingsLost = true;
     ++lost;
   }
   return lost;
 }
 
-bool SendWindow::Damaged(std::uint8_t seq) {
+bool SendWindow::Damaged(std::uint8_t seq, Instant now) {
   Frame* frame = Find(seq);
-  if (frame == nullptr || frame->acked || frame->resendDue) return false;
-  frame->resendDue = true;
+  if (frame == nullptr || frame->acked || frame->resend == Resend::Lost || frame->leftAt > now) return false;
+  frame->resend = Resend::Lost;
+  // Of several sendings, the damaged one may have been any but the latest.
+  frame->sendingsLost = frame->sendings == 1;
   return true;
 }
 
-std::size_t SendWindow::Expire(Instant now) {
-  std::size_t expired = 0;
-  for (Frame& frame : frames_) {
-    if (frame.acked || frame.resendDue || frame.deadline > now) continue;
-    frame.resendDue = true;
-    ++expired;
-  }
-  return expired;
+const SendWindow::Frame* SendWindow::OldestAwaited() const {
+  const auto oldest = std::ranges::find_if(frames_, [](const Frame& frame) { return !frame.acked; });
+  return oldest == frames_.end() || oldest->resend != Resend::None ? nullptr : &*oldest;
 }
 
-SendWindow::Frame* SendWindow::NextResend(Channel channel) {
+std::optional<Instant> SendWindow::NextDeadline(const ResendTimeout& timeout) const {
+  const Frame* oldest = OldestAwaited();
+  if (oldest == nullptr) return std::nullopt;
+  return oldest->leftAt + timeout.For(oldest->timeouts);
+}
+
+SendWindow::Frame* SendWindow::Expire(Instant now, const ResendTimeout& timeout) {
+  const std::optional<Instant> deadline = NextDeadline(timeout);
+  if (!deadline || *deadline > now) return nullptr;
+  Frame& oldest = *std::ranges::find_if(frames_, [](const Frame& frame) { return !frame.acked; });
+  ++oldest.timeouts;
+  return &oldest;
+}
+
+void SendWindow::ForgetTimeouts() {
+  for (Frame& frame : frames_) frame.timeouts = 0;
+}
+
+void SendWindow::LoseAll() {
+  for (Frame& frame : frames_) {
+    if (frame.acked) continue;
+    frame.resend = Resend::Lost;
+    frame.sendingsLost = true;
+  }
+}
+
+SendWindow::Frame* SendWindow::NextResend(Channel channel, Resend why) {
   for (Frame& frame : frames_)
-    if (frame.resendDue && frame.channel == channel) return &frame;
+    if (frame.resend == why && frame.channel == channel) return &frame;
   return nullptr;
 }
 
 bool SendWindow::HasResendDue() const {
-  return std::any_of(frames_.begin(), frames_.end(), [](const Frame& frame) { return frame.resendDue; });
-}
-
-std::optional<Instant> SendWindow::NextDeadline() const {
-  std::optional<Instant> next;
-  for (const Frame& frame : frames_)
-    if (!frame.acked && !frame.resendDue && (!next || frame.deadline < *next)) next = frame.deadline;
-  return next;
+  return std::ranges::any_of(frames_, [](const Frame& frame) { return frame.resend != Resend::None; });
 }

@@ -11,8 +11,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A sending at `at` that arrives 10 ms later, is expected back 90 ms after that and is due by 100 ms.
-SendWindow::Timing SentAt(Instant at) { return {.arrives = at + 10ms, .expected = at + 100ms, .deadline = at + 100ms}; }
+// A sending at `at` that has left the line and arrived 10 ms later.
+SendWindow::Timing SentAt(Instant at) { return {.arrives = at + 10ms}; }
+
+// Time-outs of 90 ms, not backed off.
+constexpr ResendTimeout kTimeout{.base = 90ms, .backoffs = 0};
 
 // A window with `count` frames sent one millisecond apart from 0 on.
 struct Sent {
@@ -21,7 +24,7 @@ struct Sent {
       window.Sent(window.Add(Channel::Transfer, {.offset = 0, .bytes = "skipped"}), {});
       window.Acknowledge(static_cast<std::uint8_t>(i + 1), 0, {});
     }
-    window.TakeLateness();
+    window.TakeConfirmed();
     for (std::size_t i = 0; i < count; ++i) {
       window.Sent(window.Add(Channel::Transfer, {.offset = 0, .bytes = "frame" + std::to_string(i)}), SentAt(Instant(std::chrono::milliseconds(i))));
     }
@@ -29,11 +32,21 @@ struct Sent {
   // Sends again, at 1 s, what is due.
   std::vector<std::uint8_t> Due() {
     std::vector<std::uint8_t> due;
-    while (SendWindow::Frame* frame = window.NextResend(Channel::Transfer)) {
+    while (SendWindow::Frame* frame = NextResend()) {
       due.push_back(frame->seq);
       window.Sent(*frame, SentAt(Instant(1s)));
     }
     return due;
+  }
+  // Marks the oldest frame for sending again if it is overdue at `at`.
+  bool TimeOut(Instant at) {
+    SendWindow::Frame* overdue = window.Expire(at, kTimeout);
+    if (overdue != nullptr) window.MarkOverdue(*overdue);
+    return overdue != nullptr;
+  }
+  SendWindow::Frame* NextResend() {
+    SendWindow::Frame* lost = window.NextResend(Channel::Transfer, SendWindow::Resend::Lost);
+    return lost != nullptr ? lost : window.NextResend(Channel::Transfer, SendWindow::Resend::TimedOut);
   }
   SendWindow window;
 };
@@ -85,20 +98,85 @@ TEST(SendWindow, ReceivedBitsOfFramesNeverSentAreIgnoredOneByOne) {
 
 TEST(SendWindow, ADamagedFrameIsSentAgainUnlessAlreadyAcknowledged) {
   Sent s(3);
-  EXPECT_TRUE(s.window.Damaged(1));
-  EXPECT_FALSE(s.window.Damaged(1));
+  EXPECT_TRUE(s.window.Damaged(1, kSoon));
+  EXPECT_FALSE(s.window.Damaged(1, kSoon));
   s.window.Acknowledge(1, 0b1, kSoon);
-  EXPECT_FALSE(s.window.Damaged(2));
-  EXPECT_FALSE(s.window.Damaged(9));
+  EXPECT_FALSE(s.window.Damaged(2, kSoon));
+  EXPECT_FALSE(s.window.Damaged(9, kSoon));
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
 }
 
-TEST(SendWindow, ALateAcknowledgementSendsAgainAtItsDeadline) {
+// Only the oldest frame is timed: the frames after it wait for its acknowledgement, and each time-out
+// of the same frame doubles its next one.
+TEST(SendWindow, OnlyTheOldestFrameTimesOutAndItsTimeOutDoubles) {
   Sent s(3);
-  EXPECT_EQ(s.window.NextDeadline(), Instant(100ms));
-  EXPECT_EQ(s.window.Expire(Instant(100ms) + 500us), 1u);
-  EXPECT_EQ(s.window.NextDeadline(), Instant(101ms));
+  EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(100ms));
+  s.window.Acknowledge(1, 0, Instant(50ms));
+  EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(101ms));
+  EXPECT_FALSE(s.TimeOut(Instant(100ms)));
+  EXPECT_TRUE(s.TimeOut(Instant(101ms)));
+  EXPECT_FALSE(s.TimeOut(Instant(5s)));
+  EXPECT_FALSE(s.window.NextDeadline(kTimeout));
+  EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
+  EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(1s + 10ms + 2 * 90ms));
+  ASSERT_TRUE(s.TimeOut(Instant(2s)));
+  EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
+  EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(1s + 10ms + 4 * 90ms));
+  // At another line rate the doubling starts again.
+  s.window.ForgetTimeouts();
+  EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(1s + 10ms + 90ms));
+}
+
+// Coming back from a rate that failed, what was not acknowledged arrived garbled: it is sent again at
+// once, and its acknowledgement then answers the new sending.
+TEST(SendWindow, BackFromAFailedRateWhatWasNotAcknowledgedIsLost) {
+  Sent s(3);
+  s.window.Acknowledge(1, 0, Instant(50ms));
+  s.window.TakeConfirmed();
+  s.window.LoseAll();
+  EXPECT_EQ(s.Due(), (std::vector<std::uint8_t>{1, 2}));
+  s.window.Acknowledge(3, 0, Instant(1100ms));
+  const std::optional<SendWindow::Confirmed> confirmed = s.window.TakeConfirmed();
+  ASSERT_TRUE(confirmed);
+  EXPECT_EQ(confirmed->roundTrip, 1100ms - 1010ms);
+}
+
+// What the line's clock says is still on the line is neither timed out nor sent again on a negative
+// acknowledgement, which then named an earlier sending.
+TEST(SendWindow, AFrameStillOnTheLineIsNotSentAgain) {
+  Sent s(2);
+  s.window.FollowClock([](std::uint64_t) { return Instant(3s); });
+  EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(3s + 90ms));
+  EXPECT_FALSE(s.window.Damaged(0, Instant(2s)));
+  // A clock that has since run ahead keeps the later time.
+  s.window.FollowClock([](std::uint64_t) { return Instant(1s); });
+  EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(3s + 90ms));
+  EXPECT_TRUE(s.window.Damaged(0, Instant(3s)));
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{0});
+}
+
+// The acknowledgement of a frame sent twice may answer its first sending: the frames written between
+// its two sendings may still be on their way.
+TEST(SendWindow, AFrameSentAgainShowsOnlyWhatCameBeforeItsFirstSending) {
+  Sent s(3);
+  ASSERT_TRUE(s.TimeOut(Instant(100ms)));
+  EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{0});
+  EXPECT_EQ(s.window.Acknowledge(1, 0, Instant(1100ms)), 0u);
+  EXPECT_TRUE(s.Due().empty());
+  // Frame 2, sent once, arrived: 1 is lost.
+  EXPECT_EQ(s.window.Acknowledge(1, 0b1, Instant(1200ms)), 1u);
+  EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
+}
+
+// A frame that timed out and then shows as lost is sent again at once, and only then counts as lost.
+TEST(SendWindow, ATimedOutFrameFoundLostCountsThen) {
+  Sent s(3);
+  ASSERT_TRUE(s.TimeOut(Instant(100ms)));
+  EXPECT_EQ(s.window.NextResend(Channel::Transfer, SendWindow::Resend::TimedOut)->seq, 0);
+  EXPECT_EQ(s.window.Acknowledge(0, 0b1, Instant(100ms)), 1u);
+  EXPECT_EQ(s.window.Acknowledge(0, 0b1, Instant(100ms)), 0u);
+  EXPECT_EQ(s.window.NextResend(Channel::Transfer, SendWindow::Resend::Lost)->seq, 0);
+  EXPECT_EQ(s.window.NextResend(Channel::Transfer, SendWindow::Resend::TimedOut), nullptr);
 }
 
 TEST(SendWindow, RoomIsCountedInBytesAndFrames) {
@@ -121,21 +199,37 @@ TEST(SendWindow, AShortenedFrameKeepsItsNumberAndGivesBackTheRest) {
   EXPECT_EQ(frame.seq, 0);
 }
 
-// Only an acknowledgement that surely answers a first sending tells how late acknowledgements come.
-TEST(SendWindow, MeasuresLatenessOnlyOnAcknowledgementsOfFirstSendings) {
+// The round trip runs from when the frame left the line to its acknowledgement, and only frames sent
+// once are measured; the line's progress likewise.
+TEST(SendWindow, MeasuresOnlyFramesSentOnce) {
   Sent s(3);
-  EXPECT_FALSE(s.window.TakeLateness());
+  EXPECT_FALSE(s.window.TakeConfirmed());
   s.window.Acknowledge(1, 0, Instant(130ms));
-  EXPECT_EQ(s.window.TakeLateness(), 30ms);
-  EXPECT_FALSE(s.window.TakeLateness());
-  s.window.Expire(Instant(200ms));
-  EXPECT_EQ(s.Due(), (std::vector<std::uint8_t>{1, 2}));
-  // Before the second sending of frame 1 can have arrived: it answers the first.
+  const std::optional<SendWindow::Confirmed> first = s.window.TakeConfirmed();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->roundTrip, 120ms);
+  EXPECT_FALSE(first->early);
+  ASSERT_TRUE(s.TimeOut(Instant(200ms)));
+  EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
   s.window.Acknowledge(2, 0, Instant(1s + 5ms));
-  EXPECT_EQ(s.window.TakeLateness(), 1s + 5ms - 101ms);
-  // Later it may answer either.
+  EXPECT_FALSE(s.window.TakeConfirmed());
+  // It may answer the first sending, which left at 11 ms.
+  EXPECT_EQ(s.window.TakeRoundTripAtMost(), 1s + 5ms - 11ms);
   s.window.Acknowledge(3, 0, Instant(1s + 20ms));
-  EXPECT_FALSE(s.window.TakeLateness());
+  const std::optional<SendWindow::Confirmed> third = s.window.TakeConfirmed();
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->roundTrip, 1s + 20ms - 12ms);
+}
+
+// Of several frames one acknowledgement confirms, the latest sent is measured; one that comes before
+// its frame can have arrived shows a line faster than the clock.
+TEST(SendWindow, MeasuresTheLatestFrameAnAcknowledgementConfirms) {
+  Sent s(3);
+  s.window.Acknowledge(3, 0, Instant(11ms) + 500us);
+  const std::optional<SendWindow::Confirmed> confirmed = s.window.TakeConfirmed();
+  ASSERT_TRUE(confirmed);
+  EXPECT_EQ(confirmed->roundTrip, -500us);
+  EXPECT_TRUE(confirmed->early);
 }
 
 }  // namespace

@@ -32,7 +32,10 @@ void SimulatedLine::Send(std::string_view bytes, Instant now) {
   std::uniform_real_distribution<double> chance(0.0, 1.0);
   std::uniform_int_distribution<int> bit(0, 7);
   for (char c : bytes) {
-    lineFreeAt_ = std::max(lineFreeAt_, now) + characterTime_;
+    Instant leaves = std::max(lineFreeAt_, now);
+    for (const auto& [from, until] : pauses_)
+      if (leaves >= from && leaves < until) leaves = until;
+    lineFreeAt_ = leaves + characterTime_;
     if (chance(random_) < damage_.flippedBitRate) c = static_cast<char>(c ^ (1 << bit(random_)));
     inFlight_.push_back({.arrival = lineFreeAt_, .byte = c, .sentAt = senderRate_});
     if (chance(random_) < damage_.stallRate) lineFreeAt_ += damage_.stall;

@@ -43,6 +43,8 @@ class SimulatedLine {
 
   void SetWriteFault(WriteFault fault) { fault_ = std::move(fault); }
   void SetDamage(Damage damage) { damage_ = damage; }
+  // The line stands still from `from` for `length`: characters that would leave meanwhile wait.
+  void Pause(Instant from, Duration length) { pauses_.push_back({from, from + length}); }
   // Characters written from now on leave at this rate.
   void SetSenderRate(int charactersPerSecond);
   // Characters arriving from now on are read at this rate.
@@ -70,4 +72,5 @@ class SimulatedLine {
   Instant lineFreeAt_{};
   WriteFault fault_;
   bool cut_ = false;
+  std::vector<std::pair<Instant, Instant>> pauses_;
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t kFileSize = 20'000;
+constexpr std::size_t kFileSize = 400'000;  // more than the widest window the unpaced cable lets the engine open
 constexpr std::int64_t kUnderWay = 2'000;
 constexpr SessionOptions kThreeWires{.fastMode = true, .peerSilenceEnds = true};
 
