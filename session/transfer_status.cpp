@@ -38,7 +38,9 @@ TransferStatus::Slot TransferStatus::SlotOf(int index) const {
     return {upload.active, LastComponent(upload.path), std::min(upload.sent, upload.size), upload.size};
   }
   const DownloadSlot& download = state_.downloads[index - kSlotCount];
-  return {download.active, download.path, download.received, download.size};
+  // A hostile announced size beyond any file is shown as the largest a file can have.
+  constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  return {download.active, download.path, download.received, static_cast<std::int64_t>(std::min(download.size, kLargest))};
 }
 
 void TransferStatus::Refresh() {
