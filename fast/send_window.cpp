@@ -65,7 +65,7 @@ SendWindow::Frame* SendWindow::Find(std::uint8_t seq) {
 void SendWindow::Confirm(Frame& frame, Instant now) {
   if (frame.acked) return;
   if (frame.mayHaveArrived == frame.transmission) {
-    Confirmed& confirmed = confirmed_ ? *confirmed_ : confirmed_.emplace();
+    Confirmed& confirmed = confirmed_ ? *confirmed_ : confirmed_.emplace(Confirmed{});
     confirmed.writtenThrough = std::max(confirmed.writtenThrough, frame.writtenThrough);
     confirmed.early = confirmed.early || now < frame.arrives;
     if (frame.transmission > sampledTransmission_) {
