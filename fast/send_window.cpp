@@ -123,7 +123,9 @@ const SendWindow::Frame* SendWindow::OldestAwaited() const {
 std::optional<Instant> SendWindow::NextDeadline(const ResendTimeout& timeout) const {
   const Frame* oldest = OldestAwaited();
   if (oldest == nullptr) return std::nullopt;
-  return oldest->leftAt + timeout.For(oldest->timeouts);
+  // Once the back-off is at its longest, counting from the sending alone would leave the deadline
+  // in the past: a frame still unanswered would be found overdue again at every wake.
+  return std::max(oldest->leftAt, oldest->overdueAt) + timeout.For(oldest->timeouts);
 }
 
 SendWindow::Frame* SendWindow::Expire(Instant now, const ResendTimeout& timeout) {
@@ -131,6 +133,7 @@ SendWindow::Frame* SendWindow::Expire(Instant now, const ResendTimeout& timeout)
   if (!deadline || *deadline > now) return nullptr;
   Frame& oldest = *std::ranges::find_if(frames_, [](const Frame& frame) { return !frame.acked; });
   ++oldest.timeouts;
+  oldest.overdueAt = now;
   return &oldest;
 }
 

@@ -37,6 +37,7 @@ class SendWindow {
     bool sendingsLost = false;  // every sending so far is known lost
     std::uint64_t sendings = 0;
     int timeouts = 0;  // how often its acknowledgement was overdue
+    Instant overdueAt{};  // when it last was: the next time-out counts from then
     Instant arrives{};  // when the latest sending reaches the peer at the earliest, by the clock at its write
     Instant leftAt{};   // when the latest sending leaves the line, by the clock as it stands now
     std::uint64_t writtenThrough = 0;  // characters this end had written when the latest sending was

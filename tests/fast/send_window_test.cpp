@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "fast/sequence.h"
@@ -121,10 +122,27 @@ TEST(SendWindow, OnlyTheOldestFrameTimesOutAndItsTimeOutDoubles) {
   EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(1s + 10ms + 2 * 90ms));
   ASSERT_TRUE(s.TimeOut(Instant(2s)));
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
-  EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(1s + 10ms + 4 * 90ms));
+  // Counted from the later of the sending and the time-out.
+  EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(2s + 4 * 90ms));
   // At another line rate the doubling starts again.
   s.window.ForgetTimeouts();
-  EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(1s + 10ms + 90ms));
+  EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(2s + 90ms));
+}
+
+// Past the longest back-off a frame that is never answered still times out only once a time-out:
+// a deadline counted from its sending alone would stay in the past, and the timer would wake at once,
+// again and again.
+TEST(SendWindow, AtTheLongestBackOffEachTimeOutCountsFromTheLast) {
+  Sent s(1);
+  Instant now(0ms);
+  for (int timeout = 0; timeout < 10; ++timeout) {
+    const std::optional<Instant> deadline = s.window.NextDeadline(kTimeout);
+    ASSERT_TRUE(deadline);
+    ASSERT_GT(*deadline, now) << "time-out " << timeout;
+    now = *deadline;
+    ASSERT_NE(s.window.Expire(now, kTimeout), nullptr);
+  }
+  EXPECT_EQ(s.window.NextDeadline(kTimeout), now + 64 * 90ms);
 }
 
 // Coming back from a rate that failed, what was not acknowledged arrived garbled: it is sent again at
