@@ -107,7 +107,10 @@ std::string TransferStatus::Direction(const char* way, int first, Instant now) {
     const Slot slot = SlotOf(index);
     if (!slot.active) continue;
     ++files;
-    left += std::max<std::int64_t>(slot.size - slot.done, 0);
+    // Held at the largest count: a hostile announced size may be near it in more than one slot.
+    const std::int64_t remaining = std::max<std::int64_t>(slot.size - slot.done, 0);
+    left = remaining > std::numeric_limits<std::int64_t>::max() - left ? std::numeric_limits<std::int64_t>::max()
+                                                                       : left + remaining;
   }
   if (files == 0) return {};
   const double rate = WayRate(first, now);
