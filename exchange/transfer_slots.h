@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ports/file_access.h"
+#include "ports/file_transfer.h"
 
 // One outgoing file. Sizes and counts are 64-bit; only the size header is cut to 28 bits.
 struct UploadSlot {
@@ -38,5 +39,3 @@ struct DownloadSlot {
   int damagedPackets = 0;  // data packets whose payload was not 1 to 3 bytes in hex digits
   bool failed = false;  // the file could not be created or written: what arrives is discarded
 };
-
-inline constexpr int kSlotCount = 3;

@@ -103,7 +103,7 @@ bool FastSession::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& so
 }
 
 bool FastSession::ContinueDownload(int slot, FileCheck receivedSoFar) {
-  if (slot < 1 || slot > kSlots) return false;
+  if (slot < 1 || slot > kSlotCount) return false;
   Download& download = downloads_[static_cast<std::size_t>(slot - 1)];
   if (download.open) return false;
   download = Download{.open = true, .received = receivedSoFar};

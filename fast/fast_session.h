@@ -184,11 +184,11 @@ class FastSession final : private RateChange::Line {
   std::array<StreamReassembler, 2> reassemblers_;
   std::array<MessageReader, 2> messages_;
   std::array<std::deque<StreamPiece>, 2> cutOff_;  // stream bytes cut off frames sent again
-  std::array<Download, kSlots> downloads_{};
+  std::array<Download, kSlotCount> downloads_{};
   std::deque<Closing> closing_;  // oldest first
   // By upload slot: files read to their end whose outcome the peer, which promised to tell, has not
   // told yet. The peer tells in the order the files were closed, so an outcome is for the oldest.
-  std::array<int, kSlots> untold_{};
+  std::array<int, kSlotCount> untold_{};
 
   Instant now_{};  // the time of the call being handled
   Instant lastSent_{};

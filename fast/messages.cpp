@@ -32,7 +32,7 @@ std::string Header(std::uint8_t kind, std::size_t bodyLength) {
 
 std::uint8_t SlotKind(std::uint8_t base, int slot) { return static_cast<std::uint8_t>(base + slot); }
 
-bool ValidSlot(int slot) { return slot >= 1 && slot <= kSlots; }
+bool ValidSlot(int slot) { return slot >= 1 && slot <= kSlotCount; }
 
 std::string WithHeader(std::uint8_t kind, std::string body) { return Header(kind, body.size()) + body; }
 

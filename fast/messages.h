@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "ports/file_transfer.h"
+
 // The messages that cross in the fast mode. They follow one another in one ordered byte stream, which
 // the frames carry in pieces; a message may span frames. Each is a kind byte, a 16-bit body length
 // and the body.
@@ -15,14 +17,6 @@ inline constexpr std::size_t kMessageHeaderSize = 3;
 inline constexpr std::size_t kMaxMessageBody = 0xFFFF;
 inline constexpr std::size_t kMaxTextBytes = kMaxMessageBody;  // a nickname or a chat message, UTF-8
 inline constexpr std::size_t kMaxNameBytes = 4096;             // a file name, UTF-8
-inline constexpr int kSlots = 3;
-
-// What the close of a file carries: how many bytes it had and the CRC-32 of them all.
-struct FileCheck {
-  std::uint64_t length = 0;
-  std::uint32_t crc32 = 0;
-  friend bool operator==(const FileCheck&, const FileCheck&) = default;
-};
 
 // How a download ended: the bytes handed over, and the count and CRC-32 of the sender's close, or
 // nothing when a new announcement in the slot ended it.
@@ -61,12 +55,6 @@ struct CloseMessage {
   friend bool operator==(const CloseMessage&, const CloseMessage&) = default;
 };
 
-// What became of a file at its receiver, who tells the sender as soon as it knows.
-enum class FileOutcome : std::uint8_t {
-  Stored = 0,     // every byte reached the disk and the file's checks held: logged as saved
-  NotWhole = 1,   // stored with the bytes that arrived, which are not those sent
-  NotStored = 2,  // refused, or its creation or a write failed: the sender stops sending it
-};
 struct OutcomeMessage {
   int slot = 1;
   FileOutcome outcome = FileOutcome::Stored;

@@ -9,7 +9,7 @@ namespace {
 // Less room than this at the end of a payload is not worth a data message of its own.
 constexpr std::size_t kLeastDataMessage = kMessageHeaderSize + 8;
 
-bool SlotInRange(int slot) { return slot >= 1 && slot <= kSlots; }
+bool SlotInRange(int slot) { return slot >= 1 && slot <= kSlotCount; }
 
 }  // namespace
 

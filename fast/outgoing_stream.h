@@ -69,6 +69,6 @@ class OutgoingStream {
   std::string chatQueue_;      // encoded messages not yet in a frame
   std::string transferQueue_;
   std::array<std::uint32_t, 2> nextOffset_{};
-  std::array<Upload, kSlots> uploads_{};
+  std::array<Upload, kSlotCount> uploads_{};
   std::size_t uploadTurn_ = 0;  // the slot index served next
 };

@@ -110,7 +110,7 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
   }
 
   bool& Open(int slot, const char* what) {
-    if (slot < 1 || slot > kSlots) {
+    if (slot < 1 || slot > kSlotCount) {
       problem = std::string(what) + " in slot " + std::to_string(slot);
       return outOfRange_;
     }
@@ -125,7 +125,7 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
 
  private:
   SimulatedLine line_;
-  std::array<bool, kSlots> open_{};
+  std::array<bool, kSlotCount> open_{};
   bool outOfRange_ = false;
 
  public:
