@@ -102,12 +102,9 @@ bool FastSession::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& so
   return WakeIf(outgoing_.ContinueUpload(slot, sentSoFar, source));
 }
 
-bool FastSession::ContinueDownload(int slot, FileCheck receivedSoFar) {
+bool FastSession::ContinueDownload(int slot) {
   if (slot < 1 || slot > kSlotCount) return false;
-  Download& download = downloads_[static_cast<std::size_t>(slot - 1)];
-  if (download.open) return false;
-  download = Download{.open = true, .received = receivedSoFar};
-  return true;
+  return !std::exchange(downloadOpen_[static_cast<std::size_t>(slot - 1)], true);
 }
 
 // A frame never takes much longer on the line than a chat message may wait behind it.
@@ -219,12 +216,10 @@ void FastSession::OnMessage(Message message) {
                  [this](TypingMessage&) { events_.LogTypingNotice(); },
                  [this](ChatMessage& m) { events_.LogPeerMessage(m.text); },
                  [this](AnnounceMessage& m) {
-                   Download& download = downloads_[static_cast<std::size_t>(m.slot - 1)];
                    // A conforming peer closes a slot before it announces the next file in it.
-                   if (download.open) {
-                     events_.CloseDownload(m.slot, {.received = download.received, .sent = std::nullopt});
+                   if (std::exchange(downloadOpen_[static_cast<std::size_t>(m.slot - 1)], true)) {
+                     events_.CloseDownload(m.slot, {.sent = std::nullopt});
                    }
-                   download = Download{.open = true, .received = {}};
                    events_.AcceptDownload(m.slot, m.size, m.name);
                  },
                  [this](DataMessage& m) { OnDownloadData(m); },
@@ -237,25 +232,20 @@ void FastSession::OnMessage(Message message) {
 }
 
 void FastSession::OnDownloadData(DataMessage& data) {
-  Download& download = downloads_[static_cast<std::size_t>(data.slot - 1)];
-  if (!download.open) {
+  if (!downloadOpen_[static_cast<std::size_t>(data.slot - 1)]) {
     ++counters_.messagesRejected;
     return;
   }
-  download.received.length += data.bytes.size();
-  download.received.crc32 = Crc32(data.bytes, download.received.crc32);
   counters_.fileBytesReceived += data.bytes.size();
   events_.WriteDownloadData(data.slot, data.bytes);
 }
 
 void FastSession::OnDownloadClose(const CloseMessage& close) {
-  Download& download = downloads_[static_cast<std::size_t>(close.slot - 1)];
-  if (!download.open) {
+  if (!std::exchange(downloadOpen_[static_cast<std::size_t>(close.slot - 1)], false)) {
     ++counters_.messagesRejected;
     return;
   }
-  download.open = false;
-  events_.CloseDownload(close.slot, {.received = download.received, .sent = close.check});
+  events_.CloseDownload(close.slot, {.sent = close.check});
 }
 
 // Only a peer that promised to tell speaks of a known file: another may name one sent before. An

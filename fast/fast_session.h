@@ -63,7 +63,7 @@ class FastSession final : private RateChange::Line {
   // new announcement, and its close checks the whole file, the bytes sent before the switch included.
   // False when the slot is busy (or open) or outside 1 to 3.
   bool ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source);
-  bool ContinueDownload(int slot, FileCheck receivedSoFar);
+  bool ContinueDownload(int slot);
 
   FastCounters counters() const;
   // Bytes per second over the last few seconds, counted as the line carried them: the file bytes sent
@@ -90,10 +90,6 @@ class FastSession final : private RateChange::Line {
   void SetPayloadFault(std::function<void(std::string&)> fault) { payloadFault_ = std::move(fault); }
 
  private:
-  struct Download {
-    bool open = false;
-    FileCheck received;
-  };
   // An upload whose close is queued, and the transfer stream's offset just past it.
   struct Closing {
     int slot = 0;
@@ -184,7 +180,7 @@ class FastSession final : private RateChange::Line {
   std::array<StreamReassembler, 2> reassemblers_;
   std::array<MessageReader, 2> messages_;
   std::array<std::deque<StreamPiece>, 2> cutOff_;  // stream bytes cut off frames sent again
-  std::array<Download, kSlotCount> downloads_{};
+  std::array<bool, kSlotCount> downloadOpen_{};
   std::deque<Closing> closing_;  // oldest first
   // By upload slot: files read to their end whose outcome the peer, which promised to tell, has not
   // told yet. The peer tells in the order the files were closed, so an outcome is for the oldest.

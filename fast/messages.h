@@ -18,14 +18,6 @@ inline constexpr std::size_t kMaxMessageBody = 0xFFFF;
 inline constexpr std::size_t kMaxTextBytes = kMaxMessageBody;  // a nickname or a chat message, UTF-8
 inline constexpr std::size_t kMaxNameBytes = 4096;             // a file name, UTF-8
 
-// How a download ended: the bytes handed over, and the count and CRC-32 of the sender's close, or
-// nothing when a new announcement in the slot ended it.
-struct DownloadEnd {
-  FileCheck received;
-  std::optional<FileCheck> sent;
-  bool intact() const { return sent == received; }
-};
-
 struct NickMessage {
   std::string text;
   friend bool operator==(const NickMessage&, const NickMessage&) = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 // What the layers say to one another about the files that cross: how many move at once each way,
 // the check that shows a file arrived as it was sent, and what became of it at its receiver.
@@ -21,4 +22,10 @@ enum class FileOutcome : std::uint8_t {
   Stored = 0,     // every byte reached the disk and the file's checks held: logged as saved
   NotWhole = 1,   // stored with the bytes that arrived, which are not those sent
   NotStored = 2,  // refused, or its creation or a write failed: the sender stops sending it
+};
+
+// How a download ended in the fast mode: the count and CRC-32 that the sender's close carried, or
+// nothing when a new announcement in the slot ended it. The receiver compares them with its own.
+struct DownloadEnd {
+  std::optional<FileCheck> sent;
 };

@@ -94,7 +94,7 @@ void FastEnd::CarryOverFiles() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = state_.downloads[slot];
     if (!download.active) continue;
-    session_.ContinueDownload(slot + 1, {static_cast<std::uint64_t>(download.received), download.receivedCrc});
+    session_.ContinueDownload(slot + 1);
     if (download.failed) Outcome(slot, FileOutcome::NotStored, {});
   }
 }

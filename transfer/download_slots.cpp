@@ -170,9 +170,16 @@ bool DownloadSlots::MatchesSize(int slot, bool exact) const {
                : MatchesAnnouncedSize(download.received, static_cast<std::int64_t>(download.size));
 }
 
+FileCheck DownloadSlots::Received(int slot) const {
+  const DownloadSlot& download = state_.downloads[slot];
+  return {.length = static_cast<std::uint64_t>(download.received), .crc32 = download.receivedCrc};
+}
+
+bool DownloadSlots::Intact(int slot, const DownloadEnd& end) const { return end.sent == Received(slot); }
+
 bool DownloadSlots::Whole(int slot, const std::optional<DownloadEnd>& checked) const {
   return state_.downloads[slot].damagedPackets == 0 && MatchesSize(slot, checked.has_value()) &&
-         (!checked || checked->intact());
+         (!checked || Intact(slot, *checked));
 }
 
 // "başarıyla kaydedildi" only when the file is whole (Whole) and every byte reached the disk.
@@ -194,13 +201,14 @@ std::string DownloadSlots::CloseLine(int slot, bool closed, const std::optional<
                                                       .sizeDiffers = !sizeMatches,
                                                       .damagedPackets = download.damagedPackets});
   }
-  if (!checked || checked->intact()) return DownloadSavedLine(shown, download.path);
+  if (!checked || Intact(slot, *checked)) return DownloadSavedLine(shown, download.path);
   if (!checked->sent) return DownloadNotClosedLine(shown, download.path);
   const FileCheck& sent = *checked->sent;
+  const FileCheck arrived = Received(slot);
   return DownloadCheckFailedLine(shown, download.path, {.sentCount = sent.length,
-                                                        .receivedCount = checked->received.length,
-                                                        .countMatches = sent.length == checked->received.length,
-                                                        .crcMatches = sent.crc32 == checked->received.crc32});
+                                                        .receivedCount = arrived.length,
+                                                        .countMatches = sent.length == arrived.length,
+                                                        .crcMatches = sent.crc32 == arrived.crc32});
 }
 
 void DownloadSlots::PeerGone() {

@@ -65,6 +65,9 @@ class DownloadSlots final : private DownloadWire {
   void Refuse(int slot, const std::string& line, std::string_view reason);
   // True when the file holds exactly what was announced, every packet whole, and the whole-file check
   // (where the mode has one) matches.
+  // The count and CRC-32 of what arrived in `slot`, and whether the sender's close matches them.
+  FileCheck Received(int slot) const;
+  bool Intact(int slot, const DownloadEnd& end) const;
   bool Whole(int slot, const std::optional<DownloadEnd>& checked) const;
   bool MatchesSize(int slot, bool exact) const;
   void TellClosed(int slot, bool closed, const std::optional<DownloadEnd>& checked);

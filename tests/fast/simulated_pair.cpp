@@ -43,7 +43,7 @@ void SimulatedEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view
 void SimulatedEnd::WriteDownloadData(int slot, std::string_view bytes) { Current(slot).bytes += bytes; }
 
 void SimulatedEnd::CloseDownload(int slot, const DownloadEnd& end) {
-  Current(slot).intact = end.intact();
+  Current(slot).intact = end.sent == FileCheck{.length = Current(slot).bytes.size(), .crc32 = Crc32(Current(slot).bytes)};
   Current(slot).end = end;
   Current(slot).closedAt = now_;
 }
@@ -60,7 +60,7 @@ bool SimulatedEnd::ContinueUpload(int slot, std::string_view before, std::string
 }
 
 bool SimulatedEnd::ContinueDownload(int slot, std::string_view before) {
-  if (!session.ContinueDownload(slot, {.length = before.size(), .crc32 = Crc32(before)})) return false;
+  if (!session.ContinueDownload(slot)) return false;
   received.downloads[static_cast<std::size_t>(slot - 1)].push_back({.announcedSize = 0, .name = {}, .bytes = std::string(before), .intact = {}, .end = {}, .closedAt = {}});
   return true;
 }

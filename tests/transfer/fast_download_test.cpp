@@ -76,7 +76,7 @@ TEST_P(FastNames, AreStoredOrRefusedAsTheDocumentSays) {
   const NameCase& c = GetParam();
   transfer.OpenDownload(0, 3, c.announced);
   transfer.WriteDownloadData(1, kBytes, true);
-  transfer.CloseDownload(0, DownloadEnd{.received = kArrived, .sent = kArrived});
+  transfer.CloseDownload(0, DownloadEnd{.sent = kArrived});
   if (c.stored.empty()) {
     const std::vector<RecordingWires::Told> told = {{0, FileOutcome::NotStored, c.refusal}};
     EXPECT_EQ(wires.told, told);
@@ -153,7 +153,7 @@ TEST_P(FastClose, TheLineNamesWhatDidNotMatch) {
   const CloseCase& c = GetParam();
   transfer.OpenDownload(0, c.announced, "/home/ali/sonuc.bin");
   transfer.WriteDownloadData(1, kBytes, true);
-  transfer.CloseDownload(0, DownloadEnd{.received = kArrived, .sent = c.sent});
+  transfer.CloseDownload(0, DownloadEnd{.sent = c.sent});
   EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI " + c.line);
   const std::vector<RecordingWires::Told> told = {{0, c.told, ""}};
   EXPECT_EQ(wires.told, told);
