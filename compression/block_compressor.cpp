@@ -15,6 +15,22 @@ void Check(std::size_t result, const char* what) {
   if (ZSTD_isError(result)) throw std::logic_error(std::string("zstd: ") + what + ": " + ZSTD_getErrorName(result));
 }
 
+// Compresses all of `block` and writes out what the compressor holds, to a flush or to the frame's end.
+std::string Run(ZSTD_CCtx* zstd, std::string_view block, ZSTD_EndDirective how) {
+  std::string out(ZSTD_compressBound(block.size()), '\0');
+  ZSTD_inBuffer in{block.data(), block.size(), 0};
+  ZSTD_outBuffer output{out.data(), out.size(), 0};
+  for (;;) {
+    const std::size_t left = ZSTD_compressStream2(zstd, &output, &in, how);
+    Check(left, how == ZSTD_e_end ? "ending the frame" : "compressing");
+    if (left == 0) break;
+    out.resize(out.size() + left);
+    output = {out.data(), out.size(), output.pos};
+  }
+  out.resize(output.pos);
+  return out;
+}
+
 }  // namespace
 
 struct BlockCompressor::Context {
@@ -40,35 +56,13 @@ std::string BlockCompressor::Compress(std::string_view block, int level) {
     Check(ZSTD_CCtx_setParameter(zstd, ZSTD_c_chainLog, searchLog), "chain table");
     open_ = true;
   }
-  std::string out(ZSTD_compressBound(block.size()), '\0');
-  ZSTD_inBuffer in{block.data(), block.size(), 0};
-  ZSTD_outBuffer output{out.data(), out.size(), 0};
-  for (;;) {
-    const std::size_t left = ZSTD_compressStream2(zstd, &output, &in, ZSTD_e_flush);
-    Check(left, "compressing");
-    if (left == 0) break;
-    out.resize(out.size() + left);
-    output = {out.data(), out.size(), output.pos};
-  }
-  out.resize(output.pos);
-  return out;
+  return Run(zstd, block, ZSTD_e_flush);
 }
 
 std::string BlockCompressor::End() {
   if (!open_) return {};
   open_ = false;
-  std::string out(ZSTD_CStreamOutSize(), '\0');
-  ZSTD_inBuffer in{nullptr, 0, 0};
-  ZSTD_outBuffer output{out.data(), out.size(), 0};
-  for (;;) {
-    const std::size_t left = ZSTD_compressStream2(context_->zstd, &output, &in, ZSTD_e_end);
-    Check(left, "ending the frame");
-    if (left == 0) break;
-    out.resize(out.size() + left);
-    output = {out.data(), out.size(), output.pos};
-  }
-  out.resize(output.pos);
-  return out;
+  return Run(context_->zstd, {}, ZSTD_e_end);
 }
 
 void BlockCompressor::Abandon() {
