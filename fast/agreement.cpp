@@ -10,7 +10,8 @@ FastOffer OwnOffer(FastOffer::Role role, const FastSettings& settings) {
                    .version = kFastVersion,
                    .maxPayload = payload / kOfferPayloadUnit * kOfferPayloadUnit,
                    .keepalive = true,
-                   .reportsOutcomes = true};
+                   .reportsOutcomes = true,
+                   .takesCompressed = settings.takesCompressed};
 }
 
 FastSettings AgreedSettings(FastSettings own, const FastOffer& peer) {
@@ -18,5 +19,6 @@ FastSettings AgreedSettings(FastSettings own, const FastOffer& peer) {
   own.peerMaxPayload = peer.maxPayload;
   own.peerKeepsAlive = peer.keepalive;
   own.peerReportsOutcomes = peer.reportsOutcomes;
+  own.peerTakesCompressed = peer.takesCompressed;
   return own;
 }

@@ -4,9 +4,10 @@
 #include "fast/offer.h"
 
 // What the two offers settle. Each end states the longest payload it accepts, whether it keeps
-// the line alive and whether it tells what became of the files it receives; each then sends frames
-// no longer than the peer accepts, watches for the peer's silence only when the peer promised
-// keepalives, and waits for the fate of its files only when the peer promised to tell. Both run the
+// the line alive, whether it tells what became of the files it receives and whether it takes file
+// data compressed; each then sends frames no longer than the peer accepts, watches for the peer's
+// silence only when the peer promised keepalives, waits for the fate of its files only when the peer
+// promised to tell, and compresses only for a peer that takes it. Both run the
 // lower of the two versions; this engine speaks version 1, which every later version must still
 // speak when the peer asks for it.
 

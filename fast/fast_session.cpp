@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "compression/block_compressor.h"
 #include "fast/line_timing.h"
 
 namespace {
@@ -26,6 +27,11 @@ constexpr std::size_t kChatReserve = 2048;
 // The opening: delimiters that no line damage of one character can hide, then an empty frame.
 constexpr std::string_view kOpeningDelimiters{"\0\0\0", 3};
 
+// File data go compressed to a peer that takes them, at a level that keeps up with the line.
+int FileDataLevel(const FastSettings& settings) {
+  return settings.peerTakesCompressed ? CompressionLevelFor(settings.charactersPerSecond) : 0;
+}
+
 template <typename... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
@@ -43,7 +49,9 @@ FastSession::FastSession(const FastSettings& settings, FastPort& port, FastTimer
       events_(events),
       reader_(std::min(settings.maxPayload, kMaxFramePayload), [this](const DecodedFrame& frame) { OnFrame(frame); }),
       tuner_(kLeastPayload, std::min({settings.peerMaxPayload, settings.windowBytes, kMaxFramePayload})),
-      rates_({.startRate = settings.lineRate, .highestRate = settings.highestRate, .tiebreak = settings.rateTiebreak}, *this) {}
+      rates_({.startRate = settings.lineRate, .highestRate = settings.highestRate, .tiebreak = settings.rateTiebreak}, *this) {
+  outgoing_.SetCompressionLevel(FileDataLevel(settings));
+}
 
 void FastSession::Start(Instant now) {
   now_ = now;
@@ -104,7 +112,9 @@ bool FastSession::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& so
 
 bool FastSession::ContinueDownload(int slot) {
   if (slot < 1 || slot > kSlotCount) return false;
-  return !std::exchange(downloadOpen_[static_cast<std::size_t>(slot - 1)], true);
+  if (std::exchange(downloadOpen_[static_cast<std::size_t>(slot - 1)], true)) return false;
+  downloads_[static_cast<std::size_t>(slot - 1)].Open();
+  return true;
 }
 
 // A frame never takes much longer on the line than a chat message may wait behind it.
@@ -220,9 +230,11 @@ void FastSession::OnMessage(Message message) {
                    if (std::exchange(downloadOpen_[static_cast<std::size_t>(m.slot - 1)], true)) {
                      events_.CloseDownload(m.slot, {.sent = std::nullopt});
                    }
+                   downloads_[static_cast<std::size_t>(m.slot - 1)].Open(m.size);
                    events_.AcceptDownload(m.slot, m.size, m.name);
                  },
-                 [this](DataMessage& m) { OnDownloadData(m); },
+                 [this](DataMessage& m) { OnDownloadData(m.slot, std::move(m.bytes), false); },
+                 [this](CompressedDataMessage& m) { OnDownloadData(m.slot, std::move(m.block), true); },
                  [this](CloseMessage& m) { OnDownloadClose(m); },
                  [this](OutcomeMessage& m) { OnUploadOutcome(m); },
                  [this](RatesMessage& m) { rates_.OnMessage(m); },
@@ -231,13 +243,22 @@ void FastSession::OnMessage(Message message) {
              message);
 }
 
-void FastSession::OnDownloadData(DataMessage& data) {
-  if (!downloadOpen_[static_cast<std::size_t>(data.slot - 1)]) {
+// A block that breaks the file's compressed data (or comes compressed to an end that never said it
+// takes such) ends what the file receives: the rest is dropped, and the close finds it short.
+void FastSession::OnDownloadData(int slot, std::string body, bool compressed) {
+  const auto index = static_cast<std::size_t>(slot - 1);
+  FileBlockDecoder& download = downloads_[index];
+  if (compressed && !settings_.takesCompressed) download.Refuse();
+  const std::size_t bodyBytes = body.size();
+  std::optional<std::string> bytes;
+  if (downloadOpen_[index]) bytes = download.Take(std::move(body), compressed);
+  if (!bytes) {
     ++counters_.messagesRejected;
     return;
   }
-  counters_.fileBytesReceived += data.bytes.size();
-  events_.WriteDownloadData(data.slot, data.bytes);
+  receivedShrink_.Add(now_ - LineTime(bodyBytes), now_, bytes->size(), bodyBytes);
+  counters_.fileBytesReceived += bytes->size();
+  if (!bytes->empty()) events_.WriteDownloadData(slot, *bytes);
 }
 
 void FastSession::OnDownloadClose(const CloseMessage& close) {
@@ -294,6 +315,7 @@ std::string FastSession::SwitchLineRate(int baud, Instant now) {
   const std::size_t unsent = UnsentOnLine(now);
   const int oldRate = settings_.charactersPerSecond;
   settings_ = TimedForLine(settings_, baud / kBitsPerCharacter);
+  outgoing_.SetCompressionLevel(FileDataLevel(settings_));
   lineFreeAt_ = now + LineTime(unsent);
   roundTrip_ = RoundTrip();
   sendWindow_.ForgetTimeouts();
@@ -402,7 +424,9 @@ bool FastSession::WriteNewDataFrame(Channel channel, Instant now) {
   Transmit(frame, now);
   // Counted as the line carries them, over the frame's time on it, not as they are written ahead.
   const Instant carried = frame.arrives;
-  sentRate_.Add(carried - LineTime(charactersWritten_ - writtenBefore), carried, payload.fileBytes);
+  const Instant written = carried - LineTime(charactersWritten_ - writtenBefore);
+  sentRate_.Add(written, carried, payload.fileBodyBytes);
+  sentShrink_.Add(written, carried, payload.fileBytes, payload.fileBodyBytes);
   probe_.reset();  // new data shows as well whether what went before it arrived
   return true;
 }

@@ -12,6 +12,7 @@
 #include "fast/checks.h"
 #include "fast/fast_interfaces.h"
 #include "fast/fast_settings.h"
+#include "fast/file_block_decoder.h"
 #include "fast/frame_length.h"
 #include "fast/frame_reader.h"
 #include "fast/messages.h"
@@ -21,6 +22,7 @@
 #include "fast/receive_window.h"
 #include "fast/round_trip.h"
 #include "fast/send_window.h"
+#include "fast/shrink_meter.h"
 #include "fast/stream_piece.h"
 #include "fast/stream_reassembler.h"
 
@@ -31,7 +33,7 @@ struct FastCounters {
   std::uint64_t dataCharactersResent = 0;
   std::uint64_t framesDamaged = 0;   // received frames that failed a check
   std::uint64_t messagesRejected = 0;  // messages that broke a limit or came for a slot not open
-  std::uint64_t fileBytesSent = 0;
+  std::uint64_t fileBytesSent = 0;  // of the files, however they were compressed on the line
   std::uint64_t fileBytesReceived = 0;
 };
 
@@ -66,11 +68,18 @@ class FastSession final : private RateChange::Line {
   bool ContinueDownload(int slot);
 
   FastCounters counters() const;
-  // Bytes per second over the last few seconds, counted as the line carried them: the file bytes sent
-  // as their frames left the line by its clock, the transfer's bytes received (file data and the
-  // few bytes that frame it) as their frames arrived.
-  double SendRate(Instant now) { return sentRate_.PerSecond(now, static_cast<double>(LineRate())); }
-  double ReceiveRate(Instant now) { return receivedRate_.PerSecond(now, static_cast<double>(LineRate())); }
+  // Bytes of the files per second over the last few seconds, counted as the line carried them: the
+  // data sent as their frames left the line by its clock, the transfer's bytes received (file data
+  // and the few bytes that frame it) as their frames arrived; each times how much the data shrank.
+  double SendRate(Instant now) {
+    return sentRate_.PerSecond(now, static_cast<double>(LineRate())) * sentShrink_.Factor(now);
+  }
+  double ReceiveRate(Instant now) {
+    return receivedRate_.PerSecond(now, static_cast<double>(LineRate())) * receivedShrink_.Factor(now);
+  }
+  // How many times smaller the file data were on the line over the last few seconds, each way.
+  double SendShrink(Instant now) { return sentShrink_.Factor(now); }
+  double ReceiveShrink(Instant now) { return receivedShrink_.Factor(now); }
   // Characters per second that the line carries, by its clock.
   std::int64_t charactersPerSecond() const { return LineRate(); }
   std::size_t framePayload() const;
@@ -112,7 +121,7 @@ class FastSession final : private RateChange::Line {
   void FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters, bool early);
   void OnPayload(Channel channel, const std::string& payload);
   void OnMessage(Message message);
-  void OnDownloadData(DataMessage& data);
+  void OnDownloadData(int slot, std::string body, bool compressed);
   void OnDownloadClose(const CloseMessage& close);
   // An upload is finished once the peer has acknowledged the stream through its close: until then
   // its last bytes may still be lost with the peer.
@@ -181,6 +190,7 @@ class FastSession final : private RateChange::Line {
   std::array<MessageReader, 2> messages_;
   std::array<std::deque<StreamPiece>, 2> cutOff_;  // stream bytes cut off frames sent again
   std::array<bool, kSlotCount> downloadOpen_{};
+  std::array<FileBlockDecoder, kSlotCount> downloads_;
   std::deque<Closing> closing_;  // oldest first
   // By upload slot: files read to their end whose outcome the peer, which promised to tell, has not
   // told yet. The peer tells in the order the files were closed, so an outcome is for the oldest.
@@ -206,7 +216,9 @@ class FastSession final : private RateChange::Line {
   bool gone_ = false;
 
   FastCounters counters_;
-  RateMeter sentRate_;
+  RateMeter sentRate_;  // the data messages' bodies
   RateMeter receivedRate_;
+  ShrinkMeter sentShrink_;
+  ShrinkMeter receivedShrink_;
   std::function<void(std::string&)> payloadFault_;
 };

@@ -20,6 +20,10 @@ struct FastSettings {
   // Only a peer that said so in its offer tells what became of each file it receives; a sender acts
   // on what it tells only then.
   bool peerReportsOutcomes = false;
+  // File data go compressed only to a peer that said in its offer that it takes them; this end says
+  // so when `takesCompressed`, and refuses compressed data otherwise.
+  bool takesCompressed = true;
+  bool peerTakesCompressed = false;
   // The line rate may be raised from `lineRate` (baud; 0: it cannot change) up to `highestRate`
   // when the peer may too; the end with the larger `rateTiebreak` proposes.
   int lineRate = 0;

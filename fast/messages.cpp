@@ -16,6 +16,7 @@ constexpr std::uint8_t Announce = 0x10;  // + slot
 constexpr std::uint8_t Data = 0x20;      // + slot
 constexpr std::uint8_t Close = 0x30;     // + slot
 constexpr std::uint8_t Outcome = 0x40;   // + slot
+constexpr std::uint8_t Compressed = 0x50;  // + slot
 }  // namespace Kind
 
 constexpr std::size_t kSizeBytes = 8;
@@ -46,6 +47,9 @@ struct Encoder {
     return WithHeader(SlotKind(Kind::Announce, m.slot), body + m.name);
   }
   std::string operator()(const DataMessage& m) const { return EncodeDataHeader(m.slot, m.bytes.size()) + m.bytes; }
+  std::string operator()(const CompressedDataMessage& m) const {
+    return EncodeDataHeader(m.slot, m.block.size(), true) + m.block;
+  }
   std::string operator()(const CloseMessage& m) const {
     std::string body;
     AppendBigEndian(body, m.check.length, kSizeBytes);
@@ -76,6 +80,9 @@ struct Limits {
   bool operator()(const ChatMessage& m) const { return NonEmptyWithin(m.text, kMaxTextBytes); }
   bool operator()(const AnnounceMessage& m) const { return ValidSlot(m.slot) && NonEmptyWithin(m.name, kMaxNameBytes); }
   bool operator()(const DataMessage& m) const { return ValidSlot(m.slot) && NonEmptyWithin(m.bytes, kMaxMessageBody); }
+  bool operator()(const CompressedDataMessage& m) const {
+    return ValidSlot(m.slot) && NonEmptyWithin(m.block, kMaxMessageBody);
+  }
   bool operator()(const CloseMessage& m) const { return ValidSlot(m.slot); }
   bool operator()(const OutcomeMessage& m) const {
     return ValidSlot(m.slot) && m.outcome <= FileOutcome::NotStored && m.reason.size() < kMaxMessageBody;
@@ -89,6 +96,7 @@ std::optional<Message> DecodeSlotMessage(std::uint8_t base, int slot, std::strin
     return AnnounceMessage{slot, ReadBigEndian(body, 0, kSizeBytes), std::string(body.substr(kSizeBytes))};
   }
   if (base == Kind::Data && !body.empty()) return DataMessage{slot, std::string(body)};
+  if (base == Kind::Compressed && !body.empty()) return CompressedDataMessage{slot, std::string(body)};
   if (base == Kind::Close && body.size() == kCloseBody) {
     return CloseMessage{slot, {ReadBigEndian(body, 0, kSizeBytes),
                                static_cast<std::uint32_t>(ReadBigEndian(body, kSizeBytes, kCrcBytes))}};
@@ -116,7 +124,9 @@ std::optional<Message> DecodeRateMessage(std::uint8_t kind, std::string_view bod
 
 std::string EncodeMessage(const Message& message) { return std::visit(Encoder{}, message); }
 
-std::string EncodeDataHeader(int slot, std::size_t bytes) { return Header(SlotKind(Kind::Data, slot), bytes); }
+std::string EncodeDataHeader(int slot, std::size_t bytes, bool compressed) {
+  return Header(SlotKind(compressed ? Kind::Compressed : Kind::Data, slot), bytes);
+}
 
 bool MessageFits(const Message& message) { return std::visit(Limits{}, message); }
 

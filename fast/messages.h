@@ -41,6 +41,14 @@ struct DataMessage {
   std::string bytes;
   friend bool operator==(const DataMessage&, const DataMessage&) = default;
 };
+// File data as a block of the slot's zstd frames, for a peer that takes them: it decodes to at most
+// kMaxCompressedBlock bytes of the file.
+struct CompressedDataMessage {
+  int slot = 1;
+  std::string block;
+  friend bool operator==(const CompressedDataMessage&, const CompressedDataMessage&) = default;
+};
+inline constexpr std::size_t kMaxCompressedBlock = kMaxMessageBody;
 struct CloseMessage {
   int slot = 1;
   FileCheck check;
@@ -71,12 +79,13 @@ struct RateStepMessage {
 };
 
 using Message = std::variant<NickMessage, TypingMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage,
-                             OutcomeMessage, RatesMessage, RateStepMessage>;
+                             OutcomeMessage, RatesMessage, RateStepMessage, CompressedDataMessage>;
 
 // The message as it goes into the stream. The caller keeps within the limits (MessageFits).
 std::string EncodeMessage(const Message& message);
-// The header of a data message of `bytes` bytes for `slot`, which the bytes then follow.
-std::string EncodeDataHeader(int slot, std::size_t bytes);
+// The header of a data message of `bytes` bytes for `slot`, which the bytes then follow; of a
+// compressed one when `compressed`.
+std::string EncodeDataHeader(int slot, std::size_t bytes, bool compressed = false);
 
 // True when `message` keeps within the limits a receiver checks.
 bool MessageFits(const Message& message);

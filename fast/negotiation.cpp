@@ -9,12 +9,13 @@
 namespace {
 
 // What an offerer assumes of a peer whose answer the line damaged: the least payload any end
-// accepts, no promise of keepalives, and none to tell what becomes of the files.
+// accepts, no promise of keepalives, none to tell what becomes of the files, and plain file data.
 constexpr FastOffer kUnreadAnswer{.role = FastOffer::Role::Accept,
                                   .version = kFastVersion,
                                   .maxPayload = kOfferPayloadUnit,
                                   .keepalive = false,
-                                  .reportsOutcomes = false};
+                                  .reportsOutcomes = false,
+                                  .takesCompressed = false};
 
 std::optional<FastOffer> ReadOffer(std::string_view read, FastOffer::Role role) {
   std::optional<FastOffer> offer = DecodeOffer(read.substr(0, kOfferLength));

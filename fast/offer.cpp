@@ -7,6 +7,7 @@ namespace {
 constexpr std::size_t kCheckedLength = 6;
 constexpr unsigned kFlagKeepalive = 0x1;
 constexpr unsigned kFlagOutcomes = 0x2;
+constexpr unsigned kFlagCompressed = 0x4;
 constexpr char kDigits[] = "0123456789ABCDEF";
 
 void AppendHex(std::string& out, unsigned value, int digits) {
@@ -35,7 +36,10 @@ std::string EncodeOffer(const FastOffer& offer) {
   packet.push_back(offer.role == FastOffer::Role::Offer ? 'O' : 'K');
   AppendHex(packet, static_cast<unsigned>(offer.version), 1);
   AppendHex(packet, static_cast<unsigned>(offer.maxPayload / kOfferPayloadUnit), 2);
-  AppendHex(packet, (offer.keepalive ? kFlagKeepalive : 0) | (offer.reportsOutcomes ? kFlagOutcomes : 0), 1);
+  AppendHex(packet,
+            (offer.keepalive ? kFlagKeepalive : 0) | (offer.reportsOutcomes ? kFlagOutcomes : 0) |
+                (offer.takesCompressed ? kFlagCompressed : 0),
+            1);
   AppendHex(packet, Check(packet), 2);
   return packet;
 }
@@ -55,5 +59,6 @@ std::optional<FastOffer> DecodeOffer(std::string_view packet) {
       .maxPayload = *units * kOfferPayloadUnit,
       .keepalive = (*flags & kFlagKeepalive) != 0,
       .reportsOutcomes = (*flags & kFlagOutcomes) != 0,
+      .takesCompressed = (*flags & kFlagCompressed) != 0,
   };
 }

@@ -18,6 +18,7 @@ struct FastOffer {
   bool keepalive = true;          // flag bit 0: the sender sends a frame at least once a second
   bool reportsOutcomes = true;    // flag bit 1: the sender tells the sender of each file it receives
                                   // what became of it
+  bool takesCompressed = false;   // flag bit 2: the sender takes file data compressed with zstd
 
   friend bool operator==(const FastOffer&, const FastOffer&) = default;
 };

@@ -18,25 +18,30 @@ bool OutgoingStream::Queue(const Message& message) {
   // The rate change and the fate of received files travel with the chat: they are small and must
   // not wait behind file data.
   const bool transfer = std::holds_alternative<AnnounceMessage>(message) || std::holds_alternative<DataMessage>(message) ||
-                        std::holds_alternative<CloseMessage>(message);
+                        std::holds_alternative<CompressedDataMessage>(message) || std::holds_alternative<CloseMessage>(message);
   (transfer ? transferQueue_ : chatQueue_) += EncodeMessage(message);
   return true;
 }
 
 std::uint32_t OutgoingStream::QueuedThrough(Channel channel) const {
-  const std::string& queue = channel == Channel::Chat ? chatQueue_ : transferQueue_;
-  return nextOffset_[static_cast<std::size_t>(channel)] + static_cast<std::uint32_t>(queue.size());
+  const std::size_t queued = channel == Channel::Chat ? chatQueue_.size() : carried_.bytes.size() + transferQueue_.size();
+  return nextOffset_[static_cast<std::size_t>(channel)] + static_cast<std::uint32_t>(queued);
 }
 
 bool OutgoingStream::StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source) {
   if (!SlotInRange(slot) || UploadBusy(slot)) return false;
   if (!Queue(AnnounceMessage{slot, size, std::string(name)})) return false;
-  return ContinueUpload(slot, {}, source);
+  ContinueUpload(slot, {}, source);
+  uploads_[static_cast<std::size_t>(slot - 1)].compressibleThrough = size;
+  return true;
 }
 
 bool OutgoingStream::ContinueUpload(int slot, FileCheck sentSoFar, UploadSource& source) {
   if (!SlotInRange(slot) || UploadBusy(slot)) return false;
-  uploads_[static_cast<std::size_t>(slot - 1)] = Upload{.source = &source, .sent = sentSoFar};
+  uploads_[static_cast<std::size_t>(slot - 1)] = Upload{.source = &source,
+                                                        .sent = sentSoFar,
+                                                        .compressibleThrough = std::numeric_limits<std::uint64_t>::max(),
+                                                        .encoder = {}};
   return true;
 }
 
@@ -52,7 +57,9 @@ bool OutgoingStream::StopUpload(int slot) {
 
 void OutgoingStream::Close(std::size_t index) {
   Upload& upload = uploads_[index];
-  transferQueue_ += EncodeMessage(CloseMessage{static_cast<int>(index) + 1, upload.sent});
+  const int slot = static_cast<int>(index) + 1;
+  transferQueue_ += upload.encoder.Finish(slot);
+  transferQueue_ += EncodeMessage(CloseMessage{slot, upload.sent});
   upload = Upload{};
 }
 
@@ -62,16 +69,17 @@ bool OutgoingStream::HasUploads() const {
 
 bool OutgoingStream::Has(Channel channel) const {
   if (channel == Channel::Chat) return !chatQueue_.empty();
-  return !transferQueue_.empty() || HasUploads();
+  return !carried_.bytes.empty() || !transferQueue_.empty() || HasUploads();
 }
 
 OutgoingStream::Payload OutgoingStream::Next(Channel channel, std::size_t length) {
   std::uint32_t& offset = nextOffset_[static_cast<std::size_t>(channel)];
-  Payload payload{.channel = channel, .offset = offset, .bytes = {}, .fileBytes = 0, .finishedSlots = {}};
+  Payload payload{.channel = channel, .offset = offset, .bytes = {}, .fileBytes = 0, .fileBodyBytes = 0, .finishedSlots = {}};
   if (channel == Channel::Chat) {
     TakeQueued(chatQueue_, payload.bytes, length);
   } else {
-    TakeQueued(transferQueue_, payload.bytes, length);
+    Place(carried_, payload, length);
+    TakeQueued(transferQueue_, payload.bytes, length - payload.bytes.size());
     TakeFileData(payload, length);
   }
   offset += static_cast<std::uint32_t>(payload.bytes.size());
@@ -97,7 +105,10 @@ bool OutgoingStream::TakeFrom(std::size_t index, Payload& payload, std::size_t r
   Upload& upload = uploads_[index];
   if (upload.source == nullptr) return false;
   const int slot = static_cast<int>(index) + 1;
-  std::string bytes(std::min(room - kMessageHeaderSize, kMaxMessageBody), '\0');
+  const std::size_t body = std::min(room - kMessageHeaderSize, kMaxMessageBody);
+  const std::uint64_t compressible = upload.compressibleThrough - std::min(upload.sent.length, upload.compressibleThrough);
+  const int level = compressible > 0 ? compressionLevel_ : 0;
+  std::string bytes(level > 0 ? std::min<std::uint64_t>(upload.encoder.BlockFor(body), compressible) : body, '\0');
   bytes.resize(upload.source->Read(bytes));
   if (bytes.empty()) {
     Close(index);
@@ -106,8 +117,22 @@ bool OutgoingStream::TakeFrom(std::size_t index, Payload& payload, std::size_t r
   }
   upload.sent.length += bytes.size();
   upload.sent.crc32 = Crc32(bytes, upload.sent.crc32);
-  payload.bytes += EncodeDataHeader(slot, bytes.size());
-  payload.bytes += bytes;
-  payload.fileBytes += bytes.size();
+  FileBlockEncoder::Encoded encoded = upload.encoder.Encode(slot, bytes, level);
+  carried_ = {.bytes = std::move(encoded.message), .fileBytes = bytes.size(), .bodyBytes = encoded.body};
+  Place(carried_, payload, room);
   return true;
+}
+
+void OutgoingStream::Place(BegunMessage& message, Payload& payload, std::size_t room) {
+  const std::size_t all = message.bytes.size();
+  const std::size_t taken = std::min(room, all);
+  if (taken == 0) return;
+  const std::size_t fileBytes = taken == all ? message.fileBytes : message.fileBytes * taken / all;
+  const std::size_t bodyBytes = taken == all ? message.bodyBytes : message.bodyBytes * taken / all;
+  payload.bytes.append(message.bytes, 0, taken);
+  message.bytes.erase(0, taken);
+  message.fileBytes -= fileBytes;
+  message.bodyBytes -= bodyBytes;
+  payload.fileBytes += fileBytes;
+  payload.fileBodyBytes += bodyBytes;
 }

@@ -19,6 +19,15 @@ TEST(Agreement, ASenderWaitsForTheFateOfItsFilesOnlyWhenThePeerPromisedToTell) {
   EXPECT_FALSE(AgreedSettings({}, {.reportsOutcomes = false}).peerReportsOutcomes);
 }
 
+TEST(Agreement, FileDataGoCompressedOnlyToAPeerThatTakesThem) {
+  EXPECT_TRUE(OwnOffer(FastOffer::Role::Offer, {}).takesCompressed);
+  FastSettings plainOnly;
+  plainOnly.takesCompressed = false;
+  EXPECT_FALSE(OwnOffer(FastOffer::Role::Accept, plainOnly).takesCompressed);
+  EXPECT_TRUE(AgreedSettings({}, {.takesCompressed = true}).peerTakesCompressed);
+  EXPECT_FALSE(AgreedSettings({}, {}).peerTakesCompressed);
+}
+
 TEST(Agreement, TheOwnOfferStatesALengthThePacketCanCarry) {
   struct Case {
     std::size_t accepted;

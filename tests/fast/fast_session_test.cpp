@@ -11,6 +11,7 @@
 
 #include "fast/agreement.h"
 #include "fast/frame_reader.h"
+#include "tests/fast/hand_made_frames.h"
 #include "tests/fast/simulated_pair.h"
 
 namespace {
@@ -206,23 +207,6 @@ TEST_P(FileUnderWayAtTheSwitch, GoesOnAndIsCheckedWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Switch, FileUnderWayAtTheSwitch,
                          ::testing::Values(HalfSent{"intact", false}, HalfSent{"a byte changed before the switch", true}));
-
-// Frames made by hand for an end that has heard nothing yet, numbered from the first and carrying
-// the transfer stream from its start.
-class HandMadeFrames {
- public:
-  std::string Next(const Message& message) {
-    const std::string bytes = EncodeMessage(message);
-    std::string frame;
-    EncodeFrame({.hasData = true, .channel = Channel::Transfer, .seq = seq_++}, EncodePiece(offset_, bytes), frame);
-    offset_ += static_cast<std::uint32_t>(bytes.size());
-    return frame;
-  }
-
- private:
-  std::uint8_t seq_ = 0;
-  std::uint32_t offset_ = 0;
-};
 
 TEST(FastSession, MessagesForASlotNotOpenAreRefusedAndAReannouncedSlotEndsNotIntact) {
   SimulatedPair pair({});

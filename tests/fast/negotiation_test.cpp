@@ -47,7 +47,7 @@ class OffererHears : public ::testing::TestWithParam<Reply> {};
 TEST_P(OffererHears, TheReadsDecide) {
   Negotiation negotiation(false, kOwn);
   negotiation.OnRead("A", true);
-  ASSERT_EQ(negotiation.OfferInPlaceOfIdle(), "ZO120375");
+  ASSERT_EQ(negotiation.OfferInPlaceOfIdle(), "ZO12076C");
   EXPECT_TRUE(negotiation.holdsSending());
   Negotiation::Verdict verdict;
   for (const Read& read : GetParam().reads) {
@@ -63,6 +63,7 @@ TEST_P(OffererHears, TheReadsDecide) {
   // An answer the line damaged says nothing an offerer may count on.
   if (GetParam().peerPayload == 64) {
     EXPECT_FALSE(negotiation.agreed().peerReportsOutcomes);
+    EXPECT_FALSE(negotiation.agreed().peerTakesCompressed);
   }
   // Whatever came with the answer or before the first frame belongs to the fast mode.
   if (!verdict.fastBytes.empty()) {
@@ -111,10 +112,11 @@ TEST(Negotiation, AnOfferIsAnsweredAndSwitchesEvenAfterSettlingOnLegacy) {
   negotiation.OnRead("A", true);  // settled: the own offer was damaged on the way
   const Negotiation::Verdict verdict = negotiation.OnRead(EncodeOffer({.maxPayload = 256, .keepalive = false}), false);
   EXPECT_EQ(verdict.action, Action::Accept);
-  EXPECT_EQ(verdict.answer, "ZK1203B5");
+  EXPECT_EQ(verdict.answer, "ZK1207AC");
   EXPECT_EQ(negotiation.agreed().peerMaxPayload, 256u);
   EXPECT_FALSE(negotiation.agreed().peerKeepsAlive);
   EXPECT_TRUE(negotiation.agreed().peerReportsOutcomes);
+  EXPECT_FALSE(negotiation.agreed().peerTakesCompressed);  // an offer of the builds before compression
   // Switched: nothing more is negotiated.
   EXPECT_EQ(negotiation.OnRead(EncodeOffer({}), false).action, Action::Legacy);
 }

@@ -42,10 +42,10 @@ TEST_P(SilentPeer, TheSilenceFromTheSwitchOnEndsTheRunOnlyOnAThreeWireCable) {
   ASSERT_EQ(pty.Receive(1, 20'000), "A") << "no start token";
   if (GetParam().peerOffers) {
     pty.Send("ZO120159");
-    ASSERT_TRUE(pty.Receive(8).starts_with("ZK1203B5"));
+    ASSERT_TRUE(pty.Receive(8).starts_with("ZK1207AC"));
   } else {
     pty.Send("A");
-    ASSERT_EQ(pty.Receive(8), "ZO120375");
+    ASSERT_EQ(pty.Receive(8), "ZO12076C");
     pty.Send("ZK120199");
   }
   const auto switched = Clock::now();
