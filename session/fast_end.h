@@ -99,11 +99,13 @@ class FastEnd final : private FastPort,
   // UploadWire.
   void Announce(int slot) override;
   // TransferStatus::Line: the mode with the line rate when it may change, and the rates the engine
-  // counted as the line carried them.
+  // counted as the line carried them, with how much the file data shrank.
   std::string Mode() const override;
   double CharactersPerSecond() const override { return static_cast<double>(session_.charactersPerSecond()); }
   std::optional<double> SendRate(Instant now) override { return session_.SendRate(now); }
   std::optional<double> ReceiveRate(Instant now) override { return session_.ReceiveRate(now); }
+  double SendShrink(Instant now) override { return session_.SendShrink(now); }
+  double ReceiveShrink(Instant now) override { return session_.ReceiveShrink(now); }
   // DownloadWire.
   void Outcome(int slot, FileOutcome outcome, std::string_view reason) override;
 

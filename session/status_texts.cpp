@@ -51,6 +51,12 @@ std::string TimeLeftText(std::int64_t bytes, double bytesPerSecond) {
   return left + " kaldı";
 }
 
+std::string ShrinkText(double factor) {
+  if (!(factor >= 1.05)) return {};
+  const std::int64_t tenths = std::llround(factor * 10);
+  return "sıkıştırma ×" + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
+}
+
 std::string ShortName(std::string_view name, std::size_t most) {
   const auto characters = static_cast<std::size_t>(std::count_if(name.begin(), name.end(), StartsCharacter));
   if (characters <= most || most < 2) return std::string(name);

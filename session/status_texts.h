@@ -16,6 +16,10 @@ std::string RateText(double bytesPerSecond);
 // without a rate yet, that the time is still being measured.
 std::string TimeLeftText(std::int64_t bytes, double bytesPerSecond);
 
+// How many times smaller file data are on the line, with a decimal comma: "sıkıştırma ×3,4";
+// empty when they shrink by less than a twentieth.
+std::string ShrinkText(double factor);
+
 // `name` held to `most` characters (UTF-8), its middle left out: the start and the extension tell
 // a file best.
 std::string ShortName(std::string_view name, std::size_t most);

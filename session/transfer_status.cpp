@@ -71,10 +71,10 @@ void TransferStatus::Count(int index, const Slot& slot, Instant now) {
 }
 
 // The rate of a way: what the end measured on the line, where it measures one, else the sum of its
-// files' own; never above the line's.
+// files' own; never above what the line carries of the files.
 double TransferStatus::WayRate(int first, Instant now) {
   const std::optional<double> measured = first == 0 ? line_->SendRate(now) : line_->ReceiveRate(now);
-  return std::min(measured.value_or(OwnRates(first, now)), line_->CharactersPerSecond());
+  return std::min(measured.value_or(OwnRates(first, now)), line_->CharactersPerSecond() * Shrink(first, now));
 }
 
 // Not held to the line's rate: these only share out the way's rate, which is.
@@ -114,7 +114,9 @@ std::string TransferStatus::Direction(const char* way, int first, Instant now) {
   }
   if (files == 0) return {};
   const double rate = WayRate(first, now);
-  return std::string(kStatusBreak) + way + " " + RateText(rate) + ", " + TimeLeftText(left, rate);
+  const std::string shrink = ShrinkText(Shrink(first, now));
+  return std::string(kStatusBreak) + way + " " + RateText(rate) + ", " + TimeLeftText(left, rate) +
+         (shrink.empty() ? "" : ", " + shrink);
 }
 
 // One file alone is told in full; several, by their rate and time left each way.
@@ -132,7 +134,9 @@ std::string TransferStatus::StatusText(Instant now) {
     const Slot slot = SlotOf(only);
     const std::string name = ShortName(slot.name, kLongestNameShown);
     const FileFigures figures{name, slot.done, slot.size, FileRate(only, now)};
-    return text + kStatusBreak + (only < kSlotCount ? "giden " : "gelen ") + FileDetails(figures, kStatusBreak);
+    const std::string shrink = ShrinkText(Shrink(only < kSlotCount ? 0 : kSlotCount, now));
+    return text + kStatusBreak + (only < kSlotCount ? "giden " : "gelen ") + FileDetails(figures, kStatusBreak) +
+           (shrink.empty() ? "" : kStatusBreak + shrink);
   }
   if (files == 0) return text;
   text += Direction("giden", 0, now);

@@ -14,7 +14,8 @@ class WindowOps;
 struct ExchangeState;
 
 // What the status bar and the bars' tooltips tell: the mode, and while files move each file's name,
-// share, bytes, rate and time left, the rate each way and the time left for the files in flight.
+// share, bytes, rate and time left, the rate each way, the time left for the files in flight and how
+// much their data shrink on the line.
 class TransferStatus {
  public:
   // How often the figures are brought up to date while files move: as work of the end comes, which
@@ -31,6 +32,10 @@ class TransferStatus {
     // slots' own counts are the best there is.
     virtual std::optional<double> SendRate(Instant /*now*/) { return std::nullopt; }
     virtual std::optional<double> ReceiveRate(Instant /*now*/) { return std::nullopt; }
+    // How many times smaller the file data were on the line than the files each way: 1 where they
+    // cross as they are. The line carries as many more bytes of the files.
+    virtual double SendShrink(Instant /*now*/) { return 1; }
+    virtual double ReceiveShrink(Instant /*now*/) { return 1; }
 
    protected:
     ~Line() = default;
@@ -69,6 +74,7 @@ class TransferStatus {
   double OwnRate(int index, Instant now);
   double OwnRates(int first, Instant now);
   double FileRate(int index, Instant now);
+  double Shrink(int first, Instant now) { return first == 0 ? line_->SendShrink(now) : line_->ReceiveShrink(now); }
   // The part of the status bar for one way: the files of bars `first` to `first` + 2.
   std::string Direction(const char* way, int first, Instant now);
   std::string StatusText(Instant now);

@@ -22,6 +22,7 @@
 #include "files/posix_file_access.h"
 #include "serial/virtual_cable.h"
 #include "session/session.h"
+#include "tests/support/temp_folders.h"
 #include "tests/ui/file_drop.h"
 #include "tests/ui/form_probe.h"
 #include "ui/form1.h"
@@ -165,7 +166,8 @@ TEST(TwoWindowsRate, TheRatesShownStayWithinWhatTheLineCarries) {
   sender.EnterNickname(QStringLiteral("sol"));
   receiver.EnterNickname(QStringLiteral("sag"));
   const std::filesystem::path file = root / "gonderilen.bin";
-  std::ofstream(file, std::ios::binary) << std::string(40'000, 'x');
+  // Bytes that do not shrink, so that the file fills the line as it crosses.
+  std::ofstream(file, std::ios::binary) << RandomBytes(40'000, 7);
   sender.Drop(file);
   double highest = 0;
   double lowestLater = 5760;

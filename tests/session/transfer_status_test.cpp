@@ -19,8 +19,11 @@ struct FixedLine final : TransferStatus::Line {
   double CharactersPerSecond() const override { return 5760; }
   std::optional<double> SendRate(Instant) override { return send; }
   std::optional<double> ReceiveRate(Instant) override { return receive; }
+  double SendShrink(Instant) override { return sendShrink; }
+  double ReceiveShrink(Instant) override { return receiveShrink; }
   std::string mode = "Eski protokol";
   std::optional<double> send, receive;
+  double sendShrink = 1, receiveShrink = 1;
 };
 
 struct StatusBench {
@@ -65,6 +68,11 @@ TEST(StatusTexts, NumbersAndTimesAsATurkishReaderWritesThem) {
   } times[] = {{12'000, 1000, "12 sn kaldı"},     {1, 5000, "1 sn kaldı"},          {192'000, 1000, "3 dk 12 sn kaldı"},
                {3'900'000, 1000, "1 sa 5 dk kaldı"}, {5000, 0, "kalan süre ölçülüyor"}, {0, 1000, "0 sn kaldı"}};
   for (const auto& t : times) EXPECT_EQ(TimeLeftText(t.bytes, t.rate), t.text) << t.bytes << " at " << t.rate;
+  EXPECT_EQ(ShrinkText(3.44), "sıkıştırma ×3,4");
+  EXPECT_EQ(ShrinkText(12.06), "sıkıştırma ×12,1");
+  EXPECT_EQ(ShrinkText(1.05), "sıkıştırma ×1,1");
+  EXPECT_EQ(ShrinkText(1.02), "");
+  EXPECT_EQ(ShrinkText(1), "");
   EXPECT_EQ(ShortName("rapor.pdf", 12), "rapor.pdf");
   EXPECT_EQ(ShortName("çok uzun bir dosya adı öğrencilerin.pdf", 16), "çok uzun b…n.pdf");
 }
@@ -109,6 +117,24 @@ TEST(TransferStatus, SeveralFilesAreToldByTheRateAndTimeLeftEachWayThatTheEndMea
   bench.Send(0, 2800, 5);
   EXPECT_EQ(bench.window.status, "Hızlı mod · giden 5.600 bayt/sn, 18 sn kaldı · gelen 5.760 bayt/sn, 1 dk 40 sn kaldı");
   EXPECT_EQ(bench.window.barDetails[5], "uc.bin\n%0 · 0 / 576.000 bayt\n5.760 bayt/sn · 1 dk 40 sn kaldı");
+}
+
+// File data that shrink on the line: the line carries as many times more of the files, and no more,
+// and the status bar says by how much, for the one file and for each way.
+TEST(TransferStatus, TheStatusBarSaysHowMuchTheDataShrink) {
+  StatusBench bench;
+  bench.line.mode = "Hızlı mod";
+  bench.line.send = 25'000;  // more than 3.47 times what the line carries: that much
+  bench.line.sendShrink = 3.47;
+  bench.line.receive = 30'000;  // more than a line that shrinks nothing carries
+  bench.Start(1, "rapor.txt", 200'000);
+  bench.Send(0, 20'000, 5);
+  EXPECT_EQ(bench.window.status,
+            "Hızlı mod · giden rapor.txt · %50 · 100.000 / 200.000 bayt · 19.987 bayt/sn · 6 sn kaldı · sıkıştırma ×3,5");
+  bench.Start(4, "günlük.log", 57'600);
+  bench.status.Refresh();
+  EXPECT_EQ(bench.window.status,
+            "Hızlı mod · giden 19.987 bayt/sn, 6 sn kaldı, sıkıştırma ×3,5 · gelen 5.760 bayt/sn, 10 sn kaldı");
 }
 
 // The fast mode's counts of two uploads run ahead of the line, two to one: each file shows that share
