@@ -22,7 +22,11 @@ std::string FileBlockEncoder::Finish(int slot) {
   return end.empty() ? std::string() : EncodeDataHeader(slot, end.size(), true) + end;
 }
 
+// The peer has a block's bytes only once all its message has come: a block that shrinks far less
+// than the one before it would keep the file from growing there for as long as its message takes, so
+// blocks grow to at most a few payloads' worth of bytes.
 std::size_t FileBlockEncoder::BlockFor(std::size_t room) const {
-  const auto block = static_cast<std::size_t>(static_cast<double>(room) * shrink_);
+  constexpr double kMostShrinkCounted = 8;
+  const auto block = static_cast<std::size_t>(static_cast<double>(room) * std::min(shrink_, kMostShrinkCounted));
   return std::clamp<std::size_t>(block, 1, kMaxCompressedBlock);
 }
