@@ -66,7 +66,7 @@ fuzz-build: setup
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target exchange_fuzz record_fuzz_seeds fast_fuzz fast_program_fuzz
 
 # Fuzzes the exchange for FUZZ_SECONDS, from the committed seeds, the fast-mode engine for
-# FAST_FUZZ_SECONDS, and the program's end in the fast mode for FAST_FUZZ_SECONDS from its seeds; what
+# FAST_FUZZ_SECONDS from its seeds (files of compressed data, good and hostile), and the program's end in the fast mode for FAST_FUZZ_SECONDS from its seeds; what
 # they find new goes to the build folder's corpora. Paths are absolute because the program's targets
 # change their current directory.
 fuzz: fuzz-build
@@ -74,7 +74,7 @@ fuzz: fuzz-build
 	$(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz/exchange_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/corpus $(CURDIR)/fuzz/seeds
 	$(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz/fast_fuzz -max_total_time=$(FAST_FUZZ_SECONDS) -print_final_stats=1 \
-	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/fast- $(CURDIR)/$(FUZZ_BUILD)/fast-corpus
+	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/fast- $(CURDIR)/$(FUZZ_BUILD)/fast-corpus $(CURDIR)/fuzz/fast-seeds
 	$(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz/fast_program_fuzz -max_total_time=$(FAST_FUZZ_SECONDS) -print_final_stats=1 \
 	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/fast-program- $(CURDIR)/$(FUZZ_BUILD)/fast-program-corpus \
 	  $(CURDIR)/fuzz/fast-program-seeds

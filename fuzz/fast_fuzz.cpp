@@ -51,11 +51,13 @@ class Input {
   std::span<const std::uint8_t> bytes_;
 };
 
-// The end under test may raise its line rate, so the rate change's messages are taken too.
+// The end under test may raise its line rate, so the rate change's messages are taken too, and its
+// peer takes compressed file data, so its uploads go compressed where they shrink.
 FastSettings Settings() {
   FastSettings settings;
   settings.lineRate = 57600;
   settings.highestRate = 921600;
+  settings.peerTakesCompressed = true;
   return settings;
 }
 
