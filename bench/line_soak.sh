@@ -17,9 +17,11 @@
 # Each run also gives the share of a processor core that each program used from the file's start to
 # the receiver's close (user and system time from /proc, over the wall time): the sender's, then the
 # receiver's; with --both-ways the sender is the program whose file starts first.
-# Usage: bench/line_soak.sh [--runs N] [--size BYTES] [--settings LIST] [--baud RATES] [--seed S]
-#                           [--jobs N] [--program PATH] [--simulator PATH] [--options "OPTIONS"]
-#                           [--no-token] [--both-ways] [--expect-rate BAUD]
+# Usage: bench/line_soak.sh [--runs N] [--size BYTES] [--file PATH] [--settings LIST] [--baud RATES]
+#                           [--seed S] [--jobs N] [--program PATH] [--simulator PATH]
+#                           [--options "OPTIONS"] [--no-token] [--both-ways] [--expect-rate BAUD]
+#   --file sends a copy of that file in place of the random one (its size is then SIZE; the file the
+#   other way, with --both-ways, stays random).
 #   LIST: comma-separated settings, each "stall-MS" (a pause of MS ms after 2 % of the characters),
 #   "stall-MS-F" (after a share F of them), "noise-P" (a bit flipped in a character with chance P),
 #   "burst-MS" (characters handed on every MS ms), "weak-BAUD" (a cable that garbles characters
@@ -57,10 +59,12 @@ program_options=""
 token_check=1
 both_ways=0
 expect_rate=""
+file=""
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2 ;;
     --size) size=$2 ;;
+    --file) file=$2 ;;
     --settings) settings=$2 ;;
     --baud) bauds=$2 ;;
     --seed) seed=$2 ;;
@@ -80,7 +84,12 @@ require_built line_soak "$simulator"
 
 work=$(mktemp -d -t line-soak-XXXXXX)
 mkdir -p "$work/queue" "$work/taken" "$work/results"
-head -c "$size" /dev/urandom >"$work/dosya.bin"
+if [ -n "$file" ]; then
+  cp "$file" "$work/dosya.bin"
+  size=$(stat -c %s "$file")
+else
+  head -c "$size" /dev/urandom >"$work/dosya.bin"
+fi
 head -c "$size" /dev/urandom >"$work/ters.bin"
 
 # simulator_options SETTING: the simulator's options for one setting.

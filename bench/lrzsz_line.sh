@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The reference for file transfer on a serial line: lrzsz's ZMODEM (sz on one end, rz on the other)
 # with its defaults, on the line simulator at the given settings, the same line the program's own
-# figures come from. For each setting, RUNS transfers of a random file of SIZE bytes; prints one
-# line per run (bytes per second, byte-exact or not) and the worst and median of the setting.
-# Usage: bench/lrzsz_line.sh [--runs N] [--size BYTES] [--baud N] [--give-up SECONDS] [--seed S]
-#                            [SETTING...]
+# figures come from. For each setting, RUNS transfers of a random file of SIZE bytes (or of a copy
+# of the file --file names); prints one line per run (bytes per second, byte-exact or not) and the
+# worst and median of the setting.
+# Usage: bench/lrzsz_line.sh [--runs N] [--size BYTES] [--file PATH] [--baud N] [--give-up SECONDS]
+#                            [--seed S] [SETTING...]
 #   SETTING: "clean" (or "plain"), "noise-P" (a bit flipped in a character with chance P), "stall-MS-F" (a pause
 #   of MS ms after a share F of the characters) or "burst-MS"; default clean noise-0.0001
 #   noise-0.001 stall-16-0.002. A transfer not done within --give-up seconds (default 150) counts as
@@ -20,11 +21,13 @@ size=65536
 baud=57600
 give_up=150
 seed=""
+file=""
 settings=()
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
+    --file) file=$2; shift 2 ;;
     --baud) baud=$2; shift 2 ;;
     --give-up) give_up=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
@@ -38,7 +41,12 @@ command -v sz >/dev/null && command -v rz >/dev/null || { echo "lrzsz_line: sz/r
 
 work=$(mktemp -d -t lrzsz-line-XXXXXX)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-head -c "$size" /dev/urandom >"$work/dosya.bin"
+if [ -n "$file" ]; then
+  cp "$file" "$work/dosya.bin"
+  size=$(stat -c %s "$file")
+else
+  head -c "$size" /dev/urandom >"$work/dosya.bin"
+fi
 
 # simulator_options SETTING: the simulator's options for one setting.
 simulator_options() {
