@@ -4,22 +4,17 @@
 
 #include "fast/messages.h"
 
-FileBlockEncoder::Encoded FileBlockEncoder::Encode(int slot, std::string_view block, int level) {
+std::optional<std::string> FileBlockEncoder::Compress(std::string_view block, int level) {
   if (level > 0) {
     std::string compressed = compressor_.Compress(block, level);
     if (compressed.size() < block.size()) {
       shrink_ = static_cast<double>(block.size()) / static_cast<double>(compressed.size());
-      return {.message = EncodeDataHeader(slot, compressed.size(), true) + compressed, .body = compressed.size()};
+      return compressed;
     }
   }
   if (compressor_.open()) compressor_.Abandon();
   shrink_ = 1;
-  return {.message = EncodeDataHeader(slot, block.size()) + std::string(block), .body = block.size()};
-}
-
-std::string FileBlockEncoder::Finish(int slot) {
-  const std::string end = compressor_.End();
-  return end.empty() ? std::string() : EncodeDataHeader(slot, end.size(), true) + end;
+  return std::nullopt;
 }
 
 // The peer has a block's bytes only once all its message has come: a block that shrinks far less

@@ -1,6 +1,8 @@
 #include "fast/outgoing_stream.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 #include "fast/checks.h"
 
@@ -58,7 +60,9 @@ bool OutgoingStream::StopUpload(int slot) {
 void OutgoingStream::Close(std::size_t index) {
   Upload& upload = uploads_[index];
   const int slot = static_cast<int>(index) + 1;
-  transferQueue_ += upload.encoder.Finish(slot);
+  if (const std::string end = upload.encoder.Finish(); !end.empty()) {
+    transferQueue_ += EncodeMessage(CompressedDataMessage{slot, end});
+  }
   transferQueue_ += EncodeMessage(CloseMessage{slot, upload.sent});
   upload = Upload{};
 }
@@ -101,24 +105,40 @@ void OutgoingStream::TakeFileData(Payload& payload, std::size_t length) {
   }
 }
 
+// The file's bytes are read straight into the payload, behind room for their header, and replaced
+// there by their compressed form when that is shorter. A message longer than the room goes on in the
+// next payload.
 bool OutgoingStream::TakeFrom(std::size_t index, Payload& payload, std::size_t room) {
   Upload& upload = uploads_[index];
   if (upload.source == nullptr) return false;
   const int slot = static_cast<int>(index) + 1;
-  const std::size_t body = std::min(room - kMessageHeaderSize, kMaxMessageBody);
   const std::uint64_t compressible = upload.compressibleThrough - std::min(upload.sent.length, upload.compressibleThrough);
   const int level = compressible > 0 ? compressionLevel_ : 0;
-  std::string bytes(level > 0 ? std::min<std::uint64_t>(upload.encoder.BlockFor(body), compressible) : body, '\0');
-  bytes.resize(upload.source->Read(bytes));
-  if (bytes.empty()) {
+  const std::size_t plainRoom = std::min(room - kMessageHeaderSize, kMaxMessageBody);
+  const std::size_t wanted = level > 0 ? std::min<std::uint64_t>(upload.encoder.BlockFor(plainRoom), compressible) : plainRoom;
+  std::string& out = payload.bytes;
+  const std::size_t headerAt = out.size();
+  out.resize(headerAt + kMessageHeaderSize + wanted);
+  const std::size_t read = upload.source->Read(std::span<char>(out).subspan(headerAt + kMessageHeaderSize));
+  out.resize(headerAt + kMessageHeaderSize + read);
+  if (read == 0) {
+    out.resize(headerAt);
     Close(index);
     payload.finishedSlots.push_back(slot);
     return false;
   }
-  upload.sent.length += bytes.size();
-  upload.sent.crc32 = Crc32(bytes, upload.sent.crc32);
-  FileBlockEncoder::Encoded encoded = upload.encoder.Encode(slot, bytes, level);
-  carried_ = {.bytes = std::move(encoded.message), .fileBytes = bytes.size(), .bodyBytes = encoded.body};
+  const std::string_view block(out.data() + headerAt + kMessageHeaderSize, read);
+  upload.sent.length += read;
+  upload.sent.crc32 = Crc32(block, upload.sent.crc32);
+  std::size_t body = read;
+  if (std::optional<std::string> compressed = upload.encoder.Compress(block, level)) {
+    body = compressed->size();
+    out.replace(headerAt, std::string::npos, EncodeDataHeader(slot, body, true) + *compressed);
+  } else {
+    out.replace(headerAt, kMessageHeaderSize, EncodeDataHeader(slot, read));
+  }
+  carried_ = {.bytes = out.substr(headerAt), .fileBytes = read, .bodyBytes = body};
+  out.resize(headerAt);
   Place(carried_, payload, room);
   return true;
 }
