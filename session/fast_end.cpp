@@ -33,7 +33,8 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, E
       lineRates_(lineRates),
       peerTellsOutcomes_(agreed.peerReportsOutcomes),
       session_(agreed, *this, *this, *this),
-      sources_{SlotSource(transfer, 0), SlotSource(transfer, 1), SlotSource(transfer, 2)},
+      sources_{SlotSource(transfer, state.uploads[0], 0), SlotSource(transfer, state.uploads[1], 1),
+               SlotSource(transfer, state.uploads[2], 2)},
       wake_(timers.Make([this] {
         session_.OnTimer(Now());
         AfterEngine();
@@ -68,7 +69,8 @@ void FastEnd::CarryOverChat() {
 
 // A file whose announcement was not finished is announced anew; one announced goes on from its next
 // byte, and one whose close notice had not gone is closed; the closes check the whole file, the
-// bytes that crossed before the switch included. Open downloads go on in their slots.
+// bytes that crossed before the switch included (the sources count them). Open downloads go on in
+// their slots.
 void FastEnd::CarryOverFiles() {
   const bool announcing = state_.headerPending || state_.nameStream.sending;
   state_.headerPending = false;
@@ -80,21 +82,19 @@ void FastEnd::CarryOverFiles() {
       Announce(slot);
     } else {
       sources_[slot].Begin(false);
-      session_.ContinueUpload(slot + 1, {static_cast<std::uint64_t>(upload.sent), upload.sentCrc}, sources_[slot]);
+      session_.ContinueUpload(slot, sources_[slot]);
     }
   }
   if (std::exchange(state_.closePending, false)) {
     const int slot = state_.closeText[1] - '1';
-    const UploadSlot& upload = state_.uploads[slot];
     sources_[slot].Begin(true);
-    // The read that met the end is counted in `sent`.
-    session_.ContinueUpload(slot + 1, {static_cast<std::uint64_t>(upload.sent - 1), upload.sentCrc}, sources_[slot]);
+    session_.ContinueUpload(slot, sources_[slot]);
   }
   // A download refused before the switch had no way to say so: it says so now.
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = state_.downloads[slot];
     if (!download.active) continue;
-    session_.ContinueDownload(slot + 1);
+    session_.ContinueDownload(slot);
     if (download.failed) Outcome(slot, FileOutcome::NotStored, {});
   }
 }
@@ -131,6 +131,15 @@ std::size_t FastEnd::SlotSource::Read(std::span<char> into) {
   return transfer_.ReadUpload(slot_, into, ended_);
 }
 
+FileCheck FastEnd::SlotSource::Sent() const {
+  return {.length = static_cast<std::uint64_t>(BytesSent(upload_)), .crc32 = upload_.sentCrc};
+}
+
+// The slot counts the read that met the end among its reads; that read carried no byte.
+std::int64_t FastEnd::SlotSource::BytesSent(const UploadSlot& upload) {
+  return upload.ended ? upload.sent - 1 : upload.sent;
+}
+
 void FastEnd::Write(std::string_view bytes) { link_.Write(bytes); }
 
 std::size_t FastEnd::Unsent() const { return link_.Unsent(); }
@@ -150,30 +159,31 @@ void FastEnd::LogTypingNotice() { chat_.LogTypingNotice(); }
 void FastEnd::LogPeerMessage(std::string_view message) { chat_.ShowPeerMessage(std::string(message)); }
 
 void FastEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name) {
-  transfer_.OpenDownload(slot - 1, size, std::string(name));
+  transfer_.OpenDownload(slot, size, std::string(name));
 }
 
-void FastEnd::WriteDownloadData(int slot, std::string_view bytes) { transfer_.WriteDownloadData(slot, bytes, true); }
+// The transfer numbers its download data as the legacy exchange's packets do, from 1.
+void FastEnd::WriteDownloadData(int slot, std::string_view bytes) { transfer_.WriteDownloadData(slot + 1, bytes, true); }
 
-void FastEnd::CloseDownload(int slot, const DownloadEnd& end) { transfer_.CloseDownload(slot - 1, end); }
+void FastEnd::CloseDownload(int slot, const DownloadEnd& end) { transfer_.CloseDownload(slot, end); }
 
 // An upload whose end came before the switch has no file left to finish. One whose peer tells what
 // became of it waits for that.
 void FastEnd::UploadFinished(int slot) {
-  if (!state_.uploads[slot - 1].active) return;
+  if (!state_.uploads[slot].active) return;
   if (peerTellsOutcomes_) {
-    awaitingOutcome_[slot - 1] = true;
+    awaitingOutcome_[slot] = true;
   } else {
-    transfer_.FinishUpload(slot - 1);
+    transfer_.FinishUpload(slot);
   }
 }
 
 // An outcome of a file whose end the legacy exchange had read has no slot waiting for it: the slot
 // may hold a new file by now.
 void FastEnd::UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) {
-  if (!state_.uploads[slot - 1].active) return;
-  if (!stopped && !std::exchange(awaitingOutcome_[slot - 1], false)) return;
-  transfer_.FinishUpload(slot - 1, {.outcome = outcome, .reason = std::string(reason), .stopped = stopped});
+  if (!state_.uploads[slot].active) return;
+  if (!stopped && !std::exchange(awaitingOutcome_[slot], false)) return;
+  transfer_.FinishUpload(slot, {.outcome = outcome, .reason = std::string(reason), .stopped = stopped});
   status_.Refresh();
 }
 
@@ -191,12 +201,12 @@ void FastEnd::SendMessage(const std::string& message) { session_.SendMessage(mes
 void FastEnd::SendTyping() { session_.SendTyping(); }
 
 void FastEnd::Outcome(int slot, FileOutcome outcome, std::string_view reason) {
-  session_.ReportOutcome(slot + 1, outcome, reason);
+  session_.ReportOutcome(slot, outcome, reason);
 }
 
 void FastEnd::Announce(int slot) {
   const UploadSlot& upload = state_.uploads[slot];
   sources_[slot].Begin(false);
-  session_.StartUpload(slot + 1, static_cast<std::uint64_t>(upload.size), upload.sentName, sources_[slot]);
+  session_.StartUpload(slot, static_cast<std::uint64_t>(upload.size), upload.sentName, sources_[slot]);
   window_.LogAppend(UploadStartedLine(slot + 1, upload.path));
 }

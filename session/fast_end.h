@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "fast/fast_interfaces.h"
 #include "fast/fast_session.h"
 #include "fast/upload_source.h"
+#include "ports/file_transfer.h"
 #include "ports/timers.h"
 #include "session/transfer_status.h"
 #include "transfer/download_wire.h"
@@ -21,6 +23,7 @@ class SerialLink;
 class Transfer;
 class WindowOps;
 struct ExchangeState;
+struct UploadSlot;
 
 // One end in the fast mode, on the link the legacy exchange used: the engine with the port, the timer
 // and the events it asks for, routed into the same chat and file transfer. Only the wire differs:
@@ -51,20 +54,25 @@ class FastEnd final : private FastPort,
   void ServeBrowseRequests();
 
   const FastSession& session() const { return session_; }
-  // For tests of the whole-file check.
+  // For tests that send through the engine directly.
   FastSession& session() { return session_; }
 
  private:
-  // An upload slot's file as the engine reads it.
+  // An upload slot's file as the engine reads it, and what of it the slot has sent, before the
+  // switch included.
   class SlotSource final : public UploadSource {
    public:
-    SlotSource(Transfer& transfer, int slot) : transfer_(transfer), slot_(slot) {}
+    SlotSource(Transfer& transfer, const UploadSlot& upload, int slot) : transfer_(transfer), upload_(upload), slot_(slot) {}
     std::size_t Read(std::span<char> into) override;
+    FileCheck Sent() const override;
     // A file taken on from its current place; `ended` when its end has already been read.
     void Begin(bool ended) { ended_ = ended; }
 
    private:
+    static std::int64_t BytesSent(const UploadSlot& upload);
+
     Transfer& transfer_;
+    const UploadSlot& upload_;
     int slot_;
     bool ended_ = false;
   };
@@ -118,8 +126,8 @@ class FastEnd final : private FastPort,
   LineRateControl* lineRates_;
   // An upload's slot is free once the peer has told what became of the file, where it tells.
   bool peerTellsOutcomes_;
-  std::array<bool, 3> awaitingOutcome_{};  // by upload slot 0..2: its file has gone, its outcome not
+  std::array<bool, kSlotCount> awaitingOutcome_{};  // by upload slot: its file has gone, its outcome not
   FastSession session_;
-  std::array<SlotSource, 3> sources_;
+  std::array<SlotSource, kSlotCount> sources_;
   std::unique_ptr<Timer> wake_;
 };

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "exchange/packet.h"
+#include "fast/checks.h"
 #include "files/posix_file_access.h"
 #include "ports/line_rate_control.h"
 #include "session/fast_end.h"
+#include "tests/fast/undetected_error.h"
 #include "tests/support/no_files.h"
 #include "tests/support/session_pair.h"
 #include "tests/support/temp_folders.h"
@@ -221,15 +223,11 @@ TEST_F(WorkAtTheSwitch, AFileWhoseWholeCheckFailsIsNotLoggedAsSaved) {
   pair.Load();
   pair.Turns(200);
   ASSERT_NE(pair.b.session.fast(), nullptr);
-  bool struck = false;
-  pair.b.session.fast()->session().SetPayloadFault([&](std::string& payload) {
-    if (struck || payload.size() < 500) return;
-    payload.back() = static_cast<char>(payload.back() ^ 0x01);  // a file byte, late in a data message
-    struck = true;
-  });
+  UndetectedError error(500, 0x01);  // a file byte, late in a data message
+  pair.cable.a().Damage([&](std::string& frame) { error.Strike(frame); });
   Choose(pair.a, folders.Put("bozuk.bin", RandomBytes(4000, 7)));
   RunUntil([&] { return pair.b.window.log.back().find("[DOSYA ALIMI") != std::string::npos; });
-  EXPECT_TRUE(struck);
+  EXPECT_TRUE(error.struck());
   EXPECT_TRUE(Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI HATALI] bozuk.bin isimli dosya gelen verilerle kaydedildi, "
                              "ancak içeriği gönderilen dosyayla uyuşmuyor (CRC-32 tutmadı)."));
   EXPECT_EQ(Count(pair.b.window.log, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] bozuk.bin isimli dosya başarıyla kaydedildi."), 0u);
@@ -434,10 +432,13 @@ class HostileFolderNames : public FastSwitchTest, public testing::WithParamInter
     std::size_t Read(std::span<char> into) override {
       const std::size_t count = std::min(into.size(), left.size());
       std::copy_n(left.begin(), count, into.begin());
+      sent = {.length = sent.length + count, .crc32 = Crc32(std::string_view(left).substr(0, count), sent.crc32)};
       left.erase(0, count);
       return count;
     }
+    FileCheck Sent() const override { return sent; }
     std::string left = "zararlı";
+    FileCheck sent;
   };
 };
 
@@ -448,7 +449,7 @@ TEST_P(HostileFolderNames, StoreNothingOutsideTheWorkingFolder) {
   ASSERT_NE(pair.a.session.fast(), nullptr);
   const auto before = Snapshot(folders.b());
   Bytes source;
-  ASSERT_TRUE(pair.a.session.fast()->session().StartUpload(2, source.left.size(), GetParam(), source));
+  ASSERT_TRUE(pair.a.session.fast()->session().StartUpload(1, source.left.size(), GetParam(), source));
   RunUntil([&] { return pair.b.window.log.back().find("[DEBUG][SLOT2][DOSYA ALIMI") != std::string::npos; });
   EXPECT_EQ(Snapshot(folders.b()), before);
   EXPECT_TRUE(std::filesystem::is_empty(folders.outside()));
