@@ -124,8 +124,10 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
 }
 
 void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
+  const std::size_t unackedBefore = sendWindow_.unackedBytes();
   tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received, now_));
-  ReportAcknowledged();
+  // Only a frame with stream bytes newly acknowledged moves what the peer has.
+  if (sendWindow_.unackedBytes() != unackedBefore) ReportAcknowledged();
   // The round trip is measured against the clock as it stood, which is what the time-outs run on.
   if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed()) {
     roundTrip_.Measure(confirmed->roundTrip);

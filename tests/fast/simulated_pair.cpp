@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 
 #include "fast/checks.h"
@@ -109,13 +108,6 @@ bool SimulatedPair::RunUntil(const std::function<bool()>& done, Duration limit) 
 void SimulatedPair::RunFor(Duration span) {
   const Instant end = now_ + span;
   RunUntil([&] { return now_ >= end; }, span + std::chrono::seconds(1));
-}
-
-std::string RandomBytes(std::size_t size, std::uint64_t seed) {
-  std::mt19937_64 random(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-  return bytes;
 }
 
 bool ArrivedIntact(const Received& received, int slot, const std::string& bytes) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fast/fast_session.h"
+#include "tests/fast/random_bytes.h"
 #include "tests/fast/simulated_line.h"
 
 // An upload read from a string in memory, after `before` went by another way.
@@ -141,9 +142,6 @@ class SimulatedPair {
   SimulatedEnd a;
   SimulatedEnd b;
 };
-
-// `size` random bytes.
-std::string RandomBytes(std::size_t size, std::uint64_t seed);
 
 // True when every upload's bytes reached the other end in `slot` (0 to 2) whole and checked.
 bool ArrivedIntact(const Received& received, int slot, const std::string& bytes);

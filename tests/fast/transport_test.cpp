@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "tests/fast/random_bytes.h"
 #include "tests/fast/simulated_line.h"
-#include "tests/fast/simulated_pair.h"
 
 namespace {
 
@@ -29,7 +28,9 @@ class StreamEnd final : public FastPort, public FastTimer, public StreamEvents {
   std::string SetRate(int) override { return "no other rate"; }
   void WakeAt(Instant at) override { wake = at; }
 
-  bool HasStreamBytes(Channel channel) const override { return sentThrough_[ChannelIndex(channel)] < toSend_[ChannelIndex(channel)].size(); }
+  bool HasStreamBytes(Channel channel) const override {
+    return sentThrough_[ChannelIndex(channel)] < toSend_[ChannelIndex(channel)].size();
+  }
   std::size_t TakeStreamBytes(Channel channel, std::size_t room, std::string& out) override {
     std::size_t& at = sentThrough_[ChannelIndex(channel)];
     const std::string& stream = toSend_[ChannelIndex(channel)];
