@@ -25,10 +25,10 @@ struct FastCounters : TransportCounters {
 };
 
 // One end of the fast mode, between the port and the chat and file transfer: the messages on the
-// transport's two streams (chat, rate change and outcomes in the chat channel; announcements, file
-// data and closes in the transfer channel), the state of each slot, and the line rate's change. The
-// transport below carries the streams; everything happens inside the calls below, on the caller's
-// thread, and calls that queue work ask the timer for an immediate wake instead of writing themselves.
+// transport's two streams, each in its kind's channel, the state of each slot, and the line rate's
+// change. The transport below carries the streams; everything happens inside the calls below, on the
+// caller's thread, and calls that queue work ask the timer for an immediate wake instead of writing
+// themselves.
 class FastSession final : private StreamEvents, private LineHold, private RateChange::Line {
  public:
   FastSession(const FastSettings& settings, FastPort& port, FastTimer& timer, FastEvents& events);
