@@ -76,9 +76,9 @@ Outcome RunSession(const PortChoice& choice, Options& options, RememberedSetting
 
   // A virtual cable is the developer's; a serial port that does not open is the user's to change.
   if (options.cableName.empty()) {
-    std::optional<std::string> failure = LoadOrFailure(form);
+    std::optional<std::string> failure = LoadOrFailure(form, *link);
     if (failure) return {.status = kPortFailed, .portFailure = std::move(failure)};
-  } else if (!LoadOrReport(form, toolkit)) {
+  } else if (!LoadOrReport(form, *link, toolkit)) {
     return {.status = kPortFailed, .portFailure = std::nullopt};
   }
   opened();

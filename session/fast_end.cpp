@@ -136,7 +136,11 @@ void FastEnd::Write(std::string_view bytes) { link_.Write(bytes); }
 std::size_t FastEnd::Unsent() const { return link_.Unsent(); }
 
 // The engine asks only when the session gave it a rate to change from, which it does with a control.
-std::string FastEnd::SetRate(int baud) { return lineRates_->SetLineRate(baud); }
+// The port words its own refusal: the engine hands the reason on to the log as it is.
+std::string FastEnd::SetRate(int baud) {
+  const Result<void> set = lineRates_->SetLineRate(baud);
+  return set ? std::string() : lineRates_->RateFailureText(set.failure(), baud);
+}
 
 void FastEnd::WakeAt(Instant at) {
   const Instant now = Now();

@@ -42,11 +42,12 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
 
 Session::~Session() = default;
 
-void Session::OnLoad() {
-  link_.Open();
+Result<void> Session::OnLoad() {
+  if (Result<void> opened = link_.Open(); !opened) return opened;
   status_.Refresh();
   WriteIdle(link_);
   if (link_.CtsHigh()) window_.ShowNicknamePrompt();
+  return {};
 }
 
 // A key or a click only fills a stream or raises a flag; an idle answer that waits then goes at once,

@@ -25,10 +25,10 @@ bool MovesFocus(const QKeyEvent& key) { return key.key() == Qt::Key_Tab || key.k
 
 }  // namespace
 
-void Form1::Load() {
+Result<void> Form1::Load() {
   lblGiris_->setText(kLineBreak.repeated(5) + QStringLiteral("Bağlantının kurulması bekleniyor ..."));
   lblRumuz_->setText(kLineBreak + QStringLiteral("Başlamadan Önce Bir Rumuz Seçiniz :"));
-  if (handlers_) handlers_->OnLoad();
+  return handlers_ != nullptr ? handlers_->OnLoad() : Result<void>();
 }
 
 void Form1::ShowNicknamePrompt() {
