@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_texts.h"
 #include "app/chosen_port.h"
 #include "app/link_choice.h"
 #include "app/link_driver.h"
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
       std::cout << VersionText();
       return EXIT_SUCCESS;
     case Options::Action::Refuse:
-      std::cerr << "seriaktar: " << options.refusal << "\nAyrıntılar için: " << argv[0] << " --help\n";
+      std::cerr << RefusalMessage(options.refusal, argv[0]);
       return kBadCommandLine;
     case Options::Action::Run:
       break;
