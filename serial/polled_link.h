@@ -4,9 +4,9 @@
 #include <deque>
 #include <string>
 
+#include "ports/line_rate_control.h"
 #include "ports/serial_link.h"
 #include "serial/event_poller.h"
-#include "ports/line_rate_control.h"
 
 // A link that the program's event loop drives without knowing how it works: the loop watches
 // readyDescriptor() and calls Dispatch() whenever it is readable. Notifications are delivered from
