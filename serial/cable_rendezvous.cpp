@@ -23,7 +23,8 @@ Failure SystemFailure(std::string where, int error) {
 }
 
 Failure Refusal(std::string where, int error, std::string_view rule) {
-  return {.kind = Failure::Kind::Refused, .errorNumber = error, .subject = std::move(where), .detail = std::string(rule)};
+  return {
+      .kind = Failure::Kind::Refused, .errorNumber = error, .subject = std::move(where), .detail = std::string(rule)};
 }
 
 sockaddr_un AddressOf(const std::string& path) {

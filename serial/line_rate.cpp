@@ -14,9 +14,12 @@ constexpr double kRoundingTolerance = 0.02;
 
 Result<int> JudgeRateAnswer(std::string_view device, int asked, RateAnswer answer) {
   const auto refusal = [&](int error, std::string set) {
-    return Failure{.kind = Failure::Kind::Rate, .errorNumber = error, .subject = std::string(device), .detail = std::move(set)};
+    return Failure{
+        .kind = Failure::Kind::Rate, .errorNumber = error, .subject = std::string(device), .detail = std::move(set)};
   };
   if (answer.error != 0) return refusal(answer.error, "");
-  if (std::abs(answer.readBack - asked) > kRoundingTolerance * asked) return refusal(0, std::to_string(answer.readBack));
+  if (std::abs(answer.readBack - asked) > kRoundingTolerance * asked) {
+    return refusal(0, std::to_string(answer.readBack));
+  }
   return answer.readBack;
 }

@@ -52,7 +52,8 @@ Result<void> UucpLock::Acquire(std::string_view device) {
     if (errno != EEXIST) return {};  // no writable lock directory: flock and TIOCEXCL still hold
     const pid_t holder = HolderOf(path);
     if (IsAlive(holder)) {
-      return Failure{.kind = Failure::Kind::Busy, .errorNumber = EBUSY, .subject = path, .detail = std::to_string(holder)};
+      return Failure{
+          .kind = Failure::Kind::Busy, .errorNumber = EBUSY, .subject = path, .detail = std::to_string(holder)};
     }
     unlink(path.c_str());  // left by a process that is gone
   }

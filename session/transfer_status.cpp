@@ -132,7 +132,8 @@ std::string TransferStatus::StatusText(Instant now) {
     const Slot slot = SlotOf(only);
     const std::string name = ShortName(slot.name, kLongestNameShown);
     const FileFigures figures{name, slot.done, slot.size, FileRate(only, now)};
-    return text + kStatusBreak + (only < kSlotCount ? kOutgoingWay : kIncomingWay) + " " + FileDetails(figures, kStatusBreak);
+    const char* way = only < kSlotCount ? kOutgoingWay : kIncomingWay;
+    return text + kStatusBreak + way + " " + FileDetails(figures, kStatusBreak);
   }
   if (files == 0) return text;
   text += Direction(kOutgoingWay, 0, now);
