@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Every text the window and its dialogs show, but the captions of the controls, which each form
-// sets up where it is built: the window's in form1_controls.cpp, the port chooser's in its Build.
+// Every text the window and its dialogs show, but the title and captions each form sets up where it
+// is built: the window's controls in form1_controls.cpp, the port chooser's in port_chooser.cpp.
 
 // The caption of the program's message boxes.
 inline const QString kApplicationTitle = QStringLiteral("SeriAktar");
