@@ -27,5 +27,3 @@ struct Options {
 // GNU style: long options with "=VALUE" or the value as the next argument, unique abbreviations.
 Options ParseOptions(int argc, char** argv);
 
-std::string HelpText(const std::string& program);
-std::string VersionText();

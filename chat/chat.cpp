@@ -1,19 +1,12 @@
 #include "chat/chat.h"
 
+#include "chat/chat_texts.h"
 #include "exchange/exchange.h"
 #include "exchange/exchange_state.h"
 #include "exchange/text_stream.h"
 #include "exchange/wire_text.h"
 #include "ports/form_handlers.h"
 #include "ports/window_ops.h"
-
-namespace {
-
-// Every line of the program opens with "[" and a peer's chat line with its nickname: one that opens
-// with "[" as well is set off by a blank, so that no peer can open a line as the program does.
-std::string LineOpening(const std::string& peerNick) { return peerNick.starts_with('[') ? " " + peerNick : peerNick; }
-
-}  // namespace
 
 Chat::Chat(ExchangeState& state, SerialLink& link, WindowOps& window)
     : state_(state), link_(link), window_(window) {}
@@ -41,20 +34,20 @@ void Chat::OnMessageKeyDown(int keyCode) {
   wire_->SendMessage(message);
   window_.ClearMessageBox();
   // The echo shows the message as typed, even where the wire had to put "?" for a character.
-  window_.LogAppend(state_.ownNick + " : " + message);
+  window_.LogAppend(OwnMessageLine(state_.ownNick, message));
 }
 
 void Chat::LogTypingNotice() {
-  window_.LogAppend("[DEBUG] Kullanıcı mesaj yazmaya başladı {" + state_.peerNick + "}");
+  window_.LogAppend(TypingNoticeLine(state_.peerNick));
 }
 
 void Chat::ShowPeerNick(const std::string& nick) {
   state_.peerNick = nick;
-  window_.LogAppend("[DEBUG] Yeni kullanıcı giriş yaptı {" + state_.peerNick + "}");
+  window_.LogAppend(PeerJoinedLine(state_.peerNick));
 }
 
 void Chat::ShowPeerMessage(const std::string& message) const {
-  window_.LogAppend(LineOpening(state_.peerNick) + " : " + message);
+  window_.LogAppend(PeerMessageLine(state_.peerNick, message));
   window_.TellNews({.kind = WindowNews::Kind::PeerMessage, .title = state_.peerNick, .text = message});
 }
 

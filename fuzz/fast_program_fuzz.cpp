@@ -32,8 +32,9 @@ struct FastProgramEnd {
   explicit FastProgramEnd(PosixFileAccess& files)
       : session(cable.a(), window, window, files, cable.timers(), SessionOptions{.fastMode = true}) {
     cable.a().SetEvents(&session);
-    cable.b().Open();
-    session.OnLoad();
+    // Loopback ends always open.
+    static_cast<void>(cable.b().Open());
+    static_cast<void>(session.OnLoad());
     cable.b().Write("A");  // heard from the peer: the program's next idle answer is its offer
     Steps();
     cable.b().Write("ZK120199");

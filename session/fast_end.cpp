@@ -8,16 +8,9 @@
 #include "ports/line_rate_control.h"
 #include "ports/serial_link.h"
 #include "ports/window_ops.h"
-#include "session/rate_report_line.h"
+#include "session/session_texts.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_texts.h"
-
-namespace {
-
-constexpr char kSwitchedLine[] = "[DEBUG] Karşı taraf da SeriAktar: hızlı moda geçildi";
-constexpr char kModeStatus[] = "Hızlı mod";
-
-}  // namespace
 
 FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
                  Transfer& transfer, WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
@@ -122,8 +115,7 @@ void FastEnd::ServeBrowseRequests() { transfer_.ServeBrowseRequests(); }
 Instant FastEnd::Now() const { return timers_.Now().time_since_epoch(); }
 
 std::string FastEnd::Mode() const {
-  const int lineRate = session_.lineRate();
-  return lineRate > 0 ? std::string(kModeStatus) + " · " + std::to_string(lineRate) + " baud" : kModeStatus;
+  return FastModeStatus(session_.lineRate());
 }
 
 std::size_t FastEnd::SlotSource::Read(std::span<char> into) {
@@ -145,7 +137,11 @@ void FastEnd::Write(std::string_view bytes) { link_.Write(bytes); }
 std::size_t FastEnd::Unsent() const { return link_.Unsent(); }
 
 // The engine asks only when the session gave it a rate to change from, which it does with a control.
-std::string FastEnd::SetRate(int baud) { return lineRates_->SetLineRate(baud); }
+// The port words its own refusal: the engine hands the reason on to the log as it is.
+std::string FastEnd::SetRate(int baud) {
+  const Result<void> set = lineRates_->SetLineRate(baud);
+  return set ? std::string() : lineRates_->RateFailureText(set.failure(), baud);
+}
 
 void FastEnd::WakeAt(Instant at) {
   const Instant now = Now();

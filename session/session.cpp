@@ -7,15 +7,7 @@
 #include "ports/toolkit.h"
 #include "ports/window_ops.h"
 #include "session/fast_end.h"
-
-namespace {
-constexpr char kPeerGoneMessage[] = "Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !";
-constexpr char kCloseQuestion[] = "Dosya aktarımı sürüyor. Yine de kapatılsın mı?";
-constexpr char kCloseAnyway[] = "Yine de kapat";
-constexpr char kDoNotClose[] = "Vazgeç";
-// Every run begins in the legacy protocol; the fast mode shows its own text once it takes over.
-constexpr char kLegacyStatus[] = "Eski protokol";
-}
+#include "session/session_texts.h"
 
 Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers,
                  const SessionOptions& options)
@@ -42,11 +34,12 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
 
 Session::~Session() = default;
 
-void Session::OnLoad() {
-  link_.Open();
+Result<void> Session::OnLoad() {
+  if (Result<void> opened = link_.Open(); !opened) return opened;
   status_.Refresh();
   WriteIdle(link_);
   if (link_.CtsHigh()) window_.ShowNicknamePrompt();
+  return {};
 }
 
 // A key or a click only fills a stream or raises a flag; an idle answer that waits then goes at once,

@@ -54,9 +54,9 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
           const SessionOptions& options = {});
   ~Session();
 
-  // Opens the link (LinkError propagates), writes the start token, and shows the nickname prompt at
-  // once when the peer is already there.
-  void OnLoad() override;
+  // Opens the link, writes the start token, and shows the nickname prompt at once when the peer is
+  // already there; the link's failure when it does not open.
+  Result<void> OnLoad() override;
   void OnNickKeyDown(int keyCode) override;
   void OnMessageKeyDown(int keyCode) override;
   void OnBrowseClicked() override;

@@ -5,7 +5,7 @@
 
 #include "exchange/exchange_state.h"
 #include "ports/window_ops.h"
-#include "session/status_texts.h"
+#include "session/session_texts.h"
 #include "transfer/download_names.h"
 
 namespace {
@@ -132,10 +132,11 @@ std::string TransferStatus::StatusText(Instant now) {
     const Slot slot = SlotOf(only);
     const std::string name = ShortName(slot.name, kLongestNameShown);
     const FileFigures figures{name, slot.done, slot.size, FileRate(only, now)};
-    return text + kStatusBreak + (only < kSlotCount ? "giden " : "gelen ") + FileDetails(figures, kStatusBreak);
+    const char* way = only < kSlotCount ? kOutgoingWay : kIncomingWay;
+    return text + kStatusBreak + way + " " + FileDetails(figures, kStatusBreak);
   }
   if (files == 0) return text;
-  text += Direction("giden", 0, now);
-  text += Direction("gelen", kSlotCount, now);
+  text += Direction(kOutgoingWay, 0, now);
+  text += Direction(kIncomingWay, kSlotCount, now);
   return text;
 }

@@ -63,10 +63,10 @@ TEST_F(ChatTest, EmptyNicknameEnterDoesNothing) {
 
 TEST_F(ChatTest, StartTokenAtNicknameEntryOnlyBeforeAnyPacketArrived) {
   // a loads alone: its start token is lost, and b's start token is never answered before b's entry.
-  pair.a.session.OnLoad();
+  EXPECT_TRUE(pair.a.session.OnLoad());
   EnterNick(pair.a, "Ali");
   EXPECT_EQ(pair.a.link.written(), (std::vector<std::string>{"A", "A"}));
-  pair.b.session.OnLoad();
+  EXPECT_TRUE(pair.b.session.OnLoad());
   pair.Turns(3);
   const std::size_t writesBefore = pair.b.link.written().size();
   EnterNick(pair.b, "Veli");

@@ -13,8 +13,8 @@ class ExchangeTest : public ::testing::Test {
  protected:
   ExchangeTest() {
     cable.a().SetEvents(&events);
-    cable.a().Open();
-    cable.b().Open();
+    EXPECT_TRUE(cable.a().Open());
+    EXPECT_TRUE(cable.b().Open());
     cable.b().Record(true);
     cable.a().Record(true);
   }
@@ -151,8 +151,8 @@ TEST(ExchangePair, TwoIdleEndsBounceOneTokenForever) {
   } turnA{a}, turnB{b};
   cable.a().SetEvents(&turnA);
   cable.b().SetEvents(&turnB);
-  cable.a().Open();
-  cable.b().Open();
+  EXPECT_TRUE(cable.a().Open());
+  EXPECT_TRUE(cable.b().Open());
   cable.PumpAll(10);  // the presence notification
   WriteIdle(cable.a());
 

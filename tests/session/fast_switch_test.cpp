@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -155,8 +156,8 @@ class WorkAtTheSwitch : public FastSwitchTest {
 // a types before the first turns: its nickname and message are under way in the legacy exchange
 // when b's offer comes, and each arrives once, whole.
 TEST_F(WorkAtTheSwitch, ATextHalfSentArrivesOnceWhole) {
-  pair.a.session.OnLoad();
-  pair.b.session.OnLoad();
+  EXPECT_TRUE(pair.a.session.OnLoad());
+  EXPECT_TRUE(pair.b.session.OnLoad());
   EnterNick(pair.a, "Ayşe Nur Yılmaz");
   const std::string message = "Bu mesaj yedi karakterden çok daha uzun";
   EnterMessage(pair.a, message);
@@ -178,8 +179,8 @@ TEST_F(WorkAtTheSwitch, AFileUnderWayGoesOnAndIsCheckedWhole) {
   const std::string big = RandomBytes(3000, 1);
   const std::string pathA = folders.Put("buyuk.bin", big);
   const std::string pathB = folders.Put("kucuk.bin", "kısa");
-  pair.a.session.OnLoad();
-  pair.b.session.OnLoad();
+  EXPECT_TRUE(pair.a.session.OnLoad());
+  EXPECT_TRUE(pair.b.session.OnLoad());
   Choose(pair.a, pathA);
   Choose(pair.b, pathB);
   RunUntil([&] { return Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] buyuk.bin isimli dosya başarıyla kaydedildi."); });
@@ -249,8 +250,8 @@ TEST_P(FastPresence, APeerSilentFromTheSwitchOnEndsTheProgramOnlyWhenCtsCannotTe
   LoopbackCable cable;
   SessionEnd a{cable.a(), files, {.fastMode = true, .peerSilenceEnds = GetParam().peerSilenceEnds}};
   LoopbackEnd& peer = cable.b();  // played by the test
-  peer.Open();
-  a.session.OnLoad();
+  EXPECT_TRUE(peer.Open());
+  EXPECT_TRUE(a.session.OnLoad());
   if (GetParam().peerOffers) {
     peer.Write("ZO120159");
   } else {
@@ -315,10 +316,15 @@ TEST_F(DialogOpen, TheFastModeKeepsTheLineGoingWhileTheFileDialogIsOpen) {
 // A port whose rate the session sets: it takes every rate but those it is told to refuse.
 class RecordingRates final : public LineRateControl {
  public:
-  std::string SetLineRate(int baud) override {
-    if (baud == refused) return "/dev/ttyUSB0, " + std::to_string(baud) + " baud: sürücü bu hızı kabul etmiyor";
+  Result<void> SetLineRate(int baud) override {
+    if (baud == refused) {
+      return Failure{.kind = Failure::Kind::Rate, .errorNumber = EINVAL, .subject = "/dev/ttyUSB0", .detail = ""};
+    }
     set.push_back(baud);
     return {};
+  }
+  std::string RateFailureText(const Failure& failure, int baud) const override {
+    return failure.subject + ", " + std::to_string(baud) + " baud: sürücü bu hızı kabul etmiyor";
   }
   int refused = 0;
   std::vector<int> set;

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "exchange/exchange_state.h"
-#include "session/status_texts.h"
+#include "session/session_texts.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/stepped_timers.h"
 

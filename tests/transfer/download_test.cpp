@@ -18,8 +18,8 @@ namespace {
 class DownloadTest : public testing::Test {
  protected:
   DownloadTest() {
-    peer.Open();
-    receiver.session.OnLoad();
+    EXPECT_TRUE(peer.Open());
+    EXPECT_TRUE(receiver.session.OnLoad());
     Send("A");
   }
 
