@@ -62,7 +62,7 @@ void Exchange::Take(std::string_view bytes, bool lineQuiet) {
     if (length == 0) break;
     const std::string packet = pending.substr(0, length);
     pending.erase(0, length);
-    if (Switched(packet)) return;
+    if (SwitchIfAgreed(packet)) return;
     HandlePacket(packet);
   }
   if (!pending.empty()) {
@@ -75,7 +75,7 @@ void Exchange::Take(std::string_view bytes, bool lineQuiet) {
 // The accepter's switch point is right after writing its answer, in place of this turn's packet; the
 // offerer's is on reading the answer (or the accepter's frames). Either way the switch falls between
 // two whole packets, and everything read beyond it is the fast mode's.
-bool Exchange::Switched(std::string_view packet) {
+bool Exchange::SwitchIfAgreed(std::string_view packet) {
   if (negotiation_ == nullptr) return false;
   Negotiation::Verdict verdict = negotiation_->OnRead(packet, IsPacketKind(packet.front()));
   switch (verdict.action) {
