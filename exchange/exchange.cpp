@@ -127,7 +127,7 @@ void Exchange::Dispatch() {
     case PacketKind::CloseNotice: transfer_.CloseDownload(payload); break;
     case PacketKind::Data1:
     case PacketKind::Data2:
-    case PacketKind::Data3: ReceiveData(state_.rxType[0] - PacketKind::Data1 + 1, payload); break;
+    case PacketKind::Data3: ReceiveData(state_.rxType[0] - PacketKind::Data1, payload); break;
     case PacketKind::SizeHeader: state_.announcedSize = DecodeSizeHeader(payload); break;
     default: break;  // the idle packet, and anything that is not a kind
   }

@@ -34,7 +34,7 @@ class TransferHooks {
   virtual UploadBytes PumpUploads() { return {}; }
 
   virtual void AcceptDownload(const std::string& /*name*/) {}
-  // Slot 1..3 received `bytes`; `wellFormed` is false for a packet the line damaged.
+  // Slot 0..2 received `bytes`; `wellFormed` is false for a packet the line damaged.
   virtual void WriteDownloadData(int /*slot*/, std::string_view /*bytes*/, bool /*wellFormed*/) {}
   virtual void CloseDownload(std::string_view /*payload*/) {}
 

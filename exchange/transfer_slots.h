@@ -12,10 +12,10 @@ struct UploadSlot {
   bool active = false;
   std::unique_ptr<ReadableFile> file;
   std::int64_t size = 0;
-  std::int64_t sent = 0;  // one-byte reads so far, the one that met the end included
+  std::int64_t sent = 0;  // bytes of the file sent so far
   std::uint32_t sentCrc = 0;  // CRC-32 of the bytes sent, which the fast mode's close carries on
   bool grew = false;      // more bytes were there at the end than at the start: they are not sent
-  bool ended = false;     // a read has met the end, and `sent` counts it
+  bool ended = false;     // a read has met the end: nothing more is sent
   std::string path;       // local path of this slot's own file (UTF-8)
   // The name the peer is given (UTF-8): the path itself, or for a file sent with its folder its path
   // below the folder's parent ("fotoğraflar/2024/deniz.jpg").

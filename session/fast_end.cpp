@@ -87,8 +87,7 @@ void FastEnd::CarryOverFiles() {
     const int slot = state_.closeText[1] - '1';
     const UploadSlot& upload = state_.uploads[slot];
     sources_[slot].Begin(true);
-    // The read that met the end is counted in `sent`.
-    session_.ContinueUpload(slot + 1, {static_cast<std::uint64_t>(upload.sent - 1), upload.sentCrc}, sources_[slot]);
+    session_.ContinueUpload(slot + 1, {static_cast<std::uint64_t>(upload.sent), upload.sentCrc}, sources_[slot]);
   }
   // A download refused before the switch had no way to say so: it says so now.
   for (int slot = 0; slot < kSlotCount; ++slot) {
@@ -153,7 +152,9 @@ void FastEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name
   transfer_.OpenDownload(slot - 1, size, std::string(name));
 }
 
-void FastEnd::WriteDownloadData(int slot, std::string_view bytes) { transfer_.WriteDownloadData(slot, bytes, true); }
+void FastEnd::WriteDownloadData(int slot, std::string_view bytes) {
+  transfer_.WriteDownloadData(slot - 1, bytes, true);
+}
 
 void FastEnd::CloseDownload(int slot, const DownloadEnd& end) { transfer_.CloseDownload(slot - 1, end); }
 
@@ -198,5 +199,5 @@ void FastEnd::Announce(int slot) {
   const UploadSlot& upload = state_.uploads[slot];
   sources_[slot].Begin(false);
   session_.StartUpload(slot + 1, static_cast<std::uint64_t>(upload.size), upload.sentName, sources_[slot]);
-  window_.LogAppend(UploadStartedLine(slot + 1, upload.path));
+  window_.LogAppend(UploadStartedLine(slot, upload.path));
 }

@@ -31,11 +31,10 @@ void TransferStatus::Follow() {
   if (moving != shownMoving_ || (moving && timers_.Now() - shownAt_ >= kEvery)) Refresh();
 }
 
-// An upload counts the reads of its file: the last, which met the end, is none of its bytes.
 TransferStatus::Slot TransferStatus::SlotOf(int index) const {
   if (index < kSlotCount) {
     const UploadSlot& upload = state_.uploads[index];
-    return {upload.active, LastComponent(upload.path), std::min(upload.sent, upload.size), upload.size};
+    return {upload.active, LastComponent(upload.path), upload.sent, upload.size};
   }
   const DownloadSlot& download = state_.downloads[index - kSlotCount];
   // A hostile announced size beyond any file is shown as the largest a file can have.

@@ -52,7 +52,7 @@ void DownloadSlots::Open(int slot, std::uint64_t size, const std::string& name, 
     Create(slot, local);
   } else {
     download.path = ShownName(local);
-    Refuse(slot, DownloadNameRefusedLine(slot + 1, download.path), DownloadNameRefusedReason(download.path));
+    Refuse(slot, DownloadNameRefusedLine(slot, download.path), DownloadNameRefusedReason(download.path));
   }
   download.active = true;
   ShowBarAtZero(toolkit_, kDownloadBar[slot]);
@@ -65,9 +65,9 @@ void DownloadSlots::Create(int slot, const std::string& name) {
       NameInUse(name) ? CreateVariant(name, download.path) : files_.CreateForWriting(name, Existing::Replace);
   download.file = std::move(created.file);
   if (download.file) {
-    window_.LogAppend(DownloadAcceptedLine(slot + 1, download.path));
+    window_.LogAppend(DownloadAcceptedLine(slot, download.path));
   } else {
-    Refuse(slot, DownloadNotCreatedLine(slot + 1, created.error), created.error);
+    Refuse(slot, DownloadNotCreatedLine(slot, created.error), created.error);
   }
 }
 
@@ -100,14 +100,13 @@ bool DownloadSlots::NameInUse(const std::string& name) const {
 }
 
 void DownloadSlots::WriteDownloadData(int slot, std::string_view bytes, bool wellFormed) {
-  const int index = slot - 1;
-  DownloadSlot& download = state_.downloads[index];
+  DownloadSlot& download = state_.downloads[slot];
   if (!download.active) return;  // nothing of this number is being received
   if (!wellFormed) ++download.damagedPackets;
-  for (const char byte : bytes) Write(index, static_cast<std::uint8_t>(byte));
+  for (const char byte : bytes) Write(slot, static_cast<std::uint8_t>(byte));
   download.received += static_cast<std::int64_t>(bytes.size());
   download.receivedCrc = Crc32(bytes, download.receivedCrc);
-  ShowProgress(toolkit_, kDownloadBar[index], download.received, download.size);
+  ShowProgress(toolkit_, kDownloadBar[slot], download.received, download.size);
   if (!bytes.empty() && !flush_->Running()) flush_->Start(kFlushAfter);
 }
 
@@ -127,7 +126,7 @@ void DownloadSlots::FlushAll() {
 void DownloadSlots::WriteFailed(int slot) {
   DownloadSlot& download = state_.downloads[slot];
   const std::string reason = download.file->FailureReason();
-  Refuse(slot, DownloadWriteFailedLine(slot + 1, download.path, reason),
+  Refuse(slot, DownloadWriteFailedLine(slot, download.path, reason),
          DownloadWriteFailedReason(download.path, reason));
 }
 
@@ -185,27 +184,26 @@ bool DownloadSlots::Whole(int slot, const std::optional<DownloadEnd>& checked) c
 // "başarıyla kaydedildi" only when the file is whole (Whole) and every byte reached the disk.
 std::string DownloadSlots::CloseLine(int slot, bool closed, const std::optional<DownloadEnd>& checked) const {
   const DownloadSlot& download = state_.downloads[slot];
-  const int shown = slot + 1;
-  if (download.failed) return DownloadNotSavedLine(shown, download.path, {});
-  if (!closed) return DownloadNotSavedLine(shown, download.path, download.file->FailureReason());
+  if (download.failed) return DownloadNotSavedLine(slot, download.path, {});
+  if (!closed) return DownloadNotSavedLine(slot, download.path, download.file->FailureReason());
   const bool sizeMatches = MatchesSize(slot, checked.has_value());
   const auto received = static_cast<std::uint64_t>(download.received);
   // In the legacy protocol the announced size is the file's length when its sender opened it, and the
   // sender reads on to the file's end: bytes beyond that size are the file's own. The fast mode sends
   // what it announced, so there any other count is a fault.
   const bool grew = !checked && !sizeMatches && received > download.size;
-  if (download.damagedPackets == 0 && grew) return DownloadLongerLine(shown, download.path, download.size, received);
+  if (download.damagedPackets == 0 && grew) return DownloadLongerLine(slot, download.path, download.size, received);
   if (download.damagedPackets != 0 || !sizeMatches) {
-    return DownloadDamagedLine(shown, download.path, {.announced = download.size,
+    return DownloadDamagedLine(slot, download.path, {.announced = download.size,
                                                       .received = received,
                                                       .sizeDiffers = !sizeMatches,
                                                       .damagedPackets = download.damagedPackets});
   }
-  if (!checked || Intact(slot, *checked)) return DownloadSavedLine(shown, download.path);
-  if (!checked->sent) return DownloadNotClosedLine(shown, download.path);
+  if (!checked || Intact(slot, *checked)) return DownloadSavedLine(slot, download.path);
+  if (!checked->sent) return DownloadNotClosedLine(slot, download.path);
   const FileCheck& sent = *checked->sent;
   const FileCheck arrived = Received(slot);
-  return DownloadCheckFailedLine(shown, download.path, {.sentCount = sent.length,
+  return DownloadCheckFailedLine(slot, download.path, {.sentCount = sent.length,
                                                         .receivedCount = arrived.length,
                                                         .countMatches = sent.length == arrived.length,
                                                         .crcMatches = sent.crc32 == arrived.crc32});
@@ -215,7 +213,7 @@ void DownloadSlots::PeerGone() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = state_.downloads[slot];
     if (!download.active) continue;
-    window_.LogAppend(DownloadPeerGoneLine(slot + 1, download.path, download.received, download.size));
+    window_.LogAppend(DownloadPeerGoneLine(slot, download.path, download.received, download.size));
     toolkit_.SetBarVisible(kDownloadBar[slot], false);
   }
 }

@@ -62,15 +62,16 @@ bool UploadPump::ReadChunk(int slot, std::int64_t count, std::string& bytes) {
   UploadSlot& upload = state_.uploads[slot];
   const std::size_t before = bytes.size();
   bool ended = false;
-  for (std::int64_t read = 0; read < count && !ended; ++read) {
+  for (std::int64_t read = 0; read < count; ++read) {
     // The file is sent at its length when it was opened, as announced; a byte beyond it means the
     // file grew meanwhile.
     const bool pastLength = upload.sent == upload.size;
     const std::optional<std::uint8_t> byte = upload.file->ReadByte();
-    ++upload.sent;
     if (pastLength) upload.grew = byte.has_value();
     ended = !byte || pastLength;
-    if (!ended) bytes += static_cast<char>(*byte);
+    if (ended) break;
+    bytes += static_cast<char>(*byte);
+    ++upload.sent;
   }
   upload.ended = upload.ended || ended;
   upload.sentCrc = Crc32(std::string_view(bytes).substr(before), upload.sentCrc);
@@ -98,12 +99,10 @@ void UploadPump::PeerGone() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const UploadSlot& upload = state_.uploads[slot];
     if (!upload.active) continue;
-    window_.LogAppend(UploadPeerGoneLine(slot + 1, upload.path, Delivered(upload), upload.size));
+    window_.LogAppend(UploadPeerGoneLine(slot, upload.path, upload.sent, upload.size));
     toolkit_.SetBarVisible(kUploadBar[slot], false);
   }
 }
-
-std::int64_t UploadPump::Delivered(const UploadSlot& upload) { return upload.ended ? upload.sent - 1 : upload.sent; }
 
 // "başarıyla yollandı" only when exactly the announced bytes went out and, where the peer tells, it
 // stored them whole.
@@ -111,12 +110,11 @@ std::string UploadPump::CompletionLine(int slot, const std::optional<PeerOutcome
   const UploadSlot& upload = state_.uploads[slot];
   const bool told = peer.has_value();
   if (told && peer->outcome == FileOutcome::NotStored) {
-    return UploadNotStoredLine(slot + 1, upload.path, peer->reason, peer->stopped);
+    return UploadNotStoredLine(slot, upload.path, peer->reason, peer->stopped);
   }
-  const std::int64_t delivered = Delivered(upload);
-  if (upload.file->ReadFailed()) return UploadCutShortLine(slot + 1, upload.path);
-  if (delivered < upload.size) return UploadShrankLine(slot + 1, upload.path, delivered, upload.size);
-  if (told && peer->outcome == FileOutcome::NotWhole) return UploadNotWholeLine(slot + 1, upload.path);
-  if (upload.grew) return UploadGrewLine(slot + 1, upload.path, upload.size);
-  return UploadSentLine(slot + 1, upload.path);
+  if (upload.file->ReadFailed()) return UploadCutShortLine(slot, upload.path);
+  if (upload.sent < upload.size) return UploadShrankLine(slot, upload.path, upload.sent, upload.size);
+  if (told && peer->outcome == FileOutcome::NotWhole) return UploadNotWholeLine(slot, upload.path);
+  if (upload.grew) return UploadGrewLine(slot, upload.path, upload.size);
+  return UploadSentLine(slot, upload.path);
 }

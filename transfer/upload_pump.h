@@ -46,8 +46,6 @@ class UploadPump {
   // Reads up to `count` bytes of the slot's file onto `bytes`; true when a read met the end.
   bool ReadChunk(int slot, std::int64_t count, std::string& bytes);
   static std::int64_t BytesThisTurn(const UploadSlot& upload);
-  // The file's bytes that went out: the read that met the end carried none.
-  static std::int64_t Delivered(const UploadSlot& upload);
   void Complete(int slot);
   std::string CompletionLine(int slot, const std::optional<PeerOutcome>& peer) const;
 

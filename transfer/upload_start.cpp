@@ -126,5 +126,5 @@ void UploadStart::Announce(int slot) {
 
 void UploadStart::LogNameSent() {
   const int slot = state_.announcedUpload;
-  window_.LogAppend(UploadStartedLine(slot + 1, state_.uploads[slot].path));
+  window_.LogAppend(UploadStartedLine(slot, state_.uploads[slot].path));
 }

@@ -59,10 +59,10 @@ TEST_F(ExchangeTest, DispatchesEachKindToItsEntryAndAnswersEveryPacket) {
       {"51", {"CloseDownload(1)"}},
       {"5x", {"CloseDownload(x)"}},
       {"512", {"CloseDownload(1)"}},  // a close notice is two characters: the "2" is a chunk of its own
-      {"6AB", {"WriteDownloadData(1,AB)"}},
-      {"7ABCD", {"WriteDownloadData(2,ABCD)"}},
-      {"8", {"WriteDownloadData(3,!)"}},      // damaged: no byte
-      {"6G1", {"WriteDownloadData(1,01!)"}},  // damaged: a non-hex digit counts as 0
+      {"6AB", {"WriteDownloadData(0,AB)"}},
+      {"7ABCD", {"WriteDownloadData(1,ABCD)"}},
+      {"8", {"WriteDownloadData(2,!)"}},      // damaged: no byte
+      {"6G1", {"WriteDownloadData(0,01!)"}},  // damaged: a non-hex digit counts as 0
       {"A", {}},
       {"a", {}},
       {"B", {}},
@@ -190,11 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
     Reads, ExchangeTogetherTest,
     ::testing::Values(
         TogetherCase{"TwoIdlePackets", {"AA"}, {}},
-        TogetherCase{"DataAndCloseNotice", {"641424351"}, {"WriteDownloadData(1,414243)", "CloseDownload(1)"}},
-        TogetherCase{"DataOfTwoSlots", {"64142437444546"}, {"WriteDownloadData(1,414243)", "WriteDownloadData(2,444546)"}},
+        TogetherCase{"DataAndCloseNotice", {"641424351"}, {"WriteDownloadData(0,414243)", "CloseDownload(1)"}},
+        TogetherCase{"DataOfTwoSlots", {"64142437444546"}, {"WriteDownloadData(0,414243)", "WriteDownloadData(1,444546)"}},
         TogetherCase{"CloseNoticeAndMessageChunk", {"512Selam"}, {"CloseDownload(1)"}},
         TogetherCase{"WholePacketThenTheStartOfTheNext", {"A90", "0F4240"}, {}},
-        TogetherCase{"DataInThreePieces", {"6", "4142", "43"}, {"WriteDownloadData(1,414243)"}},
+        TogetherCase{"DataInThreePieces", {"6", "4142", "43"}, {"WriteDownloadData(0,414243)"}},
         TogetherCase{"TypingNoticeThenTextEnd", {"14"}, {"LogTypingNotice()"}}),
     [](const auto& named) { return std::string(named.param.name); });
 
@@ -257,7 +257,7 @@ TEST_P(DataPacketTest, IsOnePacketWithOneAnswerAmongGoodOnes) {
   EXPECT_EQ(cable.a().written().size(), before + 1);
   cable.b().ReadAll();
   EXPECT_EQ(Answer("74445"), "A");
-  EXPECT_EQ(hooks.calls, (std::vector<std::string>{"WriteDownloadData(1,414243)", c.call, "WriteDownloadData(2,4445)"}));
+  EXPECT_EQ(hooks.calls, (std::vector<std::string>{"WriteDownloadData(0,414243)", c.call, "WriteDownloadData(1,4445)"}));
   EXPECT_TRUE(state.rxPending.empty());
 }
 
@@ -266,18 +266,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Too short for a byte, an odd count of digits, or one digit more than 3 bytes take: the
         // last digit is no packet of its own ("4" ends a text, "5" closes a slot, "9" is a size).
-        WrittenWholeCase{"TwoCharacters", {"64"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"FourCharacters", {"6414"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"FourCharactersEndingInAnIdleKind", {"641A"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"SixCharacters", {"641425"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"EightCharacters", {"64142439"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"EightCharactersEndingInAnIdleKind", {"6414243A"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"EightCharactersInPieces", {"641", "42", "434"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"SixCharactersInPieces", {"6", "4", "1", "4", "2", "5"}, "WriteDownloadData(1,!)"},
+        WrittenWholeCase{"TwoCharacters", {"64"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"FourCharacters", {"6414"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"FourCharactersEndingInAnIdleKind", {"641A"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"SixCharacters", {"641425"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"EightCharacters", {"64142439"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"EightCharactersEndingInAnIdleKind", {"6414243A"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"EightCharactersInPieces", {"641", "42", "434"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"SixCharactersInPieces", {"6", "4", "1", "4", "2", "5"}, "WriteDownloadData(0,!)"},
         // Whole packets in pieces: each piece could end a shorter packet, and none does.
-        WrittenWholeCase{"OneByteInPieces", {"6", "41"}, "WriteDownloadData(1,41)"},
-        WrittenWholeCase{"TwoBytesInPieces", {"641", "42"}, "WriteDownloadData(1,4142)"},
-        WrittenWholeCase{"ThreeBytesInPieces", {"641", "4", "243"}, "WriteDownloadData(1,414243)"}),
+        WrittenWholeCase{"OneByteInPieces", {"6", "41"}, "WriteDownloadData(0,41)"},
+        WrittenWholeCase{"TwoBytesInPieces", {"641", "42"}, "WriteDownloadData(0,4142)"},
+        WrittenWholeCase{"ThreeBytesInPieces", {"641", "4", "243"}, "WriteDownloadData(0,414243)"}),
     [](const auto& named) { return std::string(named.param.name); });
 
 }  // namespace

@@ -32,8 +32,9 @@ TEST_F(UploadTest, TwoFilesShareTheTurnsAndEachCloseNoticeFollowsItsLastData) {
   Choose(pair.a, folders.Put("iki", "\xCA\xFE"));
   RunUntilAnnounced(2);
   EXPECT_EQ(NextPacketsOfA(6), (std::vector<std::string>{"6486921", "7CAFE", "52", "60A", "51", "A"}));
-  EXPECT_EQ(a().state().uploads[0].sent, 5);
-  EXPECT_EQ(a().state().uploads[1].sent, 3);
+  EXPECT_EQ(a().state().uploads[0].sent, 4);
+  EXPECT_EQ(a().state().uploads[1].sent, 2);
+  EXPECT_TRUE(a().state().uploads[0].ended && a().state().uploads[1].ended);
   EXPECT_EQ(a().state().uploadTurn, 0);
   EXPECT_EQ(Content(folders.b() / "dort"), "\x48\x69\x21\x0A");
   EXPECT_EQ(Content(folders.b() / "iki"), "\xCA\xFE");
