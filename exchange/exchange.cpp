@@ -41,7 +41,7 @@ Exchange::Exchange(ExchangeState& state, SerialLink& link, ChatHooks& chat, Tran
 
 Exchange::~Exchange() = default;
 
-void Exchange::Negotiate(Negotiation& negotiation, std::function<void(std::string fastBytes)> switchToFast) {
+void Exchange::Negotiate(Negotiation& negotiation, SwitchToFast switchToFast) {
   negotiation_ = &negotiation;
   switchToFast_ = std::move(switchToFast);
 }
@@ -98,7 +98,48 @@ void Exchange::Leave(std::string fastBytes) {
   answerOwed_ = false;
   quiet_->Stop();
   idlePause_->Stop();
-  switchToFast_(std::move(fastBytes));
+  switchToFast_(std::move(fastBytes), TakeUnsent());
+}
+
+UnsentWork Exchange::TakeUnsent() {
+  ExchangeState& s = state_;
+  UnsentWork unsent{.nick = std::exchange(s.nickStream.sending, false),
+                    .message = std::exchange(s.msgStream.sending, false),
+                    .announcedUpload = std::nullopt,
+                    .closedUpload = std::nullopt};
+  const bool announcing = std::exchange(s.headerPending, false) | std::exchange(s.nameStream.sending, false);
+  if (announcing) unsent.announcedUpload = s.announcedUpload;
+  if (std::exchange(s.closePending, false)) unsent.closedUpload = s.closedUpload;
+  s.nickIn.clear();
+  s.msgIn.clear();
+  s.nameIn.clear();
+  return unsent;
+}
+
+void Exchange::SendNick(std::string wireNick) { StartStream(state_.nickStream, std::move(wireNick)); }
+
+void Exchange::SendMessage(std::string wireMessage) { StartStream(state_.msgStream, std::move(wireMessage)); }
+
+void Exchange::AnnounceUpload(int slot, std::uint64_t size, std::string wireName) {
+  state_.headerText = EncodeSizeHeader(size);
+  state_.headerPending = true;
+  state_.announcedUpload = slot;
+  StartStream(state_.nameStream, std::move(wireName));
+}
+
+void Exchange::CloseUpload(int slot) {
+  state_.closePending = true;
+  state_.closedUpload = slot;
+}
+
+bool Exchange::AnnouncementDue() const {
+  return state_.headerPending || state_.nameStream.sending || state_.closePending;
+}
+
+void Exchange::PutTokenIfSilent() {
+  if (state_.exchangeStarted || switched_) return;
+  WriteIdle(link_);
+  state_.exchangeStarted = true;
 }
 
 void Exchange::HandlePacket(std::string_view packet) {
@@ -138,7 +179,9 @@ void Exchange::Dispatch() {
 void Exchange::HandleTextEnd() {
   Complete(state_.nickIn, [&](const std::string& nick) { chat_.AcceptPeerNick(nick); }) ||
       Complete(state_.msgIn, [&](const std::string& message) { chat_.LogPeerMessage(message); }) ||
-      Complete(state_.nameIn, [&](const std::string& name) { transfer_.AcceptDownload(name); });
+      Complete(state_.nameIn, [&](const std::string& name) {
+        transfer_.AcceptDownload(name, static_cast<std::uint64_t>(state_.announcedSize));
+      });
 }
 
 void Exchange::ReceiveData(int slot, std::string_view payload) {
@@ -179,7 +222,7 @@ Exchange::Row Exchange::DueRow() const {
   if (negotiation_ != nullptr && negotiation_->holdsSending()) return Row::Idle;
   if (transfer_.BrowseDue()) return Row::Browse;
   if (s.nickStream.sending) return Row::Nick;
-  if (s.typingPending) return Row::Typing;
+  if (chat_.TypingDue()) return Row::Typing;
   if (s.msgStream.sending) return Row::ChatMessage;
   if (s.headerPending) return Row::Header;
   if (s.nameStream.sending) return Row::Name;
@@ -193,14 +236,13 @@ void Exchange::Serve(Row row) {
   switch (row) {
     case Row::Browse:
       transfer_.ServeBrowseRequest();
-      s.browseRequested = false;
       WriteIdle(link_);
       break;
     case Row::Nick:
       SendNextChunk(s.nickStream, PacketKind::NickChunk, s.txPacket, link_);
       break;
     case Row::Typing:
-      s.typingPending = false;
+      chat_.TypingSent();
       link_.Write(std::string_view(&PacketKind::TypingNotice, 1));
       break;
     case Row::ChatMessage:
@@ -211,11 +253,13 @@ void Exchange::Serve(Row row) {
       link_.Write(s.headerText);
       break;
     case Row::Name:
-      if (SendNextChunk(s.nameStream, PacketKind::NameChunk, s.txPacket, link_)) transfer_.LogNameSent();
+      if (SendNextChunk(s.nameStream, PacketKind::NameChunk, s.txPacket, link_)) {
+        transfer_.LogNameSent(s.announcedUpload);
+      }
       break;
     case Row::Close:
       s.closePending = false;
-      link_.Write(s.closeText);
+      link_.Write(CloseNoticePacket(s.closedUpload));
       break;
     case Row::Upload:
       SendUploadBytes();
@@ -228,7 +272,8 @@ void Exchange::Serve(Row row) {
 
 // A turn whose file has just ended carries no bytes: an idle packet goes instead.
 void Exchange::SendUploadBytes() {
-  const UploadBytes upload = transfer_.PumpUploads();
+  const UploadBytes upload = transfer_.PumpUploads(state_.uploadTurn);
+  state_.uploadTurn = upload.nextTurn;
   if (upload.bytes.empty()) {
     state_.txPacket.clear();
     WriteIdle(link_);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "exchange/legacy_sends.h"
 #include "ports/timers.h"
 
 class ChatHooks;
@@ -26,7 +27,7 @@ struct ExchangeState;
 // whose end is not certain waits for the line to be quiet for kQuietWait. Two ends of this program
 // may leave it for the fast mode (Negotiate). While only idle packets have crossed for kIdleAfter,
 // each idle answer waits kIdlePause, so two idle ends do not spin.
-class Exchange {
+class Exchange final : public LegacySends {
  public:
   // Long enough for any USB adapter's latency timer (16 ms by default, 255 ms at most where a user
   // raised it, which nobody does for a serial console) together with a loaded desktop's scheduling
@@ -47,13 +48,22 @@ class Exchange {
   void AnswerNow();
 
   // Lets the run agree on the fast mode with the peer. `switchToFast` is called once, at the switch,
-  // with the bytes read beyond it; the exchange is then done.
-  void Negotiate(Negotiation& negotiation, std::function<void(std::string fastBytes)> switchToFast);
+  // with the bytes read beyond it and what the turns had still to send; the exchange is then done.
+  using SwitchToFast = std::function<void(std::string fastBytes, const UnsentWork& unsent)>;
+  void Negotiate(Negotiation& negotiation, SwitchToFast switchToFast);
   bool switched() const { return switched_; }
 
   // Answers written (turns), and packets handled; one token on the line keeps them equal.
   std::uint64_t turns() const { return turns_; }
   std::uint64_t packetsHandled() const { return packets_; }
+
+  // LegacySends.
+  void SendNick(std::string wireNick) override;
+  void SendMessage(std::string wireMessage) override;
+  void AnnounceUpload(int slot, std::uint64_t size, std::string wireName) override;
+  void CloseUpload(int slot) override;
+  bool AnnouncementDue() const override;
+  void PutTokenIfSilent() override;
 
  private:
   enum class Row { Browse, Nick, Typing, ChatMessage, Header, Name, Close, Upload, Idle };
@@ -63,6 +73,8 @@ class Exchange {
   // the run has left.
   bool SwitchIfAgreed(std::string_view packet);
   void Leave(std::string fastBytes);
+  // Takes what the turns had still to send off them; what was half received is dropped.
+  UnsentWork TakeUnsent();
   void HandlePacket(std::string_view packet);
   void Dispatch();
   void ReceiveData(int slot, std::string_view payload);
@@ -83,7 +95,7 @@ class Exchange {
   std::unique_ptr<Timer> quiet_;
   std::unique_ptr<Timer> idlePause_;
   Negotiation* negotiation_ = nullptr;
-  std::function<void(std::string)> switchToFast_;
+  SwitchToFast switchToFast_;
   bool switched_ = false;
   bool answerOwed_ = false;
   bool onlyIdleReceived_ = true;  // of the packets the owed answer covers

@@ -63,6 +63,8 @@ std::string EncodeDataPacket(int slot, std::string_view bytes) {
   return packet;
 }
 
+std::string CloseNoticePacket(int slot) { return {PacketKind::CloseNotice, static_cast<char>('1' + slot)}; }
+
 DataPayload DecodeDataPayload(std::string_view payload) {
   const std::size_t length = payload.size();
   if (length != 2 && length != 4 && length != 6) return {};

@@ -11,7 +11,7 @@
 #include "ports/timers.h"
 
 class WindowOps;
-struct ExchangeState;
+struct TransferSlots;
 
 // What the status bar and the bars' tooltips tell: the mode, and while files move each file's name,
 // share, bytes, rate and time left, the rate each way and the time left for the files in flight.
@@ -36,7 +36,7 @@ class TransferStatus {
     ~Line() = default;
   };
 
-  TransferStatus(const ExchangeState& state, WindowOps& window, Timers& timers, Line& line);
+  TransferStatus(const TransferSlots& transfer, WindowOps& window, Timers& timers, Line& line);
 
   // From now on `line` runs the line; the texts follow at once.
   void UseLine(Line& line);
@@ -73,7 +73,7 @@ class TransferStatus {
   std::string Direction(const char* way, int first, Instant now);
   std::string StatusText(Instant now);
 
-  const ExchangeState& state_;
+  const TransferSlots& slots_;
   WindowOps& window_;
   Timers& timers_;
   Line* line_;

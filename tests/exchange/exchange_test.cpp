@@ -43,7 +43,7 @@ class ExchangeTest : public ::testing::Test {
 
   LoopbackCable cable;
   ExchangeState state;
-  RecordingHooks hooks{state};
+  RecordingHooks hooks;
   Exchange exchange{state, cable.a(), hooks, hooks, cable.timers()};
   Events events{exchange};
 };
@@ -112,36 +112,32 @@ TEST_F(ExchangeTest, ReadThatFindsNothingIsNoTurnAndWritesNothing) {
 }
 
 TEST_F(ExchangeTest, ServesTheFirstRowThatHoldsEachTurn) {
-  state.browseRequested = true;
-  StartStream(state.nickStream, "Nick");
-  state.typingPending = true;
-  StartStream(state.msgStream, "Mesaj");
-  state.headerPending = true;
-  state.headerText = "90000004";
-  StartStream(state.nameStream, "a.txt");
-  state.closePending = true;
-  state.closeText = "52";
-  hooks.pumpTurns = {{0, "ABC"}, {2, "D"}};
+  hooks.browse = true;
+  exchange.SendNick("Nick");
+  hooks.typing = true;
+  exchange.SendMessage("Mesaj");
+  exchange.AnnounceUpload(0, 4, "a.txt");
+  exchange.CloseUpload(1);
+  hooks.pumpTurns = {{0, "ABC", 2}, {2, "D", 0}};
 
   std::vector<std::string> sent;
   for (int turn = 0; turn < 12; ++turn) sent.push_back(Answer("A"));
   EXPECT_EQ(sent, (std::vector<std::string>{"A", "0Nick", "4", "1", "2Mesaj", "4", "90000004",
                                             "3a.txt", "4", "52", "6414243", "844"}));
   EXPECT_EQ(hooks.calls, (std::vector<std::string>{"ServeBrowseRequest()", "LogNameSent()"}));
-  EXPECT_FALSE(state.browseRequested || state.typingPending || state.headerPending ||
-               state.closePending);
+  EXPECT_FALSE(hooks.browse || hooks.typing || state.headerPending || state.closePending);
   EXPECT_EQ(Answer("A"), "A");
 }
 
 TEST_F(ExchangeTest, PumpTurnThatBuildsNothingWritesIdle) {
-  hooks.pumpTurns = {{0, ""}};
+  hooks.pumpTurns = {{0, "", 0}};
   EXPECT_EQ(Answer("A"), "A");
 }
 
 TEST(ExchangePair, TwoIdleEndsBounceOneTokenForever) {
   LoopbackCable cable;
   ExchangeState stateA, stateB;
-  RecordingHooks hooksA{stateA}, hooksB{stateB};
+  RecordingHooks hooksA, hooksB;
   Exchange a{stateA, cable.a(), hooksA, hooksA, cable.timers()}, b{stateB, cable.b(), hooksB, hooksB, cable.timers()};
   struct Turn final : SerialLinkEvents {
     explicit Turn(Exchange& e) : exchange(e) {}
@@ -215,7 +211,7 @@ TEST_F(ExchangeTest, AfterASecondOfIdleAnIdleAnswerWaitsAndAnythingOfItsOwnEndsT
   cable.b().Write("A");
   cable.Pump();
   EXPECT_TRUE(cable.a().written().size() == 1 && timers.AnyRunning());  // the idle pause runs
-  state.typingPending = true;  // a key in the empty message box
+  hooks.typing = true;  // a key in the empty message box
   exchange.AnswerNow();
   EXPECT_EQ(cable.a().written().back(), "1");
 

@@ -193,7 +193,7 @@ class TermiosExchangeTest : public TermiosLinkTest, private SerialLinkEvents {
 
   SteppedTimers timers_{std::chrono::steady_clock::now()};
   ExchangeState state_;
-  RecordingHooks hooks_{state_};
+  RecordingHooks hooks_;
   Exchange exchange_{state_, link_, hooks_, hooks_, timers_};
 };
 
