@@ -165,7 +165,7 @@ void Exchange::Dispatch() {
     case PacketKind::MsgChunk: state_.msgIn += payload; break;
     case PacketKind::NameChunk: state_.nameIn += payload; break;
     case PacketKind::TextEnd: HandleTextEnd(); break;
-    case PacketKind::CloseNotice: transfer_.CloseDownload(payload); break;
+    case PacketKind::CloseNotice: CloseDownload(payload); break;
     case PacketKind::Data1:
     case PacketKind::Data2:
     case PacketKind::Data3: ReceiveData(state_.rxType[0] - PacketKind::Data1, payload); break;
@@ -182,6 +182,10 @@ void Exchange::HandleTextEnd() {
       Complete(state_.nameIn, [&](const std::string& name) {
         transfer_.AcceptDownload(name, static_cast<std::uint64_t>(state_.announcedSize));
       });
+}
+
+void Exchange::CloseDownload(std::string_view payload) {
+  if (const std::optional<int> slot = DecodeCloseNotice(payload)) transfer_.CloseDownload(*slot);
 }
 
 void Exchange::ReceiveData(int slot, std::string_view payload) {

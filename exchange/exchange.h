@@ -78,6 +78,7 @@ class Exchange final : public LegacySends {
   void HandlePacket(std::string_view packet);
   void Dispatch();
   void ReceiveData(int slot, std::string_view payload);
+  void CloseDownload(std::string_view payload);
   void HandleTextEnd();
   void Answer();
   bool IdlePauseDue() const;

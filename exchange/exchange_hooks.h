@@ -43,7 +43,8 @@ class TransferHooks {
   virtual void AcceptDownload(const std::string& /*name*/, std::uint64_t /*size*/) {}
   // Slot 0..2 received `bytes`; `wellFormed` is false for a packet the line damaged.
   virtual void WriteDownloadData(int /*slot*/, std::string_view /*bytes*/, bool /*wellFormed*/) {}
-  virtual void CloseDownload(std::string_view /*payload*/) {}
+  // The close notice of slot 0..2.
+  virtual void CloseDownload(int /*slot*/) {}
 
  protected:
   ~TransferHooks() = default;

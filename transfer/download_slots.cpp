@@ -130,11 +130,6 @@ void DownloadSlots::WriteFailed(int slot) {
          DownloadWriteFailedReason(download.path, reason));
 }
 
-void DownloadSlots::CloseDownload(std::string_view payload) {
-  if (payload.size() != 1 || payload[0] < '1' || payload[0] > '3') return;
-  Close(payload[0] - '1', std::nullopt);
-}
-
 void DownloadSlots::Close(int slot, const std::optional<DownloadEnd>& checked) {
   DownloadSlot& download = slots_.downloads[slot];
   if (!download.active) return;  // nothing of this number is being received

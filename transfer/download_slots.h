@@ -31,10 +31,9 @@ class DownloadSlots final : private DownloadWire {
   ~DownloadSlots();
 
   // What the legacy exchange hands over: the announced name as wire text, taking the first free slot,
-  // with the size of the last size header; the close notice's payload.
+  // with the size of the last size header.
   void AcceptDownload(const std::string& name, std::uint64_t size);
   void WriteDownloadData(int slot, std::string_view bytes, bool wellFormed);
-  void CloseDownload(std::string_view payload);
 
   // From now on the fate of each file is told on `wire`.
   void UseWire(DownloadWire& wire) { wire_ = &wire; }

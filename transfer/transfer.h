@@ -45,7 +45,7 @@ class Transfer final : public TransferHooks {
   void WriteDownloadData(int slot, std::string_view bytes, bool wellFormed) override {
     downloads_.WriteDownloadData(slot, bytes, wellFormed);
   }
-  void CloseDownload(std::string_view payload) override { downloads_.CloseDownload(payload); }
+  void CloseDownload(int slot) override { downloads_.Close(slot, std::nullopt); }
 
   // The fast mode. Slots are 0..2 and names UTF-8.
   void UseWires(UploadWire& uploads, DownloadWire& downloads) {

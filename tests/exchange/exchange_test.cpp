@@ -56,9 +56,9 @@ TEST_F(ExchangeTest, DispatchesEachKindToItsEntryAndAnswersEveryPacket) {
   const Case cases[] = {
       {"1", {"LogTypingNotice()"}},
       {"1xyz", {"LogTypingNotice()"}},
-      {"51", {"CloseDownload(1)"}},
-      {"5x", {"CloseDownload(x)"}},
-      {"512", {"CloseDownload(1)"}},  // a close notice is two characters: the "2" is a chunk of its own
+      {"51", {"CloseDownload(0)"}},
+      {"5x", {}},  // names no slot: nothing is closed
+      {"512", {"CloseDownload(0)"}},  // a close notice is two characters: the "2" is a chunk of its own
       {"6AB", {"WriteDownloadData(0,AB)"}},
       {"7ABCD", {"WriteDownloadData(1,ABCD)"}},
       {"8", {"WriteDownloadData(2,!)"}},      // damaged: no byte
@@ -186,9 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
     Reads, ExchangeTogetherTest,
     ::testing::Values(
         TogetherCase{"TwoIdlePackets", {"AA"}, {}},
-        TogetherCase{"DataAndCloseNotice", {"641424351"}, {"WriteDownloadData(0,414243)", "CloseDownload(1)"}},
+        TogetherCase{"DataAndCloseNotice", {"641424351"}, {"WriteDownloadData(0,414243)", "CloseDownload(0)"}},
         TogetherCase{"DataOfTwoSlots", {"64142437444546"}, {"WriteDownloadData(0,414243)", "WriteDownloadData(1,444546)"}},
-        TogetherCase{"CloseNoticeAndMessageChunk", {"512Selam"}, {"CloseDownload(1)"}},
+        TogetherCase{"CloseNoticeAndMessageChunk", {"512Selam"}, {"CloseDownload(0)"}},
         TogetherCase{"WholePacketThenTheStartOfTheNext", {"A90", "0F4240"}, {}},
         TogetherCase{"DataInThreePieces", {"6", "4142", "43"}, {"WriteDownloadData(0,414243)"}},
         TogetherCase{"TypingNoticeThenTextEnd", {"14"}, {"LogTypingNotice()"}}),

@@ -23,9 +23,7 @@ struct RecordingHooks final : ChatHooks, TransferHooks {
     for (const char byte : bytes) hex += ByteToHex(static_cast<std::uint8_t>(byte));
     calls.push_back("WriteDownloadData(" + std::to_string(slot) + "," + hex + (wellFormed ? ")" : "!)"));
   }
-  void CloseDownload(std::string_view payload) override {
-    calls.push_back("CloseDownload(" + std::string(payload) + ")");
-  }
+  void CloseDownload(int slot) override { calls.push_back("CloseDownload(" + std::to_string(slot) + ")"); }
 
   bool BrowseDue() const override { return browse; }
   void ServeBrowseRequest() override {

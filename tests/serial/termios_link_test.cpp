@@ -209,7 +209,7 @@ TEST_F(TermiosExchangeTest, PiecesThatArriveApartMakeOnePacketWithOneAnswer) {
     EXPECT_EQ(AnswerTo({"6", "41", "42", "43"}, gap), "A");
     EXPECT_EQ(AnswerTo({"5", "1"}, gap), "A");
     EXPECT_EQ(hooks_.calls, (std::vector<std::string>{"AcceptDownload(rapor)", "WriteDownloadData(0,414243)",
-                                                      "CloseDownload(1)"}));
+                                                      "CloseDownload(0)"}));
   }
   EXPECT_EQ(exchange_.turns(), exchange_.packetsHandled());
 }
