@@ -18,8 +18,8 @@ class Chat final : public ChatHooks, private ChatWire {
 
   // From now on this end's texts go to `wire`.
   void UseWire(ChatWire& wire) { wire_ = &wire; }
-  // Texts the legacy turns had not finished go again whole on the wire now in use, the peer drops
-  // what it had of them; a typing notice still to go goes as well.
+  // Texts the legacy turns had not finished go again whole on the wire now in use (the peer drops
+  // what it had of them); a typing notice still to go goes as well.
   void SendAnew(const UnsentWork& unsent);
 
   // Key-down in txtRumuz and txtMesaj, before the key changes the box's text.

@@ -51,7 +51,7 @@ void FastEnd::Start(std::string_view fastBytes, const UnsentWork& unsent) {
   status_.UseLine(*this);
   session_.OnBytes(fastBytes, Now());
   // Last, so that a file dialog opened here finds the fast mode whole.
-  ServeBrowseRequests();
+  transfer_.ServeBrowseRequests();
 }
 
 // A file whose announcement was not finished is announced anew; one announced goes on from its next
@@ -102,7 +102,7 @@ void FastEnd::FollowLineSpeed() {
   link_.GatherReads(session_.clockSpeed() > 1 ? std::chrono::microseconds(0) : kGatherReads);
 }
 
-void FastEnd::ServeBrowseRequests() { transfer_.ServeBrowseRequests(); }
+void FastEnd::UserActed() { transfer_.ServeBrowseRequests(); }
 
 Instant FastEnd::Now() const { return timers_.Now().time_since_epoch(); }
 

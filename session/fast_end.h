@@ -50,8 +50,7 @@ class FastEnd final : public Protocol,
   void Start(std::string_view fastBytes, const UnsentWork& unsent);
   void OnDataReceived() override;
   // A click or a drop: served at once, there is no turn to wait for.
-  void ServeBrowseRequests();
-  void UserActed() override { ServeBrowseRequests(); }
+  void UserActed() override;
   // The line goes on inside a dialog, so the peer keeps hearing from this end.
   bool WorksInsideDialogs() const override { return true; }
 

@@ -47,7 +47,7 @@ class Transfer final : public TransferHooks {
   }
   void CloseDownload(int slot) override { downloads_.Close(slot, std::nullopt); }
 
-  // The fast mode. Slots are 0..2 and names UTF-8.
+  // The fast mode. Names are UTF-8.
   void UseWires(UploadWire& uploads, DownloadWire& downloads) {
     start_.UseWire(uploads);
     downloads_.UseWire(downloads);
