@@ -107,8 +107,9 @@ UnsentWork Exchange::TakeUnsent() {
                     .message = std::exchange(s.msgStream.sending, false),
                     .announcedUpload = std::nullopt,
                     .closedUpload = std::nullopt};
-  const bool announcing = std::exchange(s.headerPending, false) | std::exchange(s.nameStream.sending, false);
-  if (announcing) unsent.announcedUpload = s.announcedUpload;
+  const bool headerUnsent = std::exchange(s.headerPending, false);
+  const bool nameUnsent = std::exchange(s.nameStream.sending, false);
+  if (headerUnsent || nameUnsent) unsent.announcedUpload = s.announcedUpload;
   if (std::exchange(s.closePending, false)) unsent.closedUpload = s.closedUpload;
   s.nickIn.clear();
   s.msgIn.clear();
