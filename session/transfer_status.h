@@ -8,6 +8,7 @@
 
 #include "fast/fast_time.h"
 #include "fast/rate_meter.h"
+#include "ports/file_transfer.h"
 #include "ports/timers.h"
 
 class WindowOps;
@@ -77,7 +78,7 @@ class TransferStatus {
   WindowOps& window_;
   Timers& timers_;
   Line* line_;
-  std::array<Meter, 6> meters_{};
+  std::array<Meter, 2 * kSlotCount> meters_{};
   bool shownMoving_ = false;
   SteadyTime shownAt_{};
 };
