@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "exchange/exchange_state.h"
+#include "fast/negotiation.h"
 #include "tests/exchange/recording_hooks.h"
 #include "tests/support/loopback_link.h"
 
@@ -127,6 +128,28 @@ TEST_F(ExchangeTest, ServesTheFirstRowThatHoldsEachTurn) {
   EXPECT_EQ(hooks.calls, (std::vector<std::string>{"ServeBrowseRequest()", "LogNameSent()"}));
   EXPECT_FALSE(hooks.browse || hooks.typing || state.headerPending || state.closePending);
   EXPECT_EQ(Answer("A"), "A");
+}
+
+// At the switch the exchange hands on what its turns had still to send, and keeps none of it.
+TEST_F(ExchangeTest, LeavesForTheFastModeWithWhatItsTurnsHadStillToSend) {
+  Negotiation own(false, FastSettings{});
+  Negotiation peer(false, FastSettings{});
+  std::optional<UnsentWork> handed;
+  exchange.Negotiate(own, [&](std::string, const UnsentWork& unsent) { handed = unsent; });
+  exchange.SendNick("Nick");
+  exchange.AnnounceUpload(1, 4, "a.txt");
+  exchange.CloseUpload(2);
+  EXPECT_EQ(Answer("A"), "0Nick");
+  peer.OnRead("0Nick", true);
+  const std::optional<std::string> offer = peer.OfferInPlaceOfIdle();
+  ASSERT_TRUE(offer);
+  EXPECT_TRUE(Answer(*offer).starts_with("ZK"));
+  ASSERT_TRUE(handed && exchange.switched());
+  EXPECT_TRUE(handed->nick);
+  EXPECT_FALSE(handed->message);
+  EXPECT_EQ(handed->announcedUpload, 1);
+  EXPECT_EQ(handed->closedUpload, 2);
+  EXPECT_FALSE(exchange.AnnouncementDue() || state.nickStream.sending);
 }
 
 TEST_F(ExchangeTest, PumpTurnThatBuildsNothingWritesIdle) {
