@@ -1,5 +1,9 @@
 #include "app/app_texts.h"
 
+#include <string>
+
+#include "ports/serial_link.h"
+
 std::string HelpText(const std::string& program) {
   return "Kullanım: " + program + " [SEÇENEK]... [-- QT_SEÇENEKLERİ]\n"
          "Boş modem kablosuyla bağlı iki bilgisayar arasında sohbet ve dosya aktarımı.\n"
@@ -10,11 +14,12 @@ std::string HelpText(const std::string& program) {
          "                         /dev/ttyACM0 ya da /dev/serial/by-id/ altındaki bir ad)\n"
          "  --choose-port          portu ve ayarlarını başlarken bir pencerede seç (menü\n"
          "                         girdisi böyle başlatır); son seçim hatırlanır\n"
-         "  --baud=HIZ             seri portun hızı (varsayılan 57600; 50 ile 4000000\n"
+         "  --baud=HIZ             seri portun hızı (varsayılan " + std::to_string(kDefaultPortBaud) + "; " +
+         std::to_string(kLowestPortBaud) + " ile " + std::to_string(kHighestPortBaud) + "\n"
          "                         arası, 250000 gibi standart olmayan hızlar da); iki\n"
          "                         uca aynı hız verilmeli\n"
          "  --max-baud=HIZ         hızlı modda hat hızı en fazla bu hıza çıkarılabilir\n"
-         "                         (varsayılan 57600); karşı taraf da izin verirse iki\n"
+         "                         (varsayılan " + std::to_string(kDefaultPortBaud) + "); karşı taraf da izin verirse iki\n"
          "                         ucun en yüksek hızlarının küçüğü denenir, hat taşımazsa\n"
          "                         yarısı, başlangıç hızına kadar\n"
          "  --ignore-cts           CTS hattına bakma: modem hatları olmayan üç telli\n"
@@ -23,7 +28,7 @@ std::string HelpText(const std::string& program) {
          "  --legacy               hızlı modu önerme ve kabul etme: eski protokolde kal\n"
          "  --virtual-cable=AD     seri port yerine sanal boş modem kablosu: aynı AD ile\n"
          "                         başlatılan iki program bu bilgisayarda birbirine bağlanır\n"
-         "  --cable-baud=HIZ       sanal kablonun hızı (varsayılan 57600, 0 = sınırsız)\n"
+         "  --cable-baud=HIZ       sanal kablonun hızı (varsayılan " + std::to_string(kDefaultPortBaud) + ", 0 = sınırsız)\n"
          "  -h, --help             bu yardımı göster ve çık\n"
          "  --version              sürüm bilgisini göster ve çık\n"
          "\n"

@@ -11,6 +11,8 @@
 // highest (B4000000).
 inline constexpr int kLowestPortBaud = 50;
 inline constexpr int kHighestPortBaud = 4'000'000;
+// The rate of a port, of the virtual cable and of the fast mode's highest, unless the user chose one.
+inline constexpr int kDefaultPortBaud = 57600;
 
 // The two notifications of a serial link, delivered on the event-loop thread one at a time.
 class SerialLinkEvents {

@@ -17,7 +17,7 @@
 class TermiosLink final : public PolledLink {
  public:
   static constexpr const char* kDefaultDevice = "/dev/ttyS0";
-  static constexpr int kDefaultBaud = 57600;
+  static constexpr int kDefaultBaud = kDefaultPortBaud;
 
   struct Options {
     std::string device = kDefaultDevice;

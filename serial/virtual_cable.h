@@ -17,7 +17,7 @@
 // other.
 class VirtualCable final : public PolledLink {
  public:
-  static constexpr int kDefaultBaud = 57600;
+  static constexpr int kDefaultBaud = kDefaultPortBaud;
 
   struct Options {
     std::string name;

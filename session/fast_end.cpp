@@ -4,20 +4,19 @@
 #include <utility>
 
 #include "chat/chat.h"
-#include "exchange/exchange_state.h"
 #include "ports/line_rate_control.h"
 #include "ports/serial_link.h"
 #include "ports/window_ops.h"
 #include "session/session_texts.h"
 #include "transfer/transfer.h"
+#include "transfer/transfer_slots.h"
 #include "transfer/transfer_texts.h"
 
-FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
-                 Transfer& transfer, WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
+FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, Chat& chat, Transfer& transfer,
+                 WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
                  LineRateControl* lineRates)
     : link_(link),
       timers_(timers),
-      state_(state),
       chat_(chat),
       transfer_(transfer),
       window_(window),
@@ -26,8 +25,9 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, E
       lineRates_(lineRates),
       peerTellsOutcomes_(agreed.peerReportsOutcomes),
       session_(agreed, *this, *this, *this),
-      sources_{SlotSource(transfer, state.uploads[0], 0), SlotSource(transfer, state.uploads[1], 1),
-               SlotSource(transfer, state.uploads[2], 2)},
+      sources_{SlotSource(transfer, transfer.transferSlots().uploads[0], 0),
+               SlotSource(transfer, transfer.transferSlots().uploads[1], 1),
+               SlotSource(transfer, transfer.transferSlots().uploads[2], 2)},
       wake_(timers.Make([this] {
         session_.OnTimer(Now());
         AfterEngine();
@@ -35,57 +35,44 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, E
 
 FastEnd::~FastEnd() = default;
 
-void FastEnd::Start(std::string_view fastBytes) {
+void FastEnd::Start(std::string_view fastBytes, const UnsentWork& unsent) {
   link_.GatherReads(kGatherReads);
   session_.Start(Now());
   window_.LogAppend(kSwitchedLine);
   chat_.UseWire(*this);
   transfer_.UseWires(*this, *this);
-  CarryOverChat();
-  CarryOverFiles();
+  chat_.SendAnew(unsent);
+  CarryOverFiles(unsent);
   status_.UseLine(*this);
   session_.OnBytes(fastBytes, Now());
   // Last, so that a file dialog opened here finds the fast mode whole.
-  ServeBrowseRequests();
-}
-
-// Texts half sent go again whole; the peer drops what it had of them. A typing notice still to go
-// goes as well.
-void FastEnd::CarryOverChat() {
-  if (std::exchange(state_.nickStream.sending, false)) SendNick(state_.ownNick);
-  if (std::exchange(state_.typingPending, false)) SendTyping();
-  if (std::exchange(state_.msgStream.sending, false)) SendMessage(state_.ownMessage);
-  state_.nickIn.clear();
-  state_.msgIn.clear();
-  state_.nameIn.clear();
+  transfer_.ServeBrowseRequests();
 }
 
 // A file whose announcement was not finished is announced anew; one announced goes on from its next
 // byte, and one whose close notice had not gone is closed; the closes check the whole file, the
 // bytes that crossed before the switch included (the sources count them). Open downloads go on in
 // their slots.
-void FastEnd::CarryOverFiles() {
-  const bool announcing = state_.headerPending || state_.nameStream.sending;
-  state_.headerPending = false;
-  state_.nameStream.sending = false;
+void FastEnd::CarryOverFiles(const UnsentWork& unsent) {
+  const TransferSlots& own = transfer_.transferSlots();
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    UploadSlot& upload = state_.uploads[slot];
+    const UploadSlot& upload = own.uploads[slot];
     if (!upload.active) continue;
-    if (announcing && slot == state_.announcedUpload) {
+    if (slot == unsent.announcedUpload) {
       Announce(slot);
     } else {
       sources_[slot].Begin(false);
       session_.ContinueUpload(slot, sources_[slot]);
     }
   }
-  if (std::exchange(state_.closePending, false)) {
-    const int slot = state_.closeText[1] - '1';
+  if (unsent.closedUpload) {
+    const int slot = *unsent.closedUpload;
     sources_[slot].Begin(true);
     session_.ContinueUpload(slot, sources_[slot]);
   }
   // A download refused before the switch had no way to say so: it says so now.
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    const DownloadSlot& download = state_.downloads[slot];
+    const DownloadSlot& download = own.downloads[slot];
     if (!download.active) continue;
     session_.ContinueDownload(slot);
     if (download.failed) Outcome(slot, FileOutcome::NotStored, {});
@@ -110,7 +97,7 @@ void FastEnd::FollowLineSpeed() {
   link_.GatherReads(session_.clockSpeed() > 1 ? std::chrono::microseconds(0) : kGatherReads);
 }
 
-void FastEnd::ServeBrowseRequests() { transfer_.ServeBrowseRequests(); }
+void FastEnd::UserActed() { transfer_.ServeBrowseRequests(); }
 
 Instant FastEnd::Now() const { return timers_.Now().time_since_epoch(); }
 
@@ -124,12 +111,7 @@ std::size_t FastEnd::SlotSource::Read(std::span<char> into) {
 }
 
 FileCheck FastEnd::SlotSource::Sent() const {
-  return {.length = static_cast<std::uint64_t>(BytesSent(upload_)), .crc32 = upload_.sentCrc};
-}
-
-// The slot counts the read that met the end among its reads; that read carried no byte.
-std::int64_t FastEnd::SlotSource::BytesSent(const UploadSlot& upload) {
-  return upload.ended ? upload.sent - 1 : upload.sent;
+  return {.length = static_cast<std::uint64_t>(upload_.sent), .crc32 = upload_.sentCrc};
 }
 
 void FastEnd::Write(std::string_view bytes) { link_.Write(bytes); }
@@ -158,15 +140,14 @@ void FastEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name
   transfer_.OpenDownload(slot, size, std::string(name));
 }
 
-// The transfer numbers its download data as the legacy exchange's packets do, from 1.
-void FastEnd::WriteDownloadData(int slot, std::string_view bytes) { transfer_.WriteDownloadData(slot + 1, bytes, true); }
+void FastEnd::WriteDownloadData(int slot, std::string_view bytes) { transfer_.WriteDownloadData(slot, bytes, true); }
 
 void FastEnd::CloseDownload(int slot, const DownloadEnd& end) { transfer_.CloseDownload(slot, end); }
 
 // An upload whose end came before the switch has no file left to finish. One whose peer tells what
 // became of it waits for that.
 void FastEnd::UploadFinished(int slot) {
-  if (!state_.uploads[slot].active) return;
+  if (!transfer_.transferSlots().uploads[slot].active) return;
   if (peerTellsOutcomes_) {
     awaitingOutcome_[slot] = true;
   } else {
@@ -177,7 +158,7 @@ void FastEnd::UploadFinished(int slot) {
 // An outcome of a file whose end the legacy exchange had read has no slot waiting for it: the slot
 // may hold a new file by now.
 void FastEnd::UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) {
-  if (!state_.uploads[slot].active) return;
+  if (!transfer_.transferSlots().uploads[slot].active) return;
   if (!stopped && !std::exchange(awaitingOutcome_[slot], false)) return;
   transfer_.FinishUpload(slot, {.outcome = outcome, .reason = std::string(reason), .stopped = stopped});
   status_.Refresh();
@@ -201,8 +182,8 @@ void FastEnd::Outcome(int slot, FileOutcome outcome, std::string_view reason) {
 }
 
 void FastEnd::Announce(int slot) {
-  const UploadSlot& upload = state_.uploads[slot];
+  const UploadSlot& upload = transfer_.transferSlots().uploads[slot];
   sources_[slot].Begin(false);
   session_.StartUpload(slot, static_cast<std::uint64_t>(upload.size), upload.sentName, sources_[slot]);
-  window_.LogAppend(UploadStartedLine(slot + 1, upload.path));
+  window_.LogAppend(UploadStartedLine(slot, upload.path));
 }

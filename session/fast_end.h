@@ -8,11 +8,13 @@
 #include <string_view>
 
 #include "chat/chat_wire.h"
+#include "exchange/legacy_sends.h"
 #include "fast/fast_interfaces.h"
 #include "fast/fast_session.h"
 #include "fast/upload_source.h"
 #include "ports/file_transfer.h"
 #include "ports/timers.h"
+#include "session/protocol.h"
 #include "session/transfer_status.h"
 #include "transfer/download_wire.h"
 #include "transfer/upload_wire.h"
@@ -22,13 +24,13 @@ class LineRateControl;
 class SerialLink;
 class Transfer;
 class WindowOps;
-struct ExchangeState;
 struct UploadSlot;
 
 // One end in the fast mode, on the link the legacy exchange used: the engine with the port, the timer
 // and the events it asks for, routed into the same chat and file transfer. Only the wire differs:
 // the slots, names, log lines, bars and files are theirs.
-class FastEnd final : private FastPort,
+class FastEnd final : public Protocol,
+                      private FastPort,
                       private FastTimer,
                       private FastEvents,
                       private ChatWire,
@@ -41,17 +43,19 @@ class FastEnd final : private FastPort,
   // delays an acknowledgement by no more than this, far below the time-outs.
   static constexpr std::chrono::microseconds kGatherReads{4000};
 
-  FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
-          Transfer& transfer, WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
+  FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, Chat& chat, Transfer& transfer,
+          WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
           LineRateControl* lineRates = nullptr);
   ~FastEnd();
 
-  // Takes over from the exchange: the opening, the work it had under way, then `fastBytes`, what
-  // was read beyond the switch.
-  void Start(std::string_view fastBytes);
-  void OnDataReceived();
+  // Takes over from the exchange: the opening, the work it had under way and `unsent`, then
+  // `fastBytes`, what was read beyond the switch.
+  void Start(std::string_view fastBytes, const UnsentWork& unsent);
+  void OnDataReceived() override;
   // A click or a drop: served at once, there is no turn to wait for.
-  void ServeBrowseRequests();
+  void UserActed() override;
+  // The line goes on inside a dialog, so the peer keeps hearing from this end.
+  bool WorksInsideDialogs() const override { return true; }
 
   const FastSession& session() const { return session_; }
   // For tests that send through the engine directly.
@@ -69,8 +73,6 @@ class FastEnd final : private FastPort,
     void Begin(bool ended) { ended_ = ended; }
 
    private:
-    static std::int64_t BytesSent(const UploadSlot& upload);
-
     Transfer& transfer_;
     const UploadSlot& upload_;
     int slot_;
@@ -78,8 +80,7 @@ class FastEnd final : private FastPort,
   };
 
   Instant Now() const;
-  void CarryOverChat();
-  void CarryOverFiles();
+  void CarryOverFiles(const UnsentWork& unsent);
   void AfterEngine();
   void FollowLineSpeed();
 
@@ -117,7 +118,6 @@ class FastEnd final : private FastPort,
 
   SerialLink& link_;
   Timers& timers_;
-  ExchangeState& state_;
   Chat& chat_;
   Transfer& transfer_;
   WindowOps& window_;

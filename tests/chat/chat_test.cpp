@@ -58,7 +58,7 @@ TEST_F(ChatTest, EmptyNicknameEnterDoesNothing) {
   pair.a.window.nickBox = "x";
   pair.a.session.OnNickKeyDown('X');
   EXPECT_FALSE(pair.a.window.chatShown);
-  EXPECT_FALSE(pair.a.session.state().nickStream.sending);
+  EXPECT_FALSE(pair.a.session.exchangeState().nickStream.sending);
 }
 
 TEST_F(ChatTest, StartTokenAtNicknameEntryOnlyBeforeAnyPacketArrived) {

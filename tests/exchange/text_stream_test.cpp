@@ -18,7 +18,7 @@ class TwoEnds : public ::testing::Test {
     void OnCtsChanged() override {}
     LoopbackEnd& link;
     ExchangeState state;
-    RecordingHooks hooks{state};
+    RecordingHooks hooks;
     Exchange exchange{state, link, hooks, hooks, link.timers()};
   };
 

@@ -195,7 +195,7 @@ class TermiosExchangeTest : public TermiosLinkTest, private SerialLinkEvents {
 
   SteppedTimers timers_{std::chrono::steady_clock::now()};
   ExchangeState state_;
-  RecordingHooks hooks_{state_};
+  RecordingHooks hooks_;
   Exchange exchange_{state_, link_, hooks_, hooks_, timers_};
 };
 
@@ -210,8 +210,8 @@ TEST_F(TermiosExchangeTest, PiecesThatArriveApartMakeOnePacketWithOneAnswer) {
     EXPECT_EQ(AnswerTo({"4"}, gap), "A");
     EXPECT_EQ(AnswerTo({"6", "41", "42", "43"}, gap), "A");
     EXPECT_EQ(AnswerTo({"5", "1"}, gap), "A");
-    EXPECT_EQ(hooks_.calls, (std::vector<std::string>{"AcceptDownload(rapor)", "WriteDownloadData(1,414243)",
-                                                      "CloseDownload(1)"}));
+    EXPECT_EQ(hooks_.calls, (std::vector<std::string>{"AcceptDownload(rapor)", "WriteDownloadData(0,414243)",
+                                                      "CloseDownload(0)"}));
   }
   EXPECT_EQ(exchange_.turns(), exchange_.packetsHandled());
 }

@@ -78,7 +78,7 @@ class TransferWindows : public testing::Test {
     for (int round = 0; round < 100'000 && Busy(); ++round) cable.PumpAll(100);
     ASSERT_FALSE(Busy());
   }
-  bool Busy() const { return TransferBusy(a.session.state()) || TransferBusy(b.session.state()); }
+  bool Busy() const { return TransferBusy(a.session) || TransferBusy(b.session); }
 
   TempFolders folders;
   LoopbackCable cable;
