@@ -12,14 +12,13 @@ std::unique_ptr<PolledLink> MakeLink(const Options& options) {
       TermiosLink::Options{.device = options.port, .baud = options.baud, .ignoreCts = options.ignoreCts});
 }
 
-// 8N1: ten bits a character. An unpaced cable is timed as a fast line, so the fast mode's timers
-// still follow its frames; its rate is not raised. The link that may change the rate is the
-// caller's to give.
+// 8N1: ten bits a character. An unpaced cable is timed as the fastest a port can be, so the fast
+// mode's timers still follow its frames; its rate is not raised. The link that may change the rate
+// is the caller's to give.
 SessionOptions SessionOptionsFor(const Options& options) {
-  constexpr int kUnpacedBaud = 4'000'000;
   const int baud = options.cableName.empty() ? options.baud : options.cableBaud;
   return {.fastMode = !options.legacy,
-          .charactersPerSecond = (baud > 0 ? baud : kUnpacedBaud) / kBitsPerCharacter,
+          .charactersPerSecond = (baud > 0 ? baud : kHighestPortBaud) / kBitsPerCharacter,
           .peerSilenceEnds = options.ignoreCts,
           .lineRate = baud,
           .highestRate = options.maxBaud,

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_texts.h"
 #include "app/chosen_port.h"
 #include "app/link_choice.h"
 #include "app/link_driver.h"
@@ -76,9 +77,9 @@ Outcome RunSession(const PortChoice& choice, Options& options, RememberedSetting
 
   // A virtual cable is the developer's; a serial port that does not open is the user's to change.
   if (options.cableName.empty()) {
-    std::optional<std::string> failure = LoadOrFailure(form);
+    std::optional<std::string> failure = LoadOrFailure(form, *link);
     if (failure) return {.status = kPortFailed, .portFailure = std::move(failure)};
-  } else if (!LoadOrReport(form, toolkit)) {
+  } else if (!LoadOrReport(form, *link, toolkit)) {
     return {.status = kPortFailed, .portFailure = std::nullopt};
   }
   opened();
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
       std::cout << VersionText();
       return EXIT_SUCCESS;
     case Options::Action::Refuse:
-      std::cerr << "seriaktar: " << options.refusal << "\nAyrıntılar için: " << argv[0] << " --help\n";
+      std::cerr << RefusalMessage(options.refusal, argv[0]);
       return kBadCommandLine;
     case Options::Action::Run:
       break;

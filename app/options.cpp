@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "app/app_texts.h"
 #include "ports/serial_link.h"
 
 namespace {
@@ -53,8 +54,7 @@ std::optional<Options> TakeBaud(const std::string& option, const std::string& te
     baud = value;
     return std::nullopt;
   }
-  return Refused(option + " için geçersiz hız: '" + text + "' (" + std::to_string(lowest) + " ile " +
-                 std::to_string(kHighestPortBaud) + " arasında bir tam sayı olmalı)");
+  return Refused(InvalidRateRefusal(option, text, lowest, kHighestPortBaud));
 }
 
 }  // namespace
@@ -105,56 +105,17 @@ Options ParseOptions(int argc, char** argv) {
         options.action = Options::Action::ShowVersion;
         return options;
       case ':':
-        return Refused(std::string("'") + argv[optind - 1] + "' seçeneği bir değer ister");
+        return Refused(NeedsValueRefusal(argv[optind - 1]));
       default:
-        return Refused(std::string("tanınmayan seçenek: '") + argv[optind - 1] + "'");
+        return Refused(UnknownOptionRefusal(argv[optind - 1]));
     }
   }
   const bool afterDoubleDash = optind > 1 && std::string(argv[optind - 1]) == "--";
-  if (optind < argc && !afterDoubleDash) return Refused(std::string("fazla argüman: '") + argv[optind] + "'");
+  if (optind < argc && !afterDoubleDash) return Refused(ExtraArgumentRefusal(argv[optind]));
   options.toolkitArguments.assign(argv + optind, argv + argc);
   if (!options.cableName.empty() && (portSettingGiven || options.ignoreCts || options.choosePort)) {
-    return Refused("--virtual-cable, --port, --baud, --ignore-cts ve --choose-port ile birlikte kullanılamaz");
+    return Refused(kCableWithPortRefusal);
   }
-  if (options.cableName.empty() && cableBaudGiven) return Refused("--cable-baud yalnızca --virtual-cable ile kullanılır");
+  if (options.cableName.empty() && cableBaudGiven) return Refused(kCableBaudWithoutCableRefusal);
   return options;
-}
-
-std::string HelpText(const std::string& program) {
-  return "Kullanım: " + program + " [SEÇENEK]... [-- QT_SEÇENEKLERİ]\n"
-         "Boş modem kablosuyla bağlı iki bilgisayar arasında sohbet ve dosya aktarımı.\n"
-         "Seçeneksiz çalıştırıldığında seri port 1'i (/dev/ttyS0) kullanır. Port\n"
-         "açılamazsa nedenini söyleyip başka bir port seçtirir.\n"
-         "\n"
-         "  --port=AYGIT           başka bir seri port kullan (ör. /dev/ttyUSB0,\n"
-         "                         /dev/ttyACM0 ya da /dev/serial/by-id/ altındaki bir ad)\n"
-         "  --choose-port          portu ve ayarlarını başlarken bir pencerede seç (menü\n"
-         "                         girdisi böyle başlatır); son seçim hatırlanır\n"
-         "  --baud=HIZ             seri portun hızı (varsayılan 57600; 50 ile 4000000\n"
-         "                         arası, 250000 gibi standart olmayan hızlar da); iki\n"
-         "                         uca aynı hız verilmeli\n"
-         "  --max-baud=HIZ         hızlı modda hat hızı en fazla bu hıza çıkarılabilir\n"
-         "                         (varsayılan 57600); karşı taraf da izin verirse iki\n"
-         "                         ucun en yüksek hızlarının küçüğü denenir, hat taşımazsa\n"
-         "                         yarısı, başlangıç hızına kadar\n"
-         "  --ignore-cts           CTS hattına bakma: modem hatları olmayan üç telli\n"
-         "                         kablolar için; karşı taraf baştan var sayılır (hızlı\n"
-         "                         modda karşı tarafın sustuğu yine anlaşılır)\n"
-         "  --legacy               hızlı modu önerme ve kabul etme: eski protokolde kal\n"
-         "  --virtual-cable=AD     seri port yerine sanal boş modem kablosu: aynı AD ile\n"
-         "                         başlatılan iki program bu bilgisayarda birbirine bağlanır\n"
-         "  --cable-baud=HIZ       sanal kablonun hızı (varsayılan 57600, 0 = sınırsız)\n"
-         "  -h, --help             bu yardımı göster ve çık\n"
-         "  --version              sürüm bilgisini göster ve çık\n"
-         "\n"
-         "\"--\" sonrasındaki argümanlar Qt'ye verilir (ör. -- -qwindowgeometry +0+0).\n"
-         "Son seçim ve rumuz $XDG_CONFIG_HOME/seriaktar/seriaktar.conf dosyasında\n"
-         "(varsayılan ~/.config/seriaktar/seriaktar.conf) saklanır.\n"
-         "Çıkış durumu: 0 olağan bitiş (port seçilmeden vazgeçildiyse de), 1 port\n"
-         "açılamadı ve başkası seçilmedi, 2 geçersiz komut satırı,\n"
-         "128+N N numaralı sinyalle (SIGTERM, SIGINT, SIGHUP) düzenli bitiş.\n";
-}
-
-std::string VersionText() {
-  return std::string("seriaktar (SeriAktar) ") + SERIAKTAR_VERSION + "\n";
 }

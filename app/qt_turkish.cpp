@@ -6,20 +6,14 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/app_texts.h"
+
 QString FileTypeTurkish::translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
                                    int /*n*/) const {
-  struct Text {
-    const char* english;
-    const char* turkish;
-  };
-  static constexpr Text kTexts[] = {
-      {"Folder", "Klasör"}, {"Drive", "Sürücü"}, {"File", "Dosya"}, {"%1 File", "%1 dosyası"},
-      {"Shortcut", "Kısayol"}, {"Alias", "Takma ad"}, {"Unknown", "Bilinmeyen"},
-  };
   if (context == nullptr || sourceText == nullptr || std::strcmp(context, "QAbstractFileIconProvider") != 0) {
     return {};
   }
-  for (const Text& text : kTexts) {
+  for (const QtTextInTurkish& text : kFileTypeTexts) {
     if (std::strcmp(sourceText, text.english) == 0) return QString::fromUtf8(text.turkish);
   }
   return {};
@@ -32,8 +26,7 @@ bool InstallQtTurkish(QtTurkishTranslators& translators) {
   QCoreApplication::installTranslator(&translators.fileTypes);
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   if (!translators.qtbase.load(turkish, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
-    std::cerr << "seriaktar: Qt'nin Türkçe çevirisi yüklenemedi: " << folder.toStdString()
-              << "/qtbase_tr.qm (qt6-translations-l10n paketi kurulu mu?)\n";
+    std::cerr << QtTranslationMissingWarning(folder.toStdString());
     return false;
   }
   return QCoreApplication::installTranslator(&translators.qtbase);

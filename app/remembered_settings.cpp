@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 #include <iostream>
 
+#include "app/app_texts.h"
 #include "ports/serial_link.h"
 
 namespace {
@@ -30,8 +31,7 @@ int RateOf(const QSettings& settings, const QString& key) {
 
 RememberedSettings::RememberedSettings() : settings_(SettingsFile(), QSettings::IniFormat) {
   if (settings_.status() == QSettings::FormatError) {
-    std::cerr << "seriaktar: ayarlar okunamadı: " << FileName().toStdString()
-              << ": dosyanın biçimi bozuk; varsayılanlarla sürüyor\n";
+    std::cerr << SettingsUnreadableWarning(FileName().toStdString());
   }
 }
 
@@ -67,7 +67,6 @@ void RememberedSettings::KeepNickname(const QString& nickname) {
 void RememberedSettings::Save() {
   settings_.sync();
   if (settings_.status() == QSettings::AccessError) {
-    std::cerr << "seriaktar: ayarlar kaydedilemedi: " << FileName().toStdString()
-              << ": dosya ya da klasörü yazılamıyor\n";
+    std::cerr << SettingsUnsavedWarning(FileName().toStdString());
   }
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "serial/virtual_cable.h"
@@ -37,8 +38,7 @@ struct Pair {
   explicit Pair(int baud)
       : a({.name = "bench", .baud = baud, .directory = BenchDirectory()}),
         b({.name = "bench", .baud = baud, .directory = BenchDirectory()}) {
-    a.Open();
-    b.Open();
+    if (!a.Open() || !b.Open()) throw std::runtime_error("the bench cable did not open");
     while (!a.CtsHigh()) a.DispatchWithin(10);
   }
   ~Pair() {

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
   BenchWindow left(WindowOptions(folder.path() / "a", programOptions), folder.path() / "sol");
   BenchWindow right(WindowOptions(folder.path() / "b", programOptions), folder.path() / "sag");
   for (BenchWindow* end : {&left, &right}) {
-    end->form.Load();
+    if (!end->form.Load()) throw std::runtime_error("a window's cable did not open");
     end->form.show();
   }
   const QString nicks[2] = {QStringLiteral("sol"), QStringLiteral("sag")};

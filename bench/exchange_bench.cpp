@@ -23,8 +23,9 @@ struct End final : SerialLinkEvents, ChatHooks, TransferHooks {
 void BM_TurnWithTextInFlight(benchmark::State& bench) {
   LoopbackCable cable;
   End a{cable.a()}, b{cable.b()};
-  cable.a().Open();
-  cable.b().Open();
+  // Loopback ends always open.
+  static_cast<void>(cable.a().Open());
+  static_cast<void>(cable.b().Open());
   cable.PumpAll(2);
   WriteIdle(cable.a());
   const std::string message(700, 'm');

@@ -53,11 +53,11 @@ Run RunTransfer(const Case& c, std::uint64_t seed) {
   SimulatedPair pair({.settings = {}, .damage = c.damage, .seed = seed});
   const std::string toB = RandomBytes(kFileSize, seed * 2);
   const std::string toA = RandomBytes(kFileSize, seed * 2 + 1);
-  pair.a.Upload(1, toB);
-  if (c.bothWays) pair.b.Upload(1, toA);
+  pair.a.Upload(0, toB);
+  if (c.bothWays) pair.b.Upload(0, toA);
   const bool done = pair.RunUntil(
       [&] {
-        return ArrivedIntact(pair.b.received, 1, toB) && (!c.bothWays || ArrivedIntact(pair.a.received, 1, toA));
+        return ArrivedIntact(pair.b.received, 0, toB) && (!c.bothWays || ArrivedIntact(pair.a.received, 0, toA));
       },
       kGiveUp);
   const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
@@ -128,9 +128,9 @@ bool ReportTransfers() {
 // each way, over messages sent every 0.7 s.
 Duration ChatDelay(SimulatedLine::Damage damage, std::uint64_t seed) {
   SimulatedPair pair({.settings = {}, .damage = damage, .seed = seed});
-  for (int slot = 1; slot <= 3; ++slot) {
-    pair.a.Upload(slot, RandomBytes(kFileSize, seed + static_cast<std::uint64_t>(slot)));
-    pair.b.Upload(slot, RandomBytes(kFileSize, seed + 10 + static_cast<std::uint64_t>(slot)));
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    pair.a.Upload(slot, RandomBytes(kFileSize, seed + static_cast<std::uint64_t>(slot) + 1));
+    pair.b.Upload(slot, RandomBytes(kFileSize, seed + 11 + static_cast<std::uint64_t>(slot)));
   }
   Duration worst{};
   for (int i = 0; i < 20; ++i) {

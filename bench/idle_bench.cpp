@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -78,7 +79,7 @@ void MeasureIdleProcessorTime(int seconds, const char* otherProgram) {
 class WatchedCable final : public SerialLink, private SerialLinkEvents {
  public:
   explicit WatchedCable(const std::string& name) : cable_({.name = name}) { cable_.SetEvents(this); }
-  void Open() override { cable_.Open(); }
+  Result<void> Open() override { return cable_.Open(); }
   void Write(std::string_view packet) override {
     if (!packet.empty() && packet.front() == '2' && !chunkWritten) chunkWritten = Clock::now();
     cable_.Write(packet);
@@ -107,7 +108,7 @@ void MeasureEnterToFirstPacket(int& argc, char** argv) {
   Session session(link, window, window, files, timers);
   link.SetEvents(&session);
   const LinkDriver driver(link.cable());
-  session.OnLoad();
+  if (!session.OnLoad()) throw std::runtime_error("the cable did not open");
   window.nickBox = "olcum";
   session.OnNickKeyDown(kKeyEnter);
 

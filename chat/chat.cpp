@@ -1,36 +1,23 @@
 #include "chat/chat.h"
 
-#include "exchange/exchange.h"
-#include "exchange/exchange_state.h"
-#include "exchange/text_stream.h"
+#include <utility>
+
+#include "chat/chat_texts.h"
 #include "exchange/wire_text.h"
 #include "ports/form_handlers.h"
 #include "ports/window_ops.h"
 
-namespace {
-
-// Every line of the program opens with "[" and a peer's chat line with its nickname: one that opens
-// with "[" as well is set off by a blank, so that no peer can open a line as the program does.
-std::string LineOpening(const std::string& peerNick) { return peerNick.starts_with('[') ? " " + peerNick : peerNick; }
-
-}  // namespace
-
-Chat::Chat(ExchangeState& state, SerialLink& link, WindowOps& window)
-    : state_(state), link_(link), window_(window) {}
+Chat::Chat(LegacySends& legacy, WindowOps& window) : legacy_(legacy), window_(window) {}
 
 void Chat::OnNickKeyDown(int keyCode) {
   if (keyCode != kKeyEnter) return;
   std::string nick = window_.NickBoxText();
   if (nick.empty()) return;
-  state_.ownNick = std::move(nick);
-  wire_->SendNick(state_.ownNick);
+  ownNick_ = std::move(nick);
+  wire_->SendNick(ownNick_);
   window_.ClearNickBox();
-  window_.NicknameTaken(state_.ownNick);
-  // Nothing has arrived yet, so no token may be circulating: put one on the line.
-  if (!state_.exchangeStarted) {
-    WriteIdle(link_);
-    state_.exchangeStarted = true;
-  }
+  window_.NicknameTaken(ownNick_);
+  legacy_.PutTokenIfSilent();
   window_.ShowChatScreen();
 }
 
@@ -41,32 +28,38 @@ void Chat::OnMessageKeyDown(int keyCode) {
   wire_->SendMessage(message);
   window_.ClearMessageBox();
   // The echo shows the message as typed, even where the wire had to put "?" for a character.
-  window_.LogAppend(state_.ownNick + " : " + message);
+  window_.LogAppend(OwnMessageLine(ownNick_, message));
 }
 
 void Chat::LogTypingNotice() {
-  window_.LogAppend("[DEBUG] Kullanıcı mesaj yazmaya başladı {" + state_.peerNick + "}");
+  window_.LogAppend(TypingNoticeLine(peerNick_));
 }
 
 void Chat::ShowPeerNick(const std::string& nick) {
-  state_.peerNick = nick;
-  window_.LogAppend("[DEBUG] Yeni kullanıcı giriş yaptı {" + state_.peerNick + "}");
+  peerNick_ = nick;
+  window_.LogAppend(PeerJoinedLine(peerNick_));
 }
 
 void Chat::ShowPeerMessage(const std::string& message) const {
-  window_.LogAppend(LineOpening(state_.peerNick) + " : " + message);
-  window_.TellNews({.kind = WindowNews::Kind::PeerMessage, .title = state_.peerNick, .text = message});
+  window_.LogAppend(PeerMessageLine(peerNick_, message));
+  window_.TellNews({.kind = WindowNews::Kind::PeerMessage, .title = peerNick_, .text = message});
 }
 
 void Chat::AcceptPeerNick(const std::string& nick) { ShowPeerNick(FromWire(nick)); }
 
 void Chat::LogPeerMessage(const std::string& message) { ShowPeerMessage(FromWire(message)); }
 
-void Chat::SendNick(const std::string& nick) { StartStream(state_.nickStream, ToWire(nick)); }
-
-void Chat::SendMessage(const std::string& message) {
-  state_.ownMessage = message;
-  StartStream(state_.msgStream, ToWire(message));
+void Chat::SendAnew(const UnsentWork& unsent) {
+  if (unsent.nick) wire_->SendNick(ownNick_);
+  if (std::exchange(typingPending_, false)) wire_->SendTyping();
+  if (unsent.message) wire_->SendMessage(ownMessage_);
 }
 
-void Chat::SendTyping() { state_.typingPending = true; }
+void Chat::SendNick(const std::string& nick) { legacy_.SendNick(ToWire(nick)); }
+
+void Chat::SendMessage(const std::string& message) {
+  ownMessage_ = message;
+  legacy_.SendMessage(ToWire(message));
+}
+
+void Chat::SendTyping() { typingPending_ = true; }

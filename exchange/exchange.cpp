@@ -41,7 +41,7 @@ Exchange::Exchange(ExchangeState& state, SerialLink& link, ChatHooks& chat, Tran
 
 Exchange::~Exchange() = default;
 
-void Exchange::Negotiate(Negotiation& negotiation, std::function<void(std::string fastBytes)> switchToFast) {
+void Exchange::Negotiate(Negotiation& negotiation, SwitchToFast switchToFast) {
   negotiation_ = &negotiation;
   switchToFast_ = std::move(switchToFast);
 }
@@ -62,7 +62,7 @@ void Exchange::Take(std::string_view bytes, bool lineQuiet) {
     if (length == 0) break;
     const std::string packet = pending.substr(0, length);
     pending.erase(0, length);
-    if (Switched(packet)) return;
+    if (SwitchIfAgreed(packet)) return;
     HandlePacket(packet);
   }
   if (!pending.empty()) {
@@ -75,7 +75,7 @@ void Exchange::Take(std::string_view bytes, bool lineQuiet) {
 // The accepter's switch point is right after writing its answer, in place of this turn's packet; the
 // offerer's is on reading the answer (or the accepter's frames). Either way the switch falls between
 // two whole packets, and everything read beyond it is the fast mode's.
-bool Exchange::Switched(std::string_view packet) {
+bool Exchange::SwitchIfAgreed(std::string_view packet) {
   if (negotiation_ == nullptr) return false;
   Negotiation::Verdict verdict = negotiation_->OnRead(packet, IsPacketKind(packet.front()));
   switch (verdict.action) {
@@ -98,7 +98,49 @@ void Exchange::Leave(std::string fastBytes) {
   answerOwed_ = false;
   quiet_->Stop();
   idlePause_->Stop();
-  switchToFast_(std::move(fastBytes));
+  switchToFast_(std::move(fastBytes), TakeUnsent());
+}
+
+UnsentWork Exchange::TakeUnsent() {
+  ExchangeState& s = state_;
+  UnsentWork unsent{.nick = std::exchange(s.nickStream.sending, false),
+                    .message = std::exchange(s.msgStream.sending, false),
+                    .announcedUpload = std::nullopt,
+                    .closedUpload = std::nullopt};
+  const bool headerUnsent = std::exchange(s.headerPending, false);
+  const bool nameUnsent = std::exchange(s.nameStream.sending, false);
+  if (headerUnsent || nameUnsent) unsent.announcedUpload = s.announcedUpload;
+  if (std::exchange(s.closePending, false)) unsent.closedUpload = s.closedUpload;
+  s.nickIn.clear();
+  s.msgIn.clear();
+  s.nameIn.clear();
+  return unsent;
+}
+
+void Exchange::SendNick(std::string wireNick) { StartStream(state_.nickStream, std::move(wireNick)); }
+
+void Exchange::SendMessage(std::string wireMessage) { StartStream(state_.msgStream, std::move(wireMessage)); }
+
+void Exchange::AnnounceUpload(int slot, std::uint64_t size, std::string wireName) {
+  state_.headerText = EncodeSizeHeader(size);
+  state_.headerPending = true;
+  state_.announcedUpload = slot;
+  StartStream(state_.nameStream, std::move(wireName));
+}
+
+void Exchange::CloseUpload(int slot) {
+  state_.closePending = true;
+  state_.closedUpload = slot;
+}
+
+bool Exchange::AnnouncementDue() const {
+  return state_.headerPending || state_.nameStream.sending || state_.closePending;
+}
+
+void Exchange::PutTokenIfSilent() {
+  if (state_.exchangeStarted || switched_) return;
+  WriteIdle(link_);
+  state_.exchangeStarted = true;
 }
 
 void Exchange::HandlePacket(std::string_view packet) {
@@ -124,10 +166,10 @@ void Exchange::Dispatch() {
     case PacketKind::MsgChunk: state_.msgIn += payload; break;
     case PacketKind::NameChunk: state_.nameIn += payload; break;
     case PacketKind::TextEnd: HandleTextEnd(); break;
-    case PacketKind::CloseNotice: transfer_.CloseDownload(payload); break;
+    case PacketKind::CloseNotice: CloseDownload(payload); break;
     case PacketKind::Data1:
     case PacketKind::Data2:
-    case PacketKind::Data3: ReceiveData(state_.rxType[0] - PacketKind::Data1 + 1, payload); break;
+    case PacketKind::Data3: ReceiveData(state_.rxType[0] - PacketKind::Data1, payload); break;
     case PacketKind::SizeHeader: state_.announcedSize = DecodeSizeHeader(payload); break;
     default: break;  // the idle packet, and anything that is not a kind
   }
@@ -138,7 +180,13 @@ void Exchange::Dispatch() {
 void Exchange::HandleTextEnd() {
   Complete(state_.nickIn, [&](const std::string& nick) { chat_.AcceptPeerNick(nick); }) ||
       Complete(state_.msgIn, [&](const std::string& message) { chat_.LogPeerMessage(message); }) ||
-      Complete(state_.nameIn, [&](const std::string& name) { transfer_.AcceptDownload(name); });
+      Complete(state_.nameIn, [&](const std::string& name) {
+        transfer_.AcceptDownload(name, static_cast<std::uint64_t>(state_.announcedSize));
+      });
+}
+
+void Exchange::CloseDownload(std::string_view payload) {
+  if (const std::optional<int> slot = DecodeCloseNotice(payload)) transfer_.CloseDownload(*slot);
 }
 
 void Exchange::ReceiveData(int slot, std::string_view payload) {
@@ -179,7 +227,7 @@ Exchange::Row Exchange::DueRow() const {
   if (negotiation_ != nullptr && negotiation_->holdsSending()) return Row::Idle;
   if (transfer_.BrowseDue()) return Row::Browse;
   if (s.nickStream.sending) return Row::Nick;
-  if (s.typingPending) return Row::Typing;
+  if (chat_.TypingDue()) return Row::Typing;
   if (s.msgStream.sending) return Row::ChatMessage;
   if (s.headerPending) return Row::Header;
   if (s.nameStream.sending) return Row::Name;
@@ -193,14 +241,13 @@ void Exchange::Serve(Row row) {
   switch (row) {
     case Row::Browse:
       transfer_.ServeBrowseRequest();
-      s.browseRequested = false;
       WriteIdle(link_);
       break;
     case Row::Nick:
       SendNextChunk(s.nickStream, PacketKind::NickChunk, s.txPacket, link_);
       break;
     case Row::Typing:
-      s.typingPending = false;
+      chat_.TypingSent();
       link_.Write(std::string_view(&PacketKind::TypingNotice, 1));
       break;
     case Row::ChatMessage:
@@ -211,11 +258,13 @@ void Exchange::Serve(Row row) {
       link_.Write(s.headerText);
       break;
     case Row::Name:
-      if (SendNextChunk(s.nameStream, PacketKind::NameChunk, s.txPacket, link_)) transfer_.LogNameSent();
+      if (SendNextChunk(s.nameStream, PacketKind::NameChunk, s.txPacket, link_)) {
+        transfer_.LogNameSent(s.announcedUpload);
+      }
       break;
     case Row::Close:
       s.closePending = false;
-      link_.Write(s.closeText);
+      link_.Write(CloseNoticePacket(s.closedUpload));
       break;
     case Row::Upload:
       SendUploadBytes();
@@ -228,7 +277,8 @@ void Exchange::Serve(Row row) {
 
 // A turn whose file has just ended carries no bytes: an idle packet goes instead.
 void Exchange::SendUploadBytes() {
-  const UploadBytes upload = transfer_.PumpUploads();
+  const UploadBytes upload = transfer_.PumpUploads(state_.uploadTurn);
+  state_.uploadTurn = upload.nextTurn;
   if (upload.bytes.empty()) {
     state_.txPacket.clear();
     WriteIdle(link_);

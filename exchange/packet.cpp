@@ -63,6 +63,13 @@ std::string EncodeDataPacket(int slot, std::string_view bytes) {
   return packet;
 }
 
+std::string CloseNoticePacket(int slot) { return {PacketKind::CloseNotice, static_cast<char>('1' + slot)}; }
+
+std::optional<int> DecodeCloseNotice(std::string_view payload) {
+  if (payload.size() != 1 || payload[0] < '1' || payload[0] > '3') return std::nullopt;
+  return payload[0] - '1';
+}
+
 DataPayload DecodeDataPayload(std::string_view payload) {
   const std::size_t length = payload.size();
   if (length != 2 && length != 4 && length != 6) return {};

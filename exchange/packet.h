@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,11 @@ bool IsHexText(std::string_view text);
 
 // A data packet of upload slot 0..2: its kind ("6", "7" or "8"), then each byte as two hex digits.
 std::string EncodeDataPacket(int slot, std::string_view bytes);
+
+// The close notice of upload slot 0..2: "5", then the slot as "1", "2" or "3".
+std::string CloseNoticePacket(int slot);
+// The slot 0..2 a close notice's payload names; none for any payload but "1", "2" or "3".
+std::optional<int> DecodeCloseNotice(std::string_view payload);
 
 // What a data packet's payload carries. A payload of 2, 4 or 6 characters gives a byte for each two
 // (read as HexToByte reads them); any other length gives none. It is well formed when it has 2, 4 or

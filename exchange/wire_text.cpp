@@ -3,16 +3,20 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 // One iconv descriptor per direction, opened on first use and kept for the program's life.
 class Converter {
  public:
+  // Both directions are between UTF-8 and WINDOWS-1254, which every glibc converts: a library that
+  // cannot is not one the program can run on, so there is nothing to report but the library.
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
     if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+      std::fprintf(stderr, "seriaktar: iconv cannot convert %s to %s\n", from, to);
+      std::abort();
     }
   }
   ~Converter() { iconv_close(cd_); }

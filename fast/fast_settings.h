@@ -5,10 +5,13 @@
 #include <cstdint>
 
 #include "fast/fast_time.h"
+#include "ports/serial_link.h"
+
+inline constexpr int kBitsPerCharacter = 10;  // 8N1
 
 // How one end runs the fast mode; the payload limits and the peer's keepalive come from the offers.
 struct FastSettings {
-  int charactersPerSecond = 5760;     // 57600 baud, 8N1
+  int charactersPerSecond = kDefaultPortBaud / kBitsPerCharacter;
   std::size_t maxPayload = 2048;      // the longest payload this end accepts, as its offer says
   std::size_t peerMaxPayload = 2048;  // the longest payload the peer accepts, from its offer
   std::size_t windowBytes = 8192;     // payload bytes sent and not yet acknowledged, at most

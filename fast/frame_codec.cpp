@@ -8,15 +8,15 @@ namespace {
 
 constexpr std::uint8_t kFlagData = 0x01;
 constexpr std::uint8_t kFlagNak = 0x02;
-constexpr std::uint8_t kFlagTransfer = 0x04;
-constexpr std::uint8_t kKnownFlags = kFlagData | kFlagNak | kFlagTransfer;
+constexpr std::uint8_t kFlagChannel1 = 0x04;
+constexpr std::uint8_t kKnownFlags = kFlagData | kFlagNak | kFlagChannel1;
 constexpr std::size_t kCheckedHeader = 6;  // the header bytes the header check covers
 
 std::string HeaderBytes(const FrameHeader& header) {
   std::string bytes;
-  const bool transfer = header.hasData && header.channel == Channel::Transfer;
+  const bool channel1 = header.hasData && header.channel == Channel{1};
   const auto flags = static_cast<std::uint8_t>((header.hasData ? kFlagData : 0) | (header.hasNak ? kFlagNak : 0) |
-                                               (transfer ? kFlagTransfer : 0));
+                                               (channel1 ? kFlagChannel1 : 0));
   bytes.push_back(static_cast<char>(flags));
   bytes.push_back(static_cast<char>(header.hasData ? header.seq : 0));
   bytes.push_back(static_cast<char>(header.ack));
@@ -33,8 +33,8 @@ bool ReadHeader(std::string_view frame, FrameHeader& header) {
   const auto flags = static_cast<std::uint8_t>(frame[0]);
   if ((flags & ~kKnownFlags) != 0) return false;
   header.hasData = (flags & kFlagData) != 0;
-  if (!header.hasData && (flags & kFlagTransfer) != 0) return false;
-  header.channel = (flags & kFlagTransfer) != 0 ? Channel::Transfer : Channel::Chat;
+  if (!header.hasData && (flags & kFlagChannel1) != 0) return false;
+  header.channel = Channel{(flags & kFlagChannel1) != 0 ? std::uint8_t{1} : std::uint8_t{0}};
   header.hasNak = (flags & kFlagNak) != 0;
   header.seq = static_cast<std::uint8_t>(frame[1]);
   header.ack = static_cast<std::uint8_t>(frame[2]);

@@ -5,21 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "fast/channel.h"
+
 // One frame of the fast mode. Before stuffing it is a header of 8 bytes:
 //   0 flags (bit 0: carries data, bit 1: carries a negative acknowledgement, bit 2: the data belong
-//     to the transfer channel, not the chat channel; the rest are zero)
+//     to channel 1, not channel 0; the rest are zero)
 //   1 sequence number of the data, 2 the next sequence number expected from the peer,
 //   3-4 which of the 16 frames after that one have arrived, 5 the sequence number seen damaged,
 //   6-7 the header check of bytes 0-5;
 // then, in a data frame only, the payload and the CRC-32 of everything before it. On the line the
 // stuffed frame is followed by one zero byte.
-// Chat and transfer each have their own ordered stream of messages, so that chat never waits for
-// file data sent again.
-enum class Channel : std::uint8_t { Chat, Transfer };
 
 struct FrameHeader {
   bool hasData = false;
-  Channel channel = Channel::Chat;
+  Channel channel{};
   bool hasNak = false;
   std::uint8_t seq = 0;
   std::uint8_t ack = 0;

@@ -2,8 +2,6 @@
 
 #include "fast/fast_settings.h"
 
-inline constexpr int kBitsPerCharacter = 10;  // 8N1
-
 // `settings` timed for a line of `charactersPerSecond`: the window half a second of line, so that at
 // high rates the acknowledgements do not stop the sending, and never less than at 57600 baud. (The
 // low water follows the line's clock in the session itself.)

@@ -1,6 +1,7 @@
 #include "fast/messages.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "fast/byte_order.h"
 
@@ -31,9 +32,11 @@ std::string Header(std::uint8_t kind, std::size_t bodyLength) {
   return out;
 }
 
-std::uint8_t SlotKind(std::uint8_t base, int slot) { return static_cast<std::uint8_t>(base + slot); }
+// The kind byte counts slots from 1.
+std::uint8_t SlotKind(std::uint8_t base, int slot) { return static_cast<std::uint8_t>(base + slot + 1); }
+int SlotOfKind(std::uint8_t kind) { return (kind & 0x0F) - 1; }
 
-bool ValidSlot(int slot) { return slot >= 1 && slot <= kSlotCount; }
+bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
 std::string WithHeader(std::uint8_t kind, std::string body) { return Header(kind, body.size()) + body; }
 
@@ -122,6 +125,10 @@ std::optional<Message> DecodeRateMessage(std::uint8_t kind, std::string_view bod
 
 }  // namespace
 
+Channel ChannelOf(const Message& message) {
+  return std::visit([](const auto& m) { return std::decay_t<decltype(m)>::kChannel; }, message);
+}
+
 std::string EncodeMessage(const Message& message) { return std::visit(Encoder{}, message); }
 
 std::string EncodeDataHeader(int slot, std::size_t bytes, bool compressed) {
@@ -136,7 +143,7 @@ std::optional<Message> DecodeMessage(std::uint8_t kind, std::string_view body) {
   if (kind == Kind::Typing) message = TypingMessage{};
   if (kind == Kind::Chat) message = ChatMessage{std::string(body)};
   if (kind >= Kind::Rates && kind < Kind::Announce) message = DecodeRateMessage(kind, body);
-  const int slot = kind & 0x0F;
+  const int slot = SlotOfKind(kind);
   const auto base = static_cast<std::uint8_t>(kind & 0xF0);
   if (base != 0 && ValidSlot(slot)) message = DecodeSlotMessage(base, slot, body);
   if (kind == Kind::Typing && !body.empty()) return std::nullopt;

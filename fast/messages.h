@@ -7,11 +7,18 @@
 #include <string_view>
 #include <variant>
 
+#include "fast/channel.h"
 #include "ports/file_transfer.h"
 
-// The messages that cross in the fast mode. They follow one another in one ordered byte stream, which
-// the frames carry in pieces; a message may span frames. Each is a kind byte, a 16-bit body length
-// and the body.
+// The messages that cross in the fast mode. They follow one another in the ordered byte stream of
+// their channel, which the frames carry in pieces; a message may span frames. Each is a kind byte, a
+// 16-bit body length and the body.
+//
+// Each kind names its channel: the chat, the rate change and the fate of received files go in the
+// chat channel, served first, since they are small and must not wait behind file data; the
+// announcements, file data and closes go in the transfer channel.
+inline constexpr Channel kChatChannel = kChannels[0];
+inline constexpr Channel kTransferChannel = kChannels[1];
 
 inline constexpr std::size_t kMessageHeaderSize = 3;
 inline constexpr std::size_t kMaxMessageBody = 0xFFFF;
@@ -19,44 +26,53 @@ inline constexpr std::size_t kMaxTextBytes = kMaxMessageBody;  // a nickname or 
 inline constexpr std::size_t kMaxNameBytes = 4096;             // a file name, UTF-8
 
 struct NickMessage {
+  static constexpr Channel kChannel = kChatChannel;
   std::string text;
   friend bool operator==(const NickMessage&, const NickMessage&) = default;
 };
 struct TypingMessage {
+  static constexpr Channel kChannel = kChatChannel;
   friend bool operator==(const TypingMessage&, const TypingMessage&) = default;
 };
 struct ChatMessage {
+  static constexpr Channel kChannel = kChatChannel;
   std::string text;
   friend bool operator==(const ChatMessage&, const ChatMessage&) = default;
 };
-// Slots are 1 to 3: the sender's upload slot, which is the receiver's download slot.
+// Slots are 0 to kSlotCount - 1 (1 to 3 in the kind byte): the sender's upload slot, which is the
+// receiver's download slot.
 struct AnnounceMessage {
-  int slot = 1;
+  static constexpr Channel kChannel = kTransferChannel;
+  int slot = 0;
   std::uint64_t size = 0;
   std::string name;
   friend bool operator==(const AnnounceMessage&, const AnnounceMessage&) = default;
 };
 struct DataMessage {
-  int slot = 1;
+  static constexpr Channel kChannel = kTransferChannel;
+  int slot = 0;
   std::string bytes;
   friend bool operator==(const DataMessage&, const DataMessage&) = default;
 };
 // File data as a block of the slot's zstd frames, for a peer that takes them: it decodes to at most
 // kMaxCompressedBlock bytes of the file.
 struct CompressedDataMessage {
-  int slot = 1;
+  static constexpr Channel kChannel = kTransferChannel;
+  int slot = 0;
   std::string block;
   friend bool operator==(const CompressedDataMessage&, const CompressedDataMessage&) = default;
 };
 inline constexpr std::size_t kMaxCompressedBlock = kMaxMessageBody;
 struct CloseMessage {
-  int slot = 1;
+  static constexpr Channel kChannel = kTransferChannel;
+  int slot = 0;
   FileCheck check;
   friend bool operator==(const CloseMessage&, const CloseMessage&) = default;
 };
 
 struct OutcomeMessage {
-  int slot = 1;
+  static constexpr Channel kChannel = kChatChannel;
+  int slot = 0;
   FileOutcome outcome = FileOutcome::Stored;
   std::string reason;  // UTF-8, for the sender's user; may be empty
   friend bool operator==(const OutcomeMessage&, const OutcomeMessage&) = default;
@@ -67,11 +83,13 @@ struct OutcomeMessage {
 // switches, and both prove the new rate with a proof message sent at it. They travel in the chat
 // stream; an end that does not know them skips them by their length.
 struct RatesMessage {
+  static constexpr Channel kChannel = kChatChannel;
   std::uint32_t highest = 0;   // baud
   std::uint32_t tiebreak = 0;  // the end with the larger number proposes
   friend bool operator==(const RatesMessage&, const RatesMessage&) = default;
 };
 struct RateStepMessage {
+  static constexpr Channel kChannel = kChatChannel;
   enum class Step { Switch, Answer, Proof };
   Step step = Step::Switch;
   std::uint32_t baud = 0;
@@ -80,6 +98,9 @@ struct RateStepMessage {
 
 using Message = std::variant<NickMessage, TypingMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage,
                              OutcomeMessage, RatesMessage, RateStepMessage, CompressedDataMessage>;
+
+// The channel whose stream carries `message`.
+Channel ChannelOf(const Message& message);
 
 // The message as it goes into the stream. The caller keeps within the limits (MessageFits).
 std::string EncodeMessage(const Message& message);
@@ -90,8 +111,8 @@ std::string EncodeDataHeader(int slot, std::size_t bytes, bool compressed = fals
 // True when `message` keeps within the limits a receiver checks.
 bool MessageFits(const Message& message);
 
-// The message of kind `kind` with `body`; nothing for an unknown kind, a slot outside 1 to 3, or a
-// body whose length the kind does not allow.
+// The message of kind `kind` with `body`; nothing for an unknown kind, a slot outside 1 to 3 in the
+// kind byte, or a body whose length the kind does not allow.
 std::optional<Message> DecodeMessage(std::uint8_t kind, std::string_view body);
 
 // Splits the stream, given in pieces of any length, into messages. It holds at most one message.

@@ -14,8 +14,7 @@ constexpr int kGuardCharacters = 64;
 RateChange::RateChange(const Limits& limits, Line& line)
     : limits_(limits), line_(line), rate_(limits.startRate), ceiling_(limits.highestRate) {}
 
-void RateChange::Start(Instant now) {
-  lastHeard_ = now;
+void RateChange::Start() {
   if (!MayChange()) return;
   line_.QueueRateMessage(RatesMessage{.highest = static_cast<std::uint32_t>(limits_.highestRate), .tiebreak = limits_.tiebreak});
 }
@@ -53,7 +52,7 @@ void RateChange::OnMessage(const RateStepMessage& message, Instant now) {
 void RateChange::Advance(Instant now) {
   switch (state_) {
     case State::Idle:
-      if (rate_ != limits_.startRate && now - lastHeard_ >= kSilenceTime) {
+      if (rate_ != limits_.startRate && now - line_.LastHeard() >= kSilenceTime) {
         FallBackForSilence(now);
       } else if (Proposes() && now >= proposeAfter_ && NextCandidate() > 0) {
         Propose(now);
@@ -81,7 +80,7 @@ void RateChange::Advance(Instant now) {
 std::optional<Instant> RateChange::NextDeadline() const {
   switch (state_) {
     case State::Idle:
-      if (rate_ != limits_.startRate) return lastHeard_ + kSilenceTime;
+      if (rate_ != limits_.startRate) return line_.LastHeard() + kSilenceTime;
       if (Proposes() && NextCandidate() > 0) return proposeAfter_;
       return std::nullopt;
     case State::Proposed:

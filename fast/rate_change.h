@@ -36,7 +36,7 @@ class RateChange {
     std::uint32_t tiebreak = 0;
   };
 
-  // What the change needs of the session it runs in.
+  // What the change needs of the line it runs on.
   class Line {
    public:
     // Queues `message` in the chat stream; returns the stream offset just past it.
@@ -47,6 +47,8 @@ class RateChange {
     virtual bool AcknowledgedThrough(std::uint32_t end) const = 0;
     // Everything written has left the line.
     virtual bool LineEmpty(Instant now) const = 0;
+    // When a frame whose header checked last came from the peer.
+    virtual Instant LastHeard() const = 0;
     // Sets the port and the session's timing to `baud`: empty, or why the port would not.
     virtual std::string SwitchLineRate(int baud, Instant now) = 0;
     virtual void ReportRate(const RateReport& report) = 0;
@@ -62,11 +64,9 @@ class RateChange {
   RateChange(const Limits& limits, Line& line);
 
   // States this end's highest rate, when it may raise the rate at all.
-  void Start(Instant now);
+  void Start();
   void OnMessage(const RatesMessage& message);
   void OnMessage(const RateStepMessage& message, Instant now);
-  // A frame came from the peer whose header checked.
-  void Heard(Instant now) { lastHeard_ = now; }
   // Goes on as far as the time and the line's progress allow.
   void Advance(Instant now);
 
@@ -109,7 +109,6 @@ class RateChange {
   int previous_ = 0;
   Instant deadline_{};
   Instant proposeAfter_{};
-  Instant lastHeard_{};
   std::uint32_t messageEnd_ = 0;  // just past this end's answer or proof in the chat stream
   bool peerProved_ = false;
   bool answering_ = false;  // this end answered the proposal of the try under way

@@ -11,10 +11,13 @@ bool SendWindow::HasRoom(std::size_t bytes, std::size_t limit) const {
 
 bool SendWindow::HasFrameRoom() const { return frames_.size() < kMaxFramesInFlight; }
 
-bool SendWindow::HoldsBefore(Channel channel, std::uint32_t end) const {
-  return std::ranges::any_of(frames_, [&](const Frame& frame) {
-    return frame.channel == channel && !frame.acked && !frame.piece.bytes.empty() && StreamBefore(frame.piece.offset, end);
-  });
+std::optional<std::uint32_t> SendWindow::OldestHeld(Channel channel) const {
+  std::optional<std::uint32_t> oldest;
+  for (const Frame& frame : frames_) {
+    if (frame.channel != channel || frame.acked || frame.piece.bytes.empty()) continue;
+    if (!oldest || StreamBefore(frame.piece.offset, *oldest)) oldest = frame.piece.offset;
+  }
+  return oldest;
 }
 
 SendWindow::Frame& SendWindow::Add(Channel channel, StreamPiece piece) {

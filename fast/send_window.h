@@ -25,7 +25,7 @@ class SendWindow {
 
   struct Frame {
     std::uint8_t seq = 0;
-    Channel channel = Channel::Chat;
+    Channel channel{};
     StreamPiece piece;
     bool acked = false;
     Resend resend = Resend::None;
@@ -110,8 +110,9 @@ class SendWindow {
   std::optional<Instant> NextDeadline(const ResendTimeout& timeout) const;
 
   bool empty() const { return frames_.empty(); }
-  // True when a frame of `channel` not yet acknowledged carries stream bytes before offset `end`.
-  bool HoldsBefore(Channel channel, std::uint32_t end) const;
+  // The earliest stream offset that a frame of `channel` not yet acknowledged carries bytes from;
+  // none when no such frame carries any.
+  std::optional<std::uint32_t> OldestHeld(Channel channel) const;
   // Stream bytes in the frames not yet acknowledged.
   std::size_t unackedBytes() const { return unackedBytes_; }
 

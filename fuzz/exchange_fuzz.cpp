@@ -20,8 +20,9 @@ constexpr char kTarget[] = "exchange_fuzz";
 struct ProgramEnd {
   explicit ProgramEnd(PosixFileAccess& files) : session(cable.a(), window, window, files, cable.timers()) {
     cable.a().SetEvents(&session);
-    cable.b().Open();
-    session.OnLoad();
+    // Loopback ends always open.
+    static_cast<void>(cable.b().Open());
+    static_cast<void>(session.OnLoad());
     Settle();
   }
   // Delivers what waits and throws away what the program wrote to the peer.

@@ -2,7 +2,7 @@
 // time passing, and this end's own chat and uploads, so that acknowledgements of anything meet a
 // window in use; and arbitrary reads into the negotiation, whose answers must be valid ones. After every step: the frame decoder gives back what it read, the end holds no more
 // than its frames and messages need, it writes no more than one frame beyond the low water, and its
-// downloads open, take data and close in slots 1 to 3 only, at most three at a time. Crashes and
+// downloads open, take data and close in slots 0 to 2 only, at most three at a time. Crashes and
 // sanitizer reports end the run by themselves.
 #include <array>
 #include <chrono>
@@ -112,11 +112,11 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
   }
 
   bool& Open(int slot, const char* what) {
-    if (slot < 1 || slot > kSlotCount) {
+    if (slot < 0 || slot >= kSlotCount) {
       problem = std::string(what) + " in slot " + std::to_string(slot);
       return outOfRange_;
     }
-    return open_[static_cast<std::size_t>(slot - 1)];
+    return open_[static_cast<std::size_t>(slot)];
   }
 
   Instant now{};
@@ -149,7 +149,7 @@ void CheckDecoderRoundTrip(const std::string& stuffed, std::size_t step) {
 std::string CheckedFrame(Input& in, std::uint8_t kind) {
   FrameHeader header;
   header.hasData = (kind & 0x10) != 0;
-  header.channel = (kind & 0x20) != 0 ? Channel::Transfer : Channel::Chat;
+  header.channel = (kind & 0x20) != 0 ? kTransferChannel : kChatChannel;
   header.hasNak = (kind & 0x40) != 0;
   header.seq = in.Byte();
   header.ack = in.Byte();
@@ -165,7 +165,7 @@ std::string CheckedFrame(Input& in, std::uint8_t kind) {
 
 void LocalAction(FuzzedEnd& end, Input& in) {
   const std::uint8_t what = in.Byte();
-  const int slot = what % 5;  // 0 and 4 are out of range on purpose
+  const int slot = what % 5 - 1;  // -1 and 3 are out of range on purpose
   if (what & 0x80) {
     end.session.SendMessage(in.Bytes(in.Byte()));
     return;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fast/frame_codec.h"
+#include "fast/messages.h"
 #include "fast/stream_piece.h"
 #include "fuzz/packet_records.h"
 #include "fuzz/watched_run.h"
@@ -31,8 +32,9 @@ struct FastProgramEnd {
   explicit FastProgramEnd(PosixFileAccess& files)
       : session(cable.a(), window, window, files, cable.timers(), SessionOptions{.fastMode = true}) {
     cable.a().SetEvents(&session);
-    cable.b().Open();
-    session.OnLoad();
+    // Loopback ends always open.
+    static_cast<void>(cable.b().Open());
+    static_cast<void>(session.OnLoad());
     cable.b().Write("A");  // heard from the peer: the program's next idle answer is its offer
     Steps();
     cable.b().Write("ZK120199");
@@ -71,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> records = SplitRecords(std::span(data, size));
     for (std::size_t i = 0; i < records.size() && !end.window.ended; ++i) {
       if (records[i].size() < 2) continue;
-      const Channel channel = (records[i][0] & 1) != 0 ? Channel::Transfer : Channel::Chat;
+      const Channel channel = (records[i][0] & 1) != 0 ? kTransferChannel : kChatChannel;
       end.SendPiece(channel, std::string_view(records[i]).substr(1));
       CheckFolders(kTarget, run, i);
       if (end.session.fast()->session().heldBytes() > kHeldLimit) Fail(kTarget, "the engine holds too much", i);

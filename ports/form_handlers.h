@@ -3,12 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "ports/result.h"
+
 // The window's events that the exchange core handles. Form1 calls these; Clear is the window's own.
 // Key codes are virtual-key codes: 13 is Enter (Return or keypad Enter), 8 is Backspace; every other
 // key gives some other non-zero code. A key-down handler runs before the key changes the box's text.
 class FormHandlers {
  public:
-  virtual void OnLoad() = 0;
+  // The window is loaded: the program starts on its link, or says why the link did not open.
+  virtual Result<void> OnLoad() = 0;
   virtual void OnNickKeyDown(int keyCode) = 0;
   virtual void OnMessageKeyDown(int keyCode) = 0;
   virtual void OnBrowseClicked() = 0;

@@ -13,6 +13,8 @@ struct Failure {
     System,   // a system call failed: `errorNumber` says why
     Busy,     // another program holds it; `detail` names the holder when known
     Refused,  // the program's own rule refused it; `detail` says which rule
+    Rate,     // a line cannot run at the rate asked: `errorNumber` is the driver's refusal, or 0
+              // when the driver set the rate in `detail` instead, too far from the one asked
   };
   Kind kind = Kind::System;
   int errorNumber = 0;  // errno; 0 unless a system call gave one

@@ -2,14 +2,17 @@
 
 #include <chrono>
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "ports/result.h"
 
 // The rates a Linux serial port can be set to: from the lowest termios has a name for (B50) to its
 // highest (B4000000).
 inline constexpr int kLowestPortBaud = 50;
 inline constexpr int kHighestPortBaud = 4'000'000;
+// The rate of a port, of the virtual cable and of the fast mode's highest, unless the user chose one.
+inline constexpr int kDefaultPortBaud = 57600;
 
 // The two notifications of a serial link, delivered on the event-loop thread one at a time.
 class SerialLinkEvents {
@@ -21,27 +24,14 @@ class SerialLinkEvents {
   ~SerialLinkEvents() = default;
 };
 
-// A link could not be opened or used. The message names the device and the reason, for the user;
-// `errorNumber` is the errno behind it, for the program: EBUSY when another program holds the port,
-// EINVAL for a name the program refuses or a rate the port refuses, EACCES for a place another user
-// could enter.
-class LinkError : public std::runtime_error {
- public:
-  LinkError(int errorNumber, const std::string& message)
-      : std::runtime_error(message), errorNumber_(errorNumber) {}
-  int errorNumber() const { return errorNumber_; }
-
- private:
-  int errorNumber_;
-};
-
 // The program's view of its serial port. Strings are wire strings: one byte per character.
 class SerialLink {
  public:
   virtual ~SerialLink() = default;
 
-  // Opens the port and raises RTS; throws LinkError when it cannot.
-  virtual void Open() = 0;
+  // Opens the port and raises RTS. The failure's `errorNumber` is EBUSY when another program holds
+  // the port, EINVAL for a name the program refuses, EACCES for a place another user could enter.
+  virtual Result<void> Open() = 0;
   // Queues one whole packet for sending and returns at once.
   virtual void Write(std::string_view packet) = 0;
   // Takes every byte that waits, or "" when none does; never waits.

@@ -3,9 +3,12 @@
 #include <string>
 #include <string_view>
 
-// Progress bars by number: 1 to 3 belong to upload slots 1 to 3, 4 to 6 to download slots 1 to 3.
-inline constexpr int kUploadBar[3] = {1, 2, 3};
-inline constexpr int kDownloadBar[3] = {4, 5, 6};
+#include "ports/file_transfer.h"
+
+// Progress bars by number, indexed by slot 0..2: 1 to 3 belong to the upload slots, 4 to 6 to the
+// download slots.
+inline constexpr int kUploadBar[kSlotCount] = {1, 2, 3};
+inline constexpr int kDownloadBar[kSlotCount] = {4, 5, 6};
 
 // News the user should not miss while looking at another window: a message from the peer, a file that
 // has finished. Its line is in the log already; `title` and `text` tell it again, in a notification.

@@ -11,17 +11,20 @@
 #include <cstring>
 #include <filesystem>
 
-#include "ports/serial_link.h"
-#include "posix/errno_reason.h"
-#include "serial/link_error_text.h"
-
 namespace {
 
-constexpr std::size_t kLongestName = 64;
-
 bool IsValidName(const std::string& name) {
-  return !name.empty() && name.size() <= kLongestName && name.front() != '.' &&
+  return !name.empty() && name.size() <= CableRendezvous::kLongestName && name.front() != '.' &&
          name.find('/') == std::string::npos;
+}
+
+Failure SystemFailure(std::string where, int error) {
+  return {.kind = Failure::Kind::System, .errorNumber = error, .subject = std::move(where), .detail = ""};
+}
+
+Failure Refusal(std::string where, int error, std::string_view rule) {
+  return {
+      .kind = Failure::Kind::Refused, .errorNumber = error, .subject = std::move(where), .detail = std::string(rule)};
 }
 
 sockaddr_un AddressOf(const std::string& path) {
@@ -46,25 +49,24 @@ std::string CableRendezvous::DefaultDirectory() {
   return (std::filesystem::temp_directory_path() / ("seriaktar-" + std::to_string(geteuid()))).string();
 }
 
-CableRendezvous::Place CableRendezvous::Join(bool mayBeGuest) const {
-  if (!IsValidName(name_)) {
-    throw LinkError(EINVAL, "Sanal kablo adı geçersiz: \"" + name_ + "\" (boş olmamalı, \"/\" içermemeli, \".\" ile " +
-                    "başlamamalı, en çok " + std::to_string(kLongestName) + " karakter olmalı).");
-  }
-  MakePrivateDirectory();
+Result<CableRendezvous::Place> CableRendezvous::Join(bool mayBeGuest) const {
+  if (!IsValidName(name_)) return Refusal(name_, EINVAL, kNameRule);
+  if (Result<void> made = MakePrivateDirectory(); !made) return made.failure();
   const UniqueFd meeting = Lock(".lock", true);  // one end at a time takes its place
-  if (!meeting.valid()) Fail(directory_, errno);
-  Place place;
-  if (UniqueFd host = TakePlace(".host"); host.valid()) {
-    place.role = Role::Host;
-    place.roleLock = std::move(host);
-    place.socket = Listen();
-  } else if (UniqueFd guest = mayBeGuest ? TakePlace(".guest") : UniqueFd(); guest.valid()) {
-    place.role = Role::Guest;
-    place.roleLock = std::move(guest);
-    place.socket = Connect();
-  }
-  return place;
+  if (!meeting.valid()) return SystemFailure(directory_, errno);
+  Result<UniqueFd> host = TakePlace(".host");
+  if (!host) return host.failure();
+  if (host->valid()) return PlaceOf(Role::Host, std::move(*host), Listen());
+  if (!mayBeGuest) return Place{};
+  Result<UniqueFd> guest = TakePlace(".guest");
+  if (!guest) return guest.failure();
+  if (guest->valid()) return PlaceOf(Role::Guest, std::move(*guest), Connect());
+  return Place{};
+}
+
+Result<CableRendezvous::Place> CableRendezvous::PlaceOf(Role role, UniqueFd roleLock, Result<UniqueFd> socket) {
+  if (!socket) return socket.failure();
+  return Place{.role = role, .roleLock = std::move(roleLock), .socket = std::move(*socket)};
 }
 
 void CableRendezvous::Unlink() const {
@@ -80,13 +82,14 @@ UniqueFd CableRendezvous::AcceptSameUser(int listener) {
 
 // Only this user may meet here: a folder owned by someone else, or open to others, is refused
 // rather than repaired, since someone may have planted it.
-void CableRendezvous::MakePrivateDirectory() const {
-  if (mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST) Fail(directory_, errno);
+Result<void> CableRendezvous::MakePrivateDirectory() const {
+  if (mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST) return SystemFailure(directory_, errno);
   struct stat info {};
-  if (lstat(directory_.c_str(), &info) != 0) Fail(directory_, errno);
+  if (lstat(directory_.c_str(), &info) != 0) return SystemFailure(directory_, errno);
   if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
-    Fail(directory_, EACCES, "klasör yalnızca bu kullanıcıya açık olmalı (sahibi siz, izinleri 0700)");
+    return Refusal(directory_, EACCES, kPrivateFolderRule);
   }
+  return {};
 }
 
 // The lock on NAME + suffix, or an invalid descriptor when another end holds it and `wait` is false
@@ -101,40 +104,32 @@ UniqueFd CableRendezvous::Lock(const std::string& suffix, bool wait) const {
 }
 
 // Another end holding the lock leaves the place to it; any other failure ends the join.
-UniqueFd CableRendezvous::TakePlace(const std::string& suffix) const {
+Result<UniqueFd> CableRendezvous::TakePlace(const std::string& suffix) const {
   UniqueFd place = Lock(suffix, false);
   const int error = errno;  // before the path is put together, which may allocate
-  if (!place.valid() && error != EWOULDBLOCK) Fail(directory_ + "/" + name_ + suffix, error);
+  if (!place.valid() && error != EWOULDBLOCK) return SystemFailure(directory_ + "/" + name_ + suffix, error);
   return place;
 }
 
-UniqueFd CableRendezvous::Listen() const {
+Result<UniqueFd> CableRendezvous::Listen() const {
   UniqueFd listener(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!listener.valid()) Fail(socketPath_, errno);
+  if (!listener.valid()) return SystemFailure(socketPath_, errno);
   unlink(socketPath_.c_str());  // left by a host that is gone: its place was free
   const sockaddr_un address = AddressOf(socketPath_);
   if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener.get(), 4) != 0) {
-    Fail(socketPath_, errno);
+    return SystemFailure(socketPath_, errno);
   }
   return listener;
 }
 
-UniqueFd CableRendezvous::Connect() const {
+Result<UniqueFd> CableRendezvous::Connect() const {
   UniqueFd connection(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!connection.valid()) Fail(socketPath_, errno);
+  if (!connection.valid()) return SystemFailure(socketPath_, errno);
   const sockaddr_un address = AddressOf(socketPath_);
   if (connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    Fail(socketPath_, errno);
+    return SystemFailure(socketPath_, errno);
   }
-  if (!FromSameUser(connection.get())) Fail(socketPath_, EACCES, "karşı uç başka bir kullanıcının programı");
+  if (!FromSameUser(connection.get())) return Refusal(socketPath_, EACCES, kSameUserRule);
   return connection;
-}
-
-void CableRendezvous::Fail(const std::string& where, int error) const {
-  Fail(where, error, ErrnoReason(error, ReasonSubject::Device));
-}
-
-void CableRendezvous::Fail(const std::string& where, int error, const std::string& reason) const {
-  throw LinkError(error, "Sanal kablo \"" + name_ + "\" açılamadı: " + where + ": " + reason + ".");
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
+#include "ports/result.h"
 #include "posix/unique_fd.h"
 
 // Where two instances that name the same virtual cable find each other: a folder only this user can
@@ -14,6 +17,13 @@ class CableRendezvous {
   // `directory` is created with mode 0700 when missing.
   CableRendezvous(std::string directory, std::string name);
 
+  static constexpr std::size_t kLongestName = 64;
+  // The rules a join is refused by, as a Refused failure's `detail`: a name that could reach outside
+  // the folder, a folder others may enter, and a peer of another user.
+  static constexpr std::string_view kNameRule = "cable name";
+  static constexpr std::string_view kPrivateFolderRule = "private folder";
+  static constexpr std::string_view kSameUserRule = "same user";
+
   // The folder of the cables of this user, under the system's temporary folder.
   static std::string DefaultDirectory();
 
@@ -23,9 +33,10 @@ class CableRendezvous {
     UniqueFd roleLock;  // held for as long as the end keeps its place
     UniqueFd socket;    // the host's listening socket, or the guest's connection
   };
-  // Takes the free place, the guest's only when `mayBeGuest`. Throws LinkError when the name could
-  // reach outside the folder, the folder is not private, or a socket fails.
-  Place Join(bool mayBeGuest = true) const;
+  // Takes the free place, the guest's only when `mayBeGuest`; a place of role Refused when none is
+  // free. Fails when the name could reach outside the folder, the folder is not private, or a
+  // socket fails: the failure's `subject` is the path it failed on.
+  Result<Place> Join(bool mayBeGuest = true) const;
   // Removes the host's socket name; called by the host before it gives up its place.
   void Unlink() const;
 
@@ -35,14 +46,12 @@ class CableRendezvous {
   const std::string& name() const { return name_; }
 
  private:
-  void MakePrivateDirectory() const;
+  static Result<Place> PlaceOf(Role role, UniqueFd roleLock, Result<UniqueFd> socket);
+  Result<void> MakePrivateDirectory() const;
   UniqueFd Lock(const std::string& suffix, bool wait) const;
-  UniqueFd TakePlace(const std::string& suffix) const;
-  UniqueFd Listen() const;
-  UniqueFd Connect() const;
-  // Refuses the cable: `where` failed with `error`, explained by ErrnoReason or by `reason`.
-  [[noreturn]] void Fail(const std::string& where, int error) const;
-  [[noreturn]] void Fail(const std::string& where, int error, const std::string& reason) const;
+  Result<UniqueFd> TakePlace(const std::string& suffix) const;
+  Result<UniqueFd> Listen() const;
+  Result<UniqueFd> Connect() const;
 
   std::string directory_;
   std::string name_;

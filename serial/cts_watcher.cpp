@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
 
 namespace {
 
@@ -34,9 +33,14 @@ int WakeSignal() {
 
 }  // namespace
 
-CtsWatcher::CtsWatcher(int portFd, bool ctsAtStart)
-    : port_(portFd), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), cts_(ctsAtStart) {
-  if (!wake_.valid()) throw std::system_error(errno, std::generic_category(), "eventfd");
+Result<std::unique_ptr<CtsWatcher>> CtsWatcher::Start(int portFd, bool ctsAtStart) {
+  UniqueFd wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!wake.valid()) return Failure{.kind = Failure::Kind::System, .errorNumber = errno, .subject = "", .detail = ""};
+  return std::unique_ptr<CtsWatcher>(new CtsWatcher(portFd, std::move(wake), ctsAtStart));
+}
+
+CtsWatcher::CtsWatcher(int portFd, UniqueFd wake, bool ctsAtStart)
+    : port_(portFd), wake_(std::move(wake)), cts_(ctsAtStart) {
   WakeSignal();
   thread_ = std::thread([this, ctsAtStart] { Run(ctsAtStart); });
 }

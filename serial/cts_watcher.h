@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "ports/result.h"
 #include "posix/unique_fd.h"
 
 // Watches the CTS line of an open port. The kernel's wait for a modem-line change (TIOCMIWAIT)
@@ -14,7 +16,8 @@
 // when the watcher is destroyed, which happens before the port is closed.
 class CtsWatcher {
  public:
-  CtsWatcher(int portFd, bool ctsAtStart);
+  // Starts watching; the failure is the system's when the thread's descriptor cannot be made.
+  static Result<std::unique_ptr<CtsWatcher>> Start(int portFd, bool ctsAtStart);
   CtsWatcher(const CtsWatcher&) = delete;
   CtsWatcher& operator=(const CtsWatcher&) = delete;
   ~CtsWatcher();
@@ -25,6 +28,7 @@ class CtsWatcher {
   bool TakeCts();
 
  private:
+  CtsWatcher(int portFd, UniqueFd wake, bool ctsAtStart);
   void Run(bool lastSeen);
   void Poll(bool lastSeen);
   bool ReadCts(bool& high) const;

@@ -6,19 +6,26 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <system_error>
 
 namespace {
 
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 
-[[noreturn]] void ThrowSystemError(const char* what) {
-  throw std::system_error(errno, std::generic_category(), what);
+// The poller and the alarm are made with the link, before any device is touched, and a watch is
+// changed only on descriptors the link holds. Neither fails for any device or input: only a
+// process without descriptors or memory left, or a watch of a descriptor that is not the link's,
+// makes them fail, and the program cannot go on then.
+[[noreturn]] void AbortOnSystemFailure(const char* what) {
+  std::fprintf(stderr, "seriaktar: %s: %s\n", what, std::strerror(errno));
+  std::abort();
 }
 
 int CheckedFd(int fd, const char* what) {
-  if (fd < 0) ThrowSystemError(what);
+  if (fd < 0) AbortOnSystemFailure(what);
   return fd;
 }
 
@@ -34,12 +41,12 @@ EventPoller::EventPoller() : epoll_(CheckedFd(epoll_create1(EPOLL_CLOEXEC), "epo
 
 void EventPoller::Watch(int fd, std::uint32_t events) {
   epoll_event event{.events = events, .data = {.fd = fd}};
-  if (epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &event) != 0) ThrowSystemError("epoll_ctl add");
+  if (epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &event) != 0) AbortOnSystemFailure("epoll_ctl add");
 }
 
 void EventPoller::Change(int fd, std::uint32_t events) {
   epoll_event event{.events = events, .data = {.fd = fd}};
-  if (epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &event) != 0) ThrowSystemError("epoll_ctl mod");
+  if (epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &event) != 0) AbortOnSystemFailure("epoll_ctl mod");
 }
 
 void EventPoller::Forget(int fd) { epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr); }

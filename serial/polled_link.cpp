@@ -2,9 +2,15 @@
 
 #include <utility>
 
+#include "serial/serial_texts.h"
+
 std::string PolledLink::ReadAll() {
   TakeArrived();
   return std::exchange(inbox_, {});
+}
+
+std::string PolledLink::RateFailureText(const Failure& failure, int baud) const {
+  return LineRateFailureText(failure.subject, baud, failure);
 }
 
 void PolledLink::Dispatch() {

@@ -4,9 +4,9 @@
 #include <deque>
 #include <string>
 
+#include "ports/line_rate_control.h"
 #include "ports/serial_link.h"
 #include "serial/event_poller.h"
-#include "serial/line_rate.h"
 
 // A link that the program's event loop drives without knowing how it works: the loop watches
 // readyDescriptor() and calls Dispatch() whenever it is readable. Notifications are delivered from
@@ -21,6 +21,10 @@ class PolledLink : public SerialLink, public LineRateControl {
 
   // Ends the line: the peer's CTS drops. Safe to call more than once; destructors call it too.
   virtual void Close() = 0;
+
+  // Why the link could not be opened, naming the device or cable and the reason, for the user.
+  virtual std::string FailureText(const Failure& failure) const = 0;
+  std::string RateFailureText(const Failure& failure, int baud) const override;
 
   int readyDescriptor() const { return poller_.descriptor(); }
   // Handles whatever is ready, then delivers the notifications that follow, in the order their

@@ -12,8 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "posix/errno_reason.h"
-#include "serial/link_error_text.h"
+#include "serial/serial_texts.h"
 #include "serial/termios2_rate.h"
 
 namespace {
@@ -30,42 +29,53 @@ TermiosLink::TermiosLink(Options options)
 
 TermiosLink::~TermiosLink() { Close(); }
 
-void TermiosLink::Open() {
+Result<void> TermiosLink::Open() {
   const std::string& device = options_.device;
   port_.Reset(open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!port_.valid()) throw OpenError(device, errno);
-  try {
-    TakeExclusiveUse();
-  } catch (...) {
+  if (!port_.valid()) return SystemFailure(errno);
+  if (Result<void> taken = TakeExclusiveUse(); !taken) {
     // Another program holds the port: it is left exactly as it was, its lines and its output.
     lock_.Release();
     port_.Reset();
-    throw;
+    return taken;
   }
-  try {
-    ApplySettings();
-    SetRts(port_.get(), true);
-    RequestLowLatency();
-    StartPresence();
-  } catch (...) {
+  if (Result<void> set = ApplySettings(); !set) {
     Close();
-    throw;
+    return set;
+  }
+  SetRts(port_.get(), true);
+  RequestLowLatency();
+  if (Result<void> watched = StartPresence(); !watched) {
+    Close();
+    return watched;
   }
   poller().Watch(port_.get(), EPOLLIN);
   poller().Watch(gathered_.descriptor(), EPOLLIN);
+  return {};
+}
+
+std::string TermiosLink::FailureText(const Failure& failure) const {
+  return PortFailureText(options_.device, options_.baud, failure);
+}
+
+Failure TermiosLink::SystemFailure(int error) const {
+  return {.kind = Failure::Kind::System, .errorNumber = error, .subject = options_.device, .detail = ""};
 }
 
 // flock is what picocom and other modern tools test, TIOCEXCL stops any other open except root's,
 // and the UUCP lock file is what minicom looks for.
-void TermiosLink::TakeExclusiveUse() {
-  if (flock(port_.get(), LOCK_EX | LOCK_NB) != 0) throw BusyError(options_.device, "");
-  lock_.Acquire(options_.device);
-  if (ioctl(port_.get(), TIOCEXCL) != 0) throw OpenError(options_.device, errno);
+Result<void> TermiosLink::TakeExclusiveUse() {
+  if (flock(port_.get(), LOCK_EX | LOCK_NB) != 0) {
+    return Failure{.kind = Failure::Kind::Busy, .errorNumber = EBUSY, .subject = options_.device, .detail = ""};
+  }
+  if (Result<void> locked = lock_.Acquire(options_.device); !locked) return locked;
+  if (ioctl(port_.get(), TIOCEXCL) != 0) return SystemFailure(errno);
+  return {};
 }
 
-void TermiosLink::ApplySettings() {
+Result<void> TermiosLink::ApplySettings() {
   termios settings{};
-  if (tcgetattr(port_.get(), &settings) != 0) throw OpenError(options_.device, errno);
+  if (tcgetattr(port_.get(), &settings) != 0) return SystemFailure(errno);
   cfmakeraw(&settings);
   settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
   // Without CLOCAL the modem-status lines count: a carrier that drops hangs the port up.
@@ -75,14 +85,17 @@ void TermiosLink::ApplySettings() {
   // cannot be told from a hang-up.
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
-  if (tcsetattr(port_.get(), TCSANOW, &settings) != 0) throw OpenError(options_.device, errno);
-  if (const std::string failure = SetLineRate(options_.baud); !failure.empty()) throw LinkError(EINVAL, failure);
+  if (tcsetattr(port_.get(), TCSANOW, &settings) != 0) return SystemFailure(errno);
+  return SetLineRate(options_.baud);
 }
 
-std::string TermiosLink::SetLineRate(int baud) {
-  const RateVerdict verdict = JudgeRateAnswer(options_.device, baud, SetTermiosRate(port_.get(), baud));
-  if (!verdict.notice.empty()) std::fprintf(stderr, "seriaktar: %s\n", verdict.notice.c_str());
-  return verdict.failure;
+Result<void> TermiosLink::SetLineRate(int baud) {
+  const Result<int> running = JudgeRateAnswer(options_.device, baud, SetTermiosRate(port_.get(), baud));
+  if (!running) return running.failure();
+  if (running.value() != baud) {
+    std::fprintf(stderr, "seriaktar: %s\n", RoundedRateNotice(options_.device, baud, running.value()).c_str());
+  }
+  return {};
 }
 
 // FTDI and similar adapters hold received bytes for 16 ms unless asked not to. A port that knows no
@@ -94,22 +107,24 @@ void TermiosLink::RequestLowLatency() {
   if ((serial.flags & ASYNC_LOW_LATENCY) != 0) return;
   serial.flags |= ASYNC_LOW_LATENCY;
   if (ioctl(port_.get(), TIOCSSERIAL, &serial) != 0) {
-    std::fprintf(stderr, "seriaktar: %s: düşük gecikme kipi açılamadı (%s); gelen baytlar gecikmeli ve toplu gelebilir.\n",
-                 options_.device.c_str(), ErrnoReason(errno, ReasonSubject::Device).c_str());
+    std::fprintf(stderr, "seriaktar: %s\n", LowLatencyRefusedNotice(options_.device, errno).c_str());
   }
 }
 
-void TermiosLink::StartPresence() {
+Result<void> TermiosLink::StartPresence() {
   int lines = 0;
   const bool hasModemLines = ioctl(port_.get(), TIOCMGET, &lines) == 0;
   if (options_.ignoreCts || !hasModemLines) {
     SetInitialPresence(true);
-    return;
+    return {};
   }
   const bool cts = (lines & TIOCM_CTS) != 0;
   SetInitialPresence(cts);
-  watcher_ = std::make_unique<CtsWatcher>(port_.get(), cts);
+  Result<std::unique_ptr<CtsWatcher>> watcher = CtsWatcher::Start(port_.get(), cts);
+  if (!watcher) return SystemFailure(watcher.failure().errorNumber);
+  watcher_ = std::move(*watcher);
   poller().Watch(watcher_->descriptor(), EPOLLIN);
+  return {};
 }
 
 // The port is watched for room to write only while bytes wait, so a write that goes at once costs

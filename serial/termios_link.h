@@ -17,7 +17,7 @@
 class TermiosLink final : public PolledLink {
  public:
   static constexpr const char* kDefaultDevice = "/dev/ttyS0";
-  static constexpr int kDefaultBaud = 57600;
+  static constexpr int kDefaultBaud = kDefaultPortBaud;
 
   struct Options {
     std::string device = kDefaultDevice;
@@ -30,13 +30,14 @@ class TermiosLink final : public PolledLink {
   explicit TermiosLink(Options options);
   ~TermiosLink() override;
 
-  void Open() override;
+  Result<void> Open() override;
+  std::string FailureText(const Failure& failure) const override;
   void Write(std::string_view packet) override;
   // What waits in this link's outbox and in the driver's transmit queue.
   std::size_t Unsent() const override;
   void Close() override;
   // A rate the driver rounds a little is taken, and said on stderr.
-  std::string SetLineRate(int baud) override;
+  Result<void> SetLineRate(int baud) override;
   // While bytes gather, the port is not watched for reading; an alarm ends the gathering.
   void GatherReads(std::chrono::microseconds span) override;
 
@@ -45,10 +46,12 @@ class TermiosLink final : public PolledLink {
   void TakeArrived() override;
 
  private:
-  void TakeExclusiveUse();
-  void ApplySettings();
+  // A failure of a system call on the device.
+  Failure SystemFailure(int error) const;
+  Result<void> TakeExclusiveUse();
+  Result<void> ApplySettings();
   void RequestLowLatency();
-  void StartPresence();
+  Result<void> StartPresence();
   // Everything the port holds now; a hang-up found on the way is handled.
   std::string ReadPort();
   void HangUp();

@@ -12,9 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ports/serial_link.h"
 #include "posix/unique_fd.h"
-#include "serial/link_error_text.h"
 
 namespace {
 
@@ -44,20 +42,22 @@ std::string UucpLock::PathFor(std::string_view device) const {
   return directory_ + "/" + LockName(resolved);
 }
 
-void UucpLock::Acquire(std::string_view device) {
+Result<void> UucpLock::Acquire(std::string_view device) {
   const std::string path = PathFor(device);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (TryCreate(path)) {
       held_ = path;
-      return;
+      return {};
     }
-    if (errno != EEXIST) return;  // no writable lock directory: flock and TIOCEXCL still hold
+    if (errno != EEXIST) return {};  // no writable lock directory: flock and TIOCEXCL still hold
     const pid_t holder = HolderOf(path);
     if (IsAlive(holder)) {
-      throw BusyError(device, "süreç " + std::to_string(holder) + ", kilit dosyası " + path);
+      return Failure{
+          .kind = Failure::Kind::Busy, .errorNumber = EBUSY, .subject = path, .detail = std::to_string(holder)};
     }
     unlink(path.c_str());  // left by a process that is gone
   }
+  return {};
 }
 
 // Writes the whole file under a private name first and links it into place, so another program

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "ports/result.h"
+
 // The lock file that minicom and other tools of the UUCP tradition look for (LCK..ttyS0 in
 // /run/lock, holding the owner's process id). They do not see flock, so a port is locked both ways.
 class UucpLock {
@@ -16,9 +18,9 @@ class UucpLock {
   ~UucpLock() { Release(); }
 
   // Takes the lock of `device`. Best effort: where the directory is missing or not writable, nothing
-  // is locked. A file left by a process that is gone is taken over. Throws LinkError when a living
-  // process holds it.
-  void Acquire(std::string_view device);
+  // is locked. A file left by a process that is gone is taken over. A living process that holds it
+  // is a Busy failure on the lock file, whose `detail` is that process's id.
+  Result<void> Acquire(std::string_view device);
   void Release();
 
   // Where the lock of `device` lives: symbolic links (/dev/serial/by-id/...) are followed, so every

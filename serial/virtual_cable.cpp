@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "serial/serial_texts.h"
+
 VirtualCable::VirtualCable(Options options)
     : rendezvous_(std::move(options.directory), std::move(options.name)), pacer_(options.baud) {
   poller().Watch(lineClock_.descriptor(), EPOLLIN);
@@ -13,14 +15,19 @@ VirtualCable::VirtualCable(Options options)
 
 VirtualCable::~VirtualCable() { Close(); }
 
-void VirtualCable::Open() {
-  CableRendezvous::Place place = rendezvous_.Join();
-  if (place.role == CableRendezvous::Role::Refused) {
-    throw LinkError(EBUSY, "Sanal kablo \"" + rendezvous_.name() +
-                    "\" açılamadı: iki ucu da başka programlara bağlı.");
+Result<void> VirtualCable::Open() {
+  Result<CableRendezvous::Place> place = rendezvous_.Join();
+  if (!place) return place.failure();
+  if (place->role == CableRendezvous::Role::Refused) {
+    return Failure{.kind = Failure::Kind::Busy, .errorNumber = EBUSY, .subject = rendezvous_.name(), .detail = ""};
   }
-  TakePlace(std::move(place));
+  TakePlace(std::move(*place));
   SetInitialPresence(peer_.valid());
+  return {};
+}
+
+std::string VirtualCable::FailureText(const Failure& failure) const {
+  return CableFailureText(rendezvous_.name(), failure);
 }
 
 void VirtualCable::TakePlace(CableRendezvous::Place place) {
@@ -49,7 +56,7 @@ void VirtualCable::Write(std::string_view packet) {
   Send(std::move(message));
 }
 
-std::string VirtualCable::SetLineRate(int baud) {
+Result<void> VirtualCable::SetLineRate(int baud) {
   pacer_.SetBaud(baud);
   return {};
 }
@@ -118,11 +125,8 @@ void VirtualCable::LosePeer() {
   SetPresence(false);
   if (role_ != CableRendezvous::Role::Guest) return;
   LeavePlace();
-  try {
-    TakePlace(rendezvous_.Join(false));
-  } catch (const LinkError&) {
-    role_ = CableRendezvous::Role::Refused;  // stays alone, as an unplugged end would
-  }
+  // A join that fails leaves the end alone, as an unplugged end would be.
+  if (Result<CableRendezvous::Place> place = rendezvous_.Join(false); place) TakePlace(std::move(*place));
 }
 
 void VirtualCable::ClosePeer() {

@@ -17,7 +17,7 @@
 // other.
 class VirtualCable final : public PolledLink {
  public:
-  static constexpr int kDefaultBaud = 57600;
+  static constexpr int kDefaultBaud = kDefaultPortBaud;
 
   struct Options {
     std::string name;
@@ -28,14 +28,15 @@ class VirtualCable final : public PolledLink {
   explicit VirtualCable(Options options);
   ~VirtualCable() override;
 
-  // Takes a free end of the cable; throws LinkError when both ends are taken.
-  void Open() override;
+  // Takes a free end of the cable; a Busy failure when both ends are taken.
+  Result<void> Open() override;
+  std::string FailureText(const Failure& failure) const override;
   void Write(std::string_view packet) override;
   // The characters still crossing the line at its rate.
   std::size_t Unsent() const override;
   void Close() override;
   // What this end writes from now on crosses at `baud` (0: as fast as the machine allows).
-  std::string SetLineRate(int baud) override;
+  Result<void> SetLineRate(int baud) override;
 
  protected:
   void HandleReady(int fd, std::uint32_t events) override;

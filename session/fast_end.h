@@ -1,16 +1,20 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "chat/chat_wire.h"
+#include "exchange/legacy_sends.h"
 #include "fast/fast_interfaces.h"
 #include "fast/fast_session.h"
 #include "fast/upload_source.h"
+#include "ports/file_transfer.h"
 #include "ports/timers.h"
+#include "session/protocol.h"
 #include "session/transfer_status.h"
 #include "transfer/download_wire.h"
 #include "transfer/upload_wire.h"
@@ -20,12 +24,13 @@ class LineRateControl;
 class SerialLink;
 class Transfer;
 class WindowOps;
-struct ExchangeState;
+struct UploadSlot;
 
 // One end in the fast mode, on the link the legacy exchange used: the engine with the port, the timer
 // and the events it asks for, routed into the same chat and file transfer. Only the wire differs:
 // the slots, names, log lines, bars and files are theirs.
-class FastEnd final : private FastPort,
+class FastEnd final : public Protocol,
+                      private FastPort,
                       private FastTimer,
                       private FastEvents,
                       private ChatWire,
@@ -38,40 +43,44 @@ class FastEnd final : private FastPort,
   // delays an acknowledgement by no more than this, far below the time-outs.
   static constexpr std::chrono::microseconds kGatherReads{4000};
 
-  FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, ExchangeState& state, Chat& chat,
-          Transfer& transfer, WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
+  FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, Chat& chat, Transfer& transfer,
+          WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
           LineRateControl* lineRates = nullptr);
   ~FastEnd();
 
-  // Takes over from the exchange: the opening, the work it had under way, then `fastBytes`, what
-  // was read beyond the switch.
-  void Start(std::string_view fastBytes);
-  void OnDataReceived();
+  // Takes over from the exchange: the opening, the work it had under way and `unsent`, then
+  // `fastBytes`, what was read beyond the switch.
+  void Start(std::string_view fastBytes, const UnsentWork& unsent);
+  void OnDataReceived() override;
   // A click or a drop: served at once, there is no turn to wait for.
-  void ServeBrowseRequests();
+  void UserActed() override;
+  // The line goes on inside a dialog, so the peer keeps hearing from this end.
+  bool WorksInsideDialogs() const override { return true; }
 
   const FastSession& session() const { return session_; }
-  // For tests of the whole-file check.
+  // For tests that send through the engine directly.
   FastSession& session() { return session_; }
 
  private:
-  // An upload slot's file as the engine reads it.
+  // An upload slot's file as the engine reads it, and what of it the slot has sent, before the
+  // switch included.
   class SlotSource final : public UploadSource {
    public:
-    SlotSource(Transfer& transfer, int slot) : transfer_(transfer), slot_(slot) {}
+    SlotSource(Transfer& transfer, const UploadSlot& upload, int slot) : transfer_(transfer), upload_(upload), slot_(slot) {}
     std::size_t Read(std::span<char> into) override;
+    FileCheck Sent() const override;
     // A file taken on from its current place; `ended` when its end has already been read.
     void Begin(bool ended) { ended_ = ended; }
 
    private:
     Transfer& transfer_;
+    const UploadSlot& upload_;
     int slot_;
     bool ended_ = false;
   };
 
   Instant Now() const;
-  void CarryOverChat();
-  void CarryOverFiles();
+  void CarryOverFiles(const UnsentWork& unsent);
   void AfterEngine();
   void FollowLineSpeed();
 
@@ -111,7 +120,6 @@ class FastEnd final : private FastPort,
 
   SerialLink& link_;
   Timers& timers_;
-  ExchangeState& state_;
   Chat& chat_;
   Transfer& transfer_;
   WindowOps& window_;
@@ -120,8 +128,8 @@ class FastEnd final : private FastPort,
   LineRateControl* lineRates_;
   // An upload's slot is free once the peer has told what became of the file, where it tells.
   bool peerTellsOutcomes_;
-  std::array<bool, 3> awaitingOutcome_{};  // by upload slot 0..2: its file has gone, its outcome not
+  std::array<bool, kSlotCount> awaitingOutcome_{};  // by upload slot: its file has gone, its outcome not
   FastSession session_;
-  std::array<SlotSource, 3> sources_;
+  std::array<SlotSource, kSlotCount> sources_;
   std::unique_ptr<Timer> wake_;
 };

@@ -7,15 +7,7 @@
 #include "ports/toolkit.h"
 #include "ports/window_ops.h"
 #include "session/fast_end.h"
-
-namespace {
-constexpr char kPeerGoneMessage[] = "Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !";
-constexpr char kCloseQuestion[] = "Dosya aktarımı sürüyor. Yine de kapatılsın mı?";
-constexpr char kCloseAnyway[] = "Yine de kapat";
-constexpr char kDoNotClose[] = "Vazgeç";
-// Every run begins in the legacy protocol; the fast mode shows its own text once it takes over.
-constexpr char kLegacyStatus[] = "Eski protokol";
-}
+#include "session/session_texts.h"
 
 Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers,
                  const SessionOptions& options)
@@ -24,11 +16,11 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
       toolkit_(toolkit),
       timers_(timers),
       dialogs_(toolkit),
-      chat_(state_, link, window),
-      transfer_(state_, window, dialogs_, files, *this),
-      exchange_(state_, link, chat_, transfer_, *this),
+      legacy_(link, chat_, transfer_, *this, options.charactersPerSecond),
+      chat_(legacy_.exchange(), window),
+      transfer_(legacy_.exchange(), window, dialogs_, files, *this),
       options_(options),
-      status_(state_, window, *this, *this) {
+      status_(transfer_.transferSlots(), window, *this, legacy_) {
   if (!options.fastMode) return;
   FastSettings own = TimedForLine(FastSettings{}, options.charactersPerSecond);
   if (options.lineRates != nullptr) {
@@ -37,16 +29,19 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
     own.rateTiebreak = std::random_device{}();
   }
   negotiation_.emplace(false, own);
-  exchange_.Negotiate(*negotiation_, [this](std::string fastBytes) { SwitchToFast(std::move(fastBytes)); });
+  legacy_.exchange().Negotiate(*negotiation_, [this](std::string fastBytes, const UnsentWork& unsent) {
+    SwitchToFast(std::move(fastBytes), unsent);
+  });
 }
 
 Session::~Session() = default;
 
-void Session::OnLoad() {
-  link_.Open();
+Result<void> Session::OnLoad() {
+  if (Result<void> opened = link_.Open(); !opened) return opened;
   status_.Refresh();
   WriteIdle(link_);
   if (link_.CtsHigh()) window_.ShowNicknamePrompt();
+  return {};
 }
 
 // A key or a click only fills a stream or raises a flag; an idle answer that waits then goes at once,
@@ -72,7 +67,7 @@ void Session::OnFilesDropped(const std::vector<std::string>& paths) {
 }
 
 bool Session::OnCloseRequested() {
-  if (!FilesMove(state_)) return true;
+  if (!FilesMove(transfer_.transferSlots())) return true;
   // A handler's own dialog is open; the window cannot be closed from under it.
   if (inHandler_) return false;
   bool close = false;
@@ -81,25 +76,26 @@ bool Session::OnCloseRequested() {
 }
 
 void Session::UserActed() {
-  Run([this] { fast_ ? fast_->ServeBrowseRequests() : exchange_.AnswerNow(); }, Work::User);
+  Run([this] { protocol_->UserActed(); }, Work::User);
 }
 
 void Session::OnDataReceived() {
-  Run([this] { fast_ ? fast_->OnDataReceived() : exchange_.HandleReceive(); }, Work::Line);
+  Run([this] { protocol_->OnDataReceived(); }, Work::Line);
 }
 
 void Session::OnCtsChanged() {
   Run([this] { ReactToPresence(); }, Work::Line);
 }
 
-void Session::SwitchToFast(std::string fastBytes) {
+void Session::SwitchToFast(std::string fastBytes, const UnsentWork& unsent) {
   FastSettings agreed = negotiation_->agreed();
   agreed.charactersPerSecond = options_.charactersPerSecond;
   agreed.peerKeepsAlive = agreed.peerKeepsAlive && options_.peerSilenceEnds;
   Timers& heldTimers = *this;  // the fast mode's timers go through the queue as well
-  fast_ = std::make_unique<FastEnd>(agreed, link_, heldTimers, state_, chat_, transfer_, window_, status_,
+  fast_ = std::make_unique<FastEnd>(agreed, link_, heldTimers, chat_, transfer_, window_, status_,
                                     [this] { EndForPeerGone(); }, options_.lineRates);
-  fast_->Start(fastBytes);
+  protocol_ = fast_.get();
+  fast_->Start(fastBytes, unsent);
 }
 
 std::unique_ptr<Timer> Session::Make(std::function<void()> action) {
@@ -130,7 +126,7 @@ void Session::Run(std::function<void()> work, Work kind) {
 // dialog of its own, and what the user does waits for the handler as always; one piece of the line's
 // work at a time.
 bool Session::RunsInsideDialog(Work kind) const {
-  return kind == Work::Line && fast_ != nullptr && dialogs_.open() && !lineInsideDialog_ && !ending_;
+  return kind == Work::Line && protocol_->WorksInsideDialogs() && dialogs_.open() && !lineInsideDialog_ && !ending_;
 }
 
 void Session::ReactToPresence() {
@@ -152,5 +148,3 @@ void Session::EndForPeerGone() {
 }
 
 void Session::Shutdown() { transfer_.CloseFiles(); }
-
-std::string Session::Mode() const { return kLegacyStatus; }

@@ -6,16 +6,19 @@
 #include <optional>
 
 #include "chat/chat.h"
-#include "exchange/exchange.h"
 #include "exchange/exchange_state.h"
+#include "exchange/legacy_sends.h"
 #include "fast/fast_settings.h"
 #include "fast/negotiation.h"
 #include "ports/form_handlers.h"
 #include "ports/serial_link.h"
 #include "ports/timers.h"
 #include "session/dialog_watch.h"
+#include "session/legacy_end.h"
+#include "session/protocol.h"
 #include "session/transfer_status.h"
 #include "transfer/transfer.h"
+#include "transfer/transfer_slots.h"
 
 class FastEnd;
 class FileAccess;
@@ -38,9 +41,10 @@ struct SessionOptions {
   LineRateControl* lineRates = nullptr;
 };
 
-// One end of the program: the exchange state with the chat and the transfer, driven by the window's
-// events, the link's notifications and the timers, all on the event-loop thread. Two ends of this
-// program may agree on the fast mode; the session then hands the link to it for the rest of the run.
+// One end of the program: the protocol with the chat and the transfer, driven by the window's
+// events, the link's notifications and the timers, all on the event-loop thread. The protocol is the
+// legacy exchange; two ends of this program may agree on the fast mode, which then takes the link
+// for the rest of the run.
 //
 // A modal dialog inside a turn runs a nested event loop, which goes on delivering the link's
 // notifications and the timers. The session holds whatever arrives meanwhile and handles it, in
@@ -48,15 +52,15 @@ struct SessionOptions {
 // does so: every notification and timer of the core reaches it through this queue. The fast mode has
 // no turns: while a dialog of the chat or the transfer is open, what the link and the timers deliver
 // is handled inside the dialog's loop, so the line goes on and the peer keeps hearing from this end.
-class Session final : public SerialLinkEvents, public FormHandlers, private Timers, private TransferStatus::Line {
+class Session final : public SerialLinkEvents, public FormHandlers, private Timers {
  public:
   Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers,
           const SessionOptions& options = {});
   ~Session();
 
-  // Opens the link (LinkError propagates), writes the start token, and shows the nickname prompt at
-  // once when the peer is already there.
-  void OnLoad() override;
+  // Opens the link, writes the start token, and shows the nickname prompt at once when the peer is
+  // already there; the link's failure when it does not open.
+  Result<void> OnLoad() override;
   void OnNickKeyDown(int keyCode) override;
   void OnMessageKeyDown(int keyCode) override;
   void OnBrowseClicked() override;
@@ -71,9 +75,10 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   // Closes every transfer file with the bytes it holds; for an end without the peer's message.
   void Shutdown();
 
-  const ExchangeState& state() const { return state_; }
-  std::uint64_t turns() const { return exchange_.turns(); }
-  std::uint64_t packetsHandled() const { return exchange_.packetsHandled(); }
+  const ExchangeState& exchangeState() const { return legacy_.state(); }
+  const TransferSlots& transferSlots() const { return transfer_.transferSlots(); }
+  std::uint64_t turns() const { return legacy_.exchange().turns(); }
+  std::uint64_t packetsHandled() const { return legacy_.exchange().packetsHandled(); }
   // The fast mode, once the two ends have switched to it; null before.
   FastEnd* fast() { return fast_.get(); }
   const FastEnd* fast() const { return fast_.get(); }
@@ -82,9 +87,6 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   // The core's timers: their actions go through the queue.
   std::unique_ptr<Timer> Make(std::function<void()> action) override;
   SteadyTime Now() const override { return timers_.Now(); }
-  // TransferStatus::Line, for the legacy exchange: the slots' counts are what it has.
-  std::string Mode() const override;
-  double CharactersPerSecond() const override { return options_.charactersPerSecond; }
 
   // What the line does (the link's notifications, the timers) and what the user does.
   enum class Work { Line, User };
@@ -93,8 +95,7 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   bool RunsInsideDialog(Work kind) const;
   void ReactToPresence();
   void EndForPeerGone();
-  void SwitchToFast(std::string fastBytes);
-  // What the user did is due: the exchange's idle answer goes now, or the fast mode serves a file.
+  void SwitchToFast(std::string fastBytes, const UnsentWork& unsent);
   void UserActed();
 
   SerialLink& link_;
@@ -102,14 +103,15 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   Toolkit& toolkit_;
   Timers& timers_;
   DialogWatch dialogs_;
-  ExchangeState state_;
+  // Before the chat and the transfer, which hand it what they send.
+  LegacyEnd legacy_;
   Chat chat_;
   Transfer transfer_;
-  Exchange exchange_;
   SessionOptions options_;
   TransferStatus status_;
   std::optional<Negotiation> negotiation_;
   std::unique_ptr<FastEnd> fast_;
+  Protocol* protocol_ = &legacy_;  // the fast end from the switch on
   std::deque<std::function<void()>> held_;
   bool inHandler_ = false;
   bool lineInsideDialog_ = false;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "exchange/exchange_state.h"
 #include "ports/window_ops.h"
-#include "session/status_texts.h"
+#include "session/session_texts.h"
 #include "transfer/download_names.h"
+#include "transfer/transfer_slots.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ constexpr std::size_t kLongestNameShown = 32;
 
 }  // namespace
 
-TransferStatus::TransferStatus(const ExchangeState& state, WindowOps& window, Timers& timers, Line& line)
-    : state_(state), window_(window), timers_(timers), line_(&line) {}
+TransferStatus::TransferStatus(const TransferSlots& transfer, WindowOps& window, Timers& timers, Line& line)
+    : slots_(transfer), window_(window), timers_(timers), line_(&line) {}
 
 void TransferStatus::UseLine(Line& line) {
   line_ = &line;
@@ -27,17 +27,16 @@ void TransferStatus::UseLine(Line& line) {
 }
 
 void TransferStatus::Follow() {
-  const bool moving = FilesMove(state_);
+  const bool moving = FilesMove(slots_);
   if (moving != shownMoving_ || (moving && timers_.Now() - shownAt_ >= kEvery)) Refresh();
 }
 
-// An upload counts the reads of its file: the last, which met the end, is none of its bytes.
 TransferStatus::Slot TransferStatus::SlotOf(int index) const {
   if (index < kSlotCount) {
-    const UploadSlot& upload = state_.uploads[index];
-    return {upload.active, LastComponent(upload.path), std::min(upload.sent, upload.size), upload.size};
+    const UploadSlot& upload = slots_.uploads[index];
+    return {upload.active, LastComponent(upload.path), upload.sent, upload.size};
   }
-  const DownloadSlot& download = state_.downloads[index - kSlotCount];
+  const DownloadSlot& download = slots_.downloads[index - kSlotCount];
   // A hostile announced size beyond any file is shown as the largest a file can have.
   constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   return {download.active, download.path, download.received, static_cast<std::int64_t>(std::min(download.size, kLargest))};
@@ -55,7 +54,7 @@ void TransferStatus::Refresh() {
     window_.ShowBarDetails(index + 1, FileDetails(figures, kTooltipBreak));
   }
   window_.ShowStatus(StatusText(now));
-  shownMoving_ = FilesMove(state_);
+  shownMoving_ = FilesMove(slots_);
 }
 
 // A slot's bytes since it was last counted went over the time between; a new file starts afresh.
@@ -134,12 +133,13 @@ std::string TransferStatus::StatusText(Instant now) {
     const Slot slot = SlotOf(only);
     const std::string name = ShortName(slot.name, kLongestNameShown);
     const FileFigures figures{name, slot.done, slot.size, FileRate(only, now)};
+    const char* way = only < kSlotCount ? kOutgoingWay : kIncomingWay;
     const std::string shrink = ShrinkText(Shrink(only < kSlotCount ? 0 : kSlotCount, now));
-    return text + kStatusBreak + (only < kSlotCount ? "giden " : "gelen ") + FileDetails(figures, kStatusBreak) +
+    return text + kStatusBreak + way + " " + FileDetails(figures, kStatusBreak) +
            (shrink.empty() ? "" : kStatusBreak + shrink);
   }
   if (files == 0) return text;
-  text += Direction("giden", 0, now);
-  text += Direction("gelen", kSlotCount, now);
+  text += Direction(kOutgoingWay, 0, now);
+  text += Direction(kIncomingWay, kSlotCount, now);
   return text;
 }

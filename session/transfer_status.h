@@ -8,10 +8,11 @@
 
 #include "fast/fast_time.h"
 #include "fast/rate_meter.h"
+#include "ports/file_transfer.h"
 #include "ports/timers.h"
 
 class WindowOps;
-struct ExchangeState;
+struct TransferSlots;
 
 // What the status bar and the bars' tooltips tell: the mode, and while files move each file's name,
 // share, bytes, rate and time left, the rate each way, the time left for the files in flight and how
@@ -41,7 +42,7 @@ class TransferStatus {
     ~Line() = default;
   };
 
-  TransferStatus(const ExchangeState& state, WindowOps& window, Timers& timers, Line& line);
+  TransferStatus(const TransferSlots& transfer, WindowOps& window, Timers& timers, Line& line);
 
   // From now on `line` runs the line; the texts follow at once.
   void UseLine(Line& line);
@@ -79,11 +80,11 @@ class TransferStatus {
   std::string Direction(const char* way, int first, Instant now);
   std::string StatusText(Instant now);
 
-  const ExchangeState& state_;
+  const TransferSlots& slots_;
   WindowOps& window_;
   Timers& timers_;
   Line* line_;
-  std::array<Meter, 6> meters_{};
+  std::array<Meter, 2 * kSlotCount> meters_{};
   bool shownMoving_ = false;
   SteadyTime shownAt_{};
 };

@@ -17,7 +17,7 @@ class Timers;
 class Toolkit;
 class WindowOps;
 struct DownloadSlot;
-struct ExchangeState;
+struct TransferSlots;
 
 // The receiving side: an announced file takes the first free download slot, its data packets are
 // written in arrival order, and its close notice closes it. Nothing here writes to the link.
@@ -27,14 +27,13 @@ class DownloadSlots final : private DownloadWire {
   // a program that is killed keeps what it had answered.
   static constexpr std::chrono::milliseconds kFlushAfter{250};
 
-  DownloadSlots(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers);
+  DownloadSlots(TransferSlots& transfer, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers);
   ~DownloadSlots();
 
-  // What the legacy exchange hands over: the announced name as wire text, taking the first free slot
-  // and the size of the last size header; the close notice's payload.
-  void AcceptDownload(const std::string& name);
+  // What the legacy exchange hands over: the announced name as wire text, taking the first free slot,
+  // with the size of the last size header.
+  void AcceptDownload(const std::string& name, std::uint64_t size);
   void WriteDownloadData(int slot, std::string_view bytes, bool wellFormed);
-  void CloseDownload(std::string_view payload);
 
   // From now on the fate of each file is told on `wire`.
   void UseWire(DownloadWire& wire) { wire_ = &wire; }
@@ -75,7 +74,7 @@ class DownloadSlots final : private DownloadWire {
   // The legacy exchange's: it has no way to tell the sender.
   void Outcome(int /*slot*/, FileOutcome /*outcome*/, std::string_view /*reason*/) override {}
 
-  ExchangeState& state_;
+  TransferSlots& slots_;
   WindowOps& window_;
   Toolkit& toolkit_;
   FileAccess& files_;

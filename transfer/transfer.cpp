@@ -2,27 +2,26 @@
 
 #include <utility>
 
-#include "exchange/exchange_state.h"
 #include "transfer/download_names.h"
 
-Transfer::Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files,
-                   Timers& timers)
-    : state_(state),
-      start_(state, window, toolkit, files),
-      pump_(state, window, toolkit),
-      downloads_(state, window, toolkit, files, timers) {}
+Transfer::Transfer(LegacySends& legacy, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers)
+    : start_(slots_, legacy, window, toolkit, files),
+      pump_(slots_, legacy, window, toolkit),
+      downloads_(slots_, window, toolkit, files, timers) {}
 
-void Transfer::OnBrowseClicked() { state_.browseRequested = true; }
+void Transfer::OnBrowseClicked() { slots_.browseRequested = true; }
 
 void Transfer::OnFilesDropped(const std::vector<std::string>& paths) {
-  state_.droppedPaths.insert(state_.droppedPaths.end(), paths.begin(), paths.end());
+  slots_.droppedPaths.insert(slots_.droppedPaths.end(), paths.begin(), paths.end());
+}
+
+void Transfer::ServeBrowseRequest() {
+  start_.ServeBrowseRequest();
+  slots_.browseRequested = false;
 }
 
 void Transfer::ServeBrowseRequests() {
-  while (start_.BrowseDue()) {
-    start_.ServeBrowseRequest();
-    state_.browseRequested = false;
-  }
+  while (start_.BrowseDue()) ServeBrowseRequest();
 }
 
 void Transfer::FinishUpload(int slot, PeerOutcome peer) {
@@ -31,7 +30,7 @@ void Transfer::FinishUpload(int slot, PeerOutcome peer) {
 }
 
 void Transfer::CloseFiles() {
-  for (UploadSlot& upload : state_.uploads) {
+  for (UploadSlot& upload : slots_.uploads) {
     upload.file.reset();
     upload.active = false;
   }

@@ -9,22 +9,26 @@
 #include "exchange/exchange_hooks.h"
 #include "transfer/download_slots.h"
 #include "transfer/download_wire.h"
+#include "transfer/transfer_slots.h"
 #include "transfer/upload_pump.h"
 #include "transfer/upload_start.h"
 #include "transfer/upload_wire.h"
 
 class FileAccess;
+class LegacySends;
 class Timers;
 class Toolkit;
 class WindowOps;
-struct ExchangeState;
 
 // The file transfer: three upload slots fed by the Browse button and three download slots fed by the
 // peer's announcements. The token exchange reaches it through its hooks; the fast mode through the
-// calls below them, which take the same slots, names, log lines and bars.
+// calls below them, which take the same slots, names, log lines and bars. The slots are its own:
+// others read them (transferSlots), only the transfer writes them.
 class Transfer final : public TransferHooks {
  public:
-  Transfer(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers);
+  Transfer(LegacySends& legacy, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers);
+
+  const TransferSlots& transferSlots() const { return slots_; }
 
   // btnGozat: only raises the request; a later turn serves it.
   void OnBrowseClicked();
@@ -32,18 +36,18 @@ class Transfer final : public TransferHooks {
   void OnFilesDropped(const std::vector<std::string>& paths);
 
   bool BrowseDue() const override { return start_.BrowseDue(); }
-  void ServeBrowseRequest() override { start_.ServeBrowseRequest(); }
-  void LogNameSent() override { start_.LogNameSent(); }
+  void ServeBrowseRequest() override;
+  void LogNameSent(int slot) override { start_.LogNameSent(slot); }
   bool UploadsActive() const override { return pump_.AnyActive(); }
-  UploadBytes PumpUploads() override { return pump_.PumpUploads(); }
+  UploadBytes PumpUploads(int turn) override { return pump_.PumpUploads(turn); }
 
-  void AcceptDownload(const std::string& name) override { downloads_.AcceptDownload(name); }
+  void AcceptDownload(const std::string& name, std::uint64_t size) override { downloads_.AcceptDownload(name, size); }
   void WriteDownloadData(int slot, std::string_view bytes, bool wellFormed) override {
     downloads_.WriteDownloadData(slot, bytes, wellFormed);
   }
-  void CloseDownload(std::string_view payload) override { downloads_.CloseDownload(payload); }
+  void CloseDownload(int slot) override { downloads_.Close(slot, std::nullopt); }
 
-  // The fast mode. Slots are 0..2 and names UTF-8.
+  // The fast mode. Names are UTF-8.
   void UseWires(UploadWire& uploads, DownloadWire& downloads) {
     start_.UseWire(uploads);
     downloads_.UseWire(downloads);
@@ -74,7 +78,7 @@ class Transfer final : public TransferHooks {
   void CloseFiles();
 
  private:
-  ExchangeState& state_;
+  TransferSlots slots_;
   UploadStart start_;
   UploadPump pump_;
   DownloadSlots downloads_;

@@ -9,7 +9,7 @@ constexpr char kDiscarded[] = ". Gelen veriler kaydedilmeyecek.";
 std::string Tag(std::string_view event) { return "[DEBUG][" + std::string(event) + "] "; }
 
 std::string SlotTag(int slot, std::string_view event) {
-  return "[DEBUG][SLOT" + std::to_string(slot) + "][" + std::string(event) + "] ";
+  return "[DEBUG][SLOT" + std::to_string(slot + 1) + "][" + std::string(event) + "] ";
 }
 
 std::string Braced(std::string_view text) { return "{" + std::string(text) + "}"; }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Every text the file transfer shows: the dialog, the message box and the log lines. Slots are
-// numbered 1 to 3; paths, names and reasons are UTF-8.
+// 0..2, shown as 1 to 3; paths, names and reasons are UTF-8.
 
 inline constexpr char kChooseFileTitle[] = "Yollamak İstediğiniz Dosyayı Seçiniz";
 inline constexpr char kMissingFileMessage[] = "Belirtilen dosya yok! Lütfen tekrar deneyin!";

@@ -1,40 +1,40 @@
 #include "transfer/upload_pump.h"
 
-#include "exchange/exchange_state.h"
+#include "exchange/legacy_sends.h"
 #include "exchange/packet.h"
 #include "fast/checks.h"
 #include "ports/toolkit.h"
 #include "ports/window_ops.h"
 #include "transfer/progress_bar.h"
+#include "transfer/transfer_slots.h"
 #include "transfer/transfer_texts.h"
 
-UploadPump::UploadPump(ExchangeState& state, WindowOps& window, Toolkit& toolkit)
-    : state_(state), window_(window), toolkit_(toolkit) {}
+UploadPump::UploadPump(TransferSlots& transfer, LegacySends& legacy, WindowOps& window, Toolkit& toolkit)
+    : slots_(transfer), legacy_(legacy), window_(window), toolkit_(toolkit) {}
 
 bool UploadPump::AnyActive() const {
-  for (const UploadSlot& upload : state_.uploads) {
+  for (const UploadSlot& upload : slots_.uploads) {
     if (upload.active) return true;
   }
   return false;
 }
 
-UploadBytes UploadPump::PumpUploads() {
+UploadBytes UploadPump::PumpUploads(int turn) {
   // The turn may still name the slot of a file that ended while no other was busy; a closed slot
   // is never read, the next busy one is served instead.
-  int slot = state_.uploadTurn;
-  if (!state_.uploads[slot].active) slot = NextTurn(slot);
-  UploadBytes turn{slot, {}};
-  if (ReadChunk(slot, BytesThisTurn(state_.uploads[slot]), turn.bytes)) Complete(slot);
-  const UploadSlot& upload = state_.uploads[slot];
+  const int slot = slots_.uploads[turn].active ? turn : NextTurn(turn);
+  UploadBytes bytes{.slot = slot, .bytes = {}, .nextTurn = 0};
+  if (ReadChunk(slot, BytesThisTurn(slots_.uploads[slot]), bytes.bytes)) Complete(slot);
+  const UploadSlot& upload = slots_.uploads[slot];
   ShowProgress(toolkit_, kUploadBar[slot], upload.sent, upload.size);
-  state_.uploadTurn = NextTurn(slot);
-  return turn;
+  bytes.nextTurn = NextTurn(slot);
+  return bytes;
 }
 
 int UploadPump::NextTurn(int slot) const {
   for (int step = 1; step < kSlotCount; ++step) {
     const int next = (slot + step) % kSlotCount;
-    if (state_.uploads[next].active) return next;
+    if (slots_.uploads[next].active) return next;
   }
   return slot;
 }
@@ -50,7 +50,7 @@ std::int64_t UploadPump::BytesThisTurn(const UploadSlot& upload) {
 }
 
 std::size_t UploadPump::ReadInto(int slot, std::span<char> into, bool& ended) {
-  UploadSlot& upload = state_.uploads[slot];
+  UploadSlot& upload = slots_.uploads[slot];
   std::string bytes;
   ended = ReadChunk(slot, static_cast<std::int64_t>(into.size()), bytes);
   bytes.copy(into.data(), bytes.size());
@@ -59,18 +59,19 @@ std::size_t UploadPump::ReadInto(int slot, std::span<char> into, bool& ended) {
 }
 
 bool UploadPump::ReadChunk(int slot, std::int64_t count, std::string& bytes) {
-  UploadSlot& upload = state_.uploads[slot];
+  UploadSlot& upload = slots_.uploads[slot];
   const std::size_t before = bytes.size();
   bool ended = false;
-  for (std::int64_t read = 0; read < count && !ended; ++read) {
+  for (std::int64_t read = 0; read < count; ++read) {
     // The file is sent at its length when it was opened, as announced; a byte beyond it means the
     // file grew meanwhile.
     const bool pastLength = upload.sent == upload.size;
     const std::optional<std::uint8_t> byte = upload.file->ReadByte();
-    ++upload.sent;
     if (pastLength) upload.grew = byte.has_value();
     ended = !byte || pastLength;
-    if (!ended) bytes += static_cast<char>(*byte);
+    if (ended) break;
+    bytes += static_cast<char>(*byte);
+    ++upload.sent;
   }
   upload.ended = upload.ended || ended;
   upload.sentCrc = Crc32(std::string_view(bytes).substr(before), upload.sentCrc);
@@ -78,13 +79,12 @@ bool UploadPump::ReadChunk(int slot, std::int64_t count, std::string& bytes) {
 }
 
 void UploadPump::Complete(int slot) {
-  state_.closePending = true;
-  state_.closeText = {PacketKind::CloseNotice, static_cast<char>('1' + slot)};
+  legacy_.CloseUpload(slot);
   Finish(slot);
 }
 
 void UploadPump::Finish(int slot, const std::optional<PeerOutcome>& peer) {
-  UploadSlot& upload = state_.uploads[slot];
+  UploadSlot& upload = slots_.uploads[slot];
   const std::string line = CompletionLine(slot, peer);
   window_.LogAppend(line);
   upload.file.reset();
@@ -96,27 +96,24 @@ void UploadPump::Finish(int slot, const std::optional<PeerOutcome>& peer) {
 // The peer has gone: no file still being sent reaches it whole.
 void UploadPump::PeerGone() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    const UploadSlot& upload = state_.uploads[slot];
+    const UploadSlot& upload = slots_.uploads[slot];
     if (!upload.active) continue;
-    window_.LogAppend(UploadPeerGoneLine(slot + 1, upload.path, Delivered(upload), upload.size));
+    window_.LogAppend(UploadPeerGoneLine(slot, upload.path, upload.sent, upload.size));
     toolkit_.SetBarVisible(kUploadBar[slot], false);
   }
 }
 
-std::int64_t UploadPump::Delivered(const UploadSlot& upload) { return upload.ended ? upload.sent - 1 : upload.sent; }
-
 // "başarıyla yollandı" only when exactly the announced bytes went out and, where the peer tells, it
 // stored them whole.
 std::string UploadPump::CompletionLine(int slot, const std::optional<PeerOutcome>& peer) const {
-  const UploadSlot& upload = state_.uploads[slot];
+  const UploadSlot& upload = slots_.uploads[slot];
   const bool told = peer.has_value();
   if (told && peer->outcome == FileOutcome::NotStored) {
-    return UploadNotStoredLine(slot + 1, upload.path, peer->reason, peer->stopped);
+    return UploadNotStoredLine(slot, upload.path, peer->reason, peer->stopped);
   }
-  const std::int64_t delivered = Delivered(upload);
-  if (upload.file->ReadFailed()) return UploadCutShortLine(slot + 1, upload.path);
-  if (delivered < upload.size) return UploadShrankLine(slot + 1, upload.path, delivered, upload.size);
-  if (told && peer->outcome == FileOutcome::NotWhole) return UploadNotWholeLine(slot + 1, upload.path);
-  if (upload.grew) return UploadGrewLine(slot + 1, upload.path, upload.size);
-  return UploadSentLine(slot + 1, upload.path);
+  if (upload.file->ReadFailed()) return UploadCutShortLine(slot, upload.path);
+  if (upload.sent < upload.size) return UploadShrankLine(slot, upload.path, upload.sent, upload.size);
+  if (told && peer->outcome == FileOutcome::NotWhole) return UploadNotWholeLine(slot, upload.path);
+  if (upload.grew) return UploadGrewLine(slot, upload.path, upload.size);
+  return UploadSentLine(slot, upload.path);
 }

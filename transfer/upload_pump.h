@@ -9,9 +9,10 @@
 #include "exchange/exchange_hooks.h"
 #include "fast/messages.h"
 
+class LegacySends;
 class Toolkit;
 class WindowOps;
-struct ExchangeState;
+struct TransferSlots;
 struct UploadSlot;
 
 // What the peer said became of a file this end sent: the fast mode's, with a peer that tells.
@@ -26,11 +27,11 @@ struct PeerOutcome {
 // side. At the end of a file the slot is freed and its close notice queued.
 class UploadPump {
  public:
-  UploadPump(ExchangeState& state, WindowOps& window, Toolkit& toolkit);
+  UploadPump(TransferSlots& transfer, LegacySends& legacy, WindowOps& window, Toolkit& toolkit);
 
   bool AnyActive() const;
-  // Reads the turn's bytes, up to three, from the next busy slot's file.
-  UploadBytes PumpUploads();
+  // Reads the turn's bytes, up to three, from the file of slot `turn`, or of the next busy slot.
+  UploadBytes PumpUploads(int turn);
   // The fast mode's read: up to `into.size()` bytes of the slot's file into `into`, how many;
   // `ended` is set once a read met the end, after which the slot is not read again.
   std::size_t ReadInto(int slot, std::span<char> into, bool& ended);
@@ -46,12 +47,11 @@ class UploadPump {
   // Reads up to `count` bytes of the slot's file onto `bytes`; true when a read met the end.
   bool ReadChunk(int slot, std::int64_t count, std::string& bytes);
   static std::int64_t BytesThisTurn(const UploadSlot& upload);
-  // The file's bytes that went out: the read that met the end carried none.
-  static std::int64_t Delivered(const UploadSlot& upload);
   void Complete(int slot);
   std::string CompletionLine(int slot, const std::optional<PeerOutcome>& peer) const;
 
-  ExchangeState& state_;
+  TransferSlots& slots_;
+  LegacySends& legacy_;
   WindowOps& window_;
   Toolkit& toolkit_;
 };

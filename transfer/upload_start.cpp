@@ -1,8 +1,6 @@
 #include "transfer/upload_start.h"
 
-#include "exchange/exchange_state.h"
-#include "exchange/packet.h"
-#include "exchange/text_stream.h"
+#include "exchange/legacy_sends.h"
 #include "exchange/wire_text.h"
 #include "ports/file_access.h"
 #include "ports/toolkit.h"
@@ -20,25 +18,26 @@ std::string FolderName(std::string folder) {
 
 }  // namespace
 
-UploadStart::UploadStart(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files)
-    : state_(state), window_(window), toolkit_(toolkit), files_(files) {}
+UploadStart::UploadStart(TransferSlots& transfer, LegacySends& legacy, WindowOps& window, Toolkit& toolkit,
+                         FileAccess& files)
+    : slots_(transfer), legacy_(legacy), window_(window), toolkit_(toolkit), files_(files) {}
 
 bool UploadStart::BrowseDue() const {
-  const bool requested = state_.browseRequested || !state_.droppedPaths.empty() || QueuedDue();
-  return requested && !state_.headerPending && !state_.nameStream.sending && !state_.closePending;
+  const bool requested = slots_.browseRequested || !slots_.droppedPaths.empty() || QueuedDue();
+  return requested && !legacy_.AnnouncementDue();
 }
 
-bool UploadStart::QueuedDue() const { return !state_.queuedUploads.empty() && FreeSlot() >= 0; }
+bool UploadStart::QueuedDue() const { return !slots_.queuedUploads.empty() && FreeSlot() >= 0; }
 
 std::string UploadStart::NextPath() {
-  if (state_.browseRequested) return toolkit_.ChooseFile(kChooseFileTitle);
-  std::string dropped = std::move(state_.droppedPaths.front());
-  state_.droppedPaths.pop_front();
+  if (slots_.browseRequested) return toolkit_.ChooseFile(kChooseFileTitle);
+  std::string dropped = std::move(slots_.droppedPaths.front());
+  slots_.droppedPaths.pop_front();
   return dropped;
 }
 
 void UploadStart::ServeBrowseRequest() {
-  if (!state_.browseRequested && QueuedDue()) {
+  if (!slots_.browseRequested && QueuedDue()) {
     StartOldestQueued();
     return;
   }
@@ -50,8 +49,8 @@ void UploadStart::StartQueued() {
 }
 
 void UploadStart::StartOldestQueued() {
-  QueuedUpload next = std::move(state_.queuedUploads.front());
-  state_.queuedUploads.pop_front();
+  QueuedUpload next = std::move(slots_.queuedUploads.front());
+  slots_.queuedUploads.pop_front();
   Start(std::move(next));
 }
 
@@ -80,15 +79,15 @@ void UploadStart::QueueFolder(const std::string& folder) {
   }
   const std::string base = folder.back() == '/' ? folder : folder + "/";
   const std::string name = FolderName(folder) + "/";
-  for (const std::string& file : files) state_.queuedUploads.push_back({base + file, name + file});
+  for (const std::string& file : files) slots_.queuedUploads.push_back({base + file, name + file});
   window_.LogAppend(UploadFolderQueuedLine(folder, files.size()));
 }
 
 void UploadStart::Start(QueuedUpload next) {
   const int slot = FreeSlot();
   if (slot < 0) {
-    state_.queuedUploads.push_back(std::move(next));
-    window_.LogAppend(UploadQueuedLine(state_.queuedUploads.back().path, state_.queuedUploads.size()));
+    slots_.queuedUploads.push_back(std::move(next));
+    window_.LogAppend(UploadQueuedLine(slots_.queuedUploads.back().path, slots_.queuedUploads.size()));
     return;
   }
   OpenResult<ReadableFile> opened = files_.OpenForReading(next.path);
@@ -96,7 +95,7 @@ void UploadStart::Start(QueuedUpload next) {
     window_.LogAppend(UploadNotOpenedLine(opened.error));
     return;
   }
-  UploadSlot& upload = state_.uploads[slot];
+  UploadSlot& upload = slots_.uploads[slot];
   upload.active = true;
   upload.size = static_cast<std::int64_t>(opened.file->Length());
   upload.file = std::move(opened.file);
@@ -112,19 +111,14 @@ void UploadStart::Start(QueuedUpload next) {
 
 int UploadStart::FreeSlot() const {
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    if (!state_.uploads[slot].active) return slot;
+    if (!slots_.uploads[slot].active) return slot;
   }
   return -1;
 }
 
 void UploadStart::Announce(int slot) {
-  state_.headerText = EncodeSizeHeader(static_cast<std::uint64_t>(state_.uploads[slot].size));
-  state_.headerPending = true;
-  state_.announcedUpload = slot;
-  StartStream(state_.nameStream, ToWire(state_.uploads[slot].sentName));
+  const UploadSlot& upload = slots_.uploads[slot];
+  legacy_.AnnounceUpload(slot, static_cast<std::uint64_t>(upload.size), ToWire(upload.sentName));
 }
 
-void UploadStart::LogNameSent() {
-  const int slot = state_.announcedUpload;
-  window_.LogAppend(UploadStartedLine(slot + 1, state_.uploads[slot].path));
-}
+void UploadStart::LogNameSent(int slot) { window_.LogAppend(UploadStartedLine(slot, slots_.uploads[slot].path)); }

@@ -2,20 +2,20 @@
 
 #include <string>
 
-#include "exchange/transfer_slots.h"
+#include "transfer/transfer_slots.h"
 #include "transfer/upload_wire.h"
 
 class FileAccess;
+class LegacySends;
 class Toolkit;
 class WindowOps;
-struct ExchangeState;
 
 // Starting an upload: the browse request, the open-file dialog, the first free upload slot and the
 // announcement (size header, then the path as a name stream) that the next turns send. A file that
 // finds the three slots busy waits in the queue on this side, and starts as one frees up.
 class UploadStart final : private UploadWire {
  public:
-  UploadStart(ExchangeState& state, WindowOps& window, Toolkit& toolkit, FileAccess& files);
+  UploadStart(TransferSlots& transfer, LegacySends& legacy, WindowOps& window, Toolkit& toolkit, FileAccess& files);
 
   // From now on files are announced on `wire`, which carries folders.
   void UseWire(UploadWire& wire) { wire_ = &wire; }
@@ -33,7 +33,7 @@ class UploadStart final : private UploadWire {
   // no dialog and no message box.
   void StartQueued();
   // The announcement's last packet has gone out.
-  void LogNameSent();
+  void LogNameSent(int slot);
 
  private:
   // The first free upload slot, 0..2, or -1 when all three are busy.
@@ -49,7 +49,8 @@ class UploadStart final : private UploadWire {
   // The legacy exchange's announcement, which the next turns send.
   void Announce(int slot) override;
 
-  ExchangeState& state_;
+  TransferSlots& slots_;
+  LegacySends& legacy_;
   WindowOps& window_;
   Toolkit& toolkit_;
   FileAccess& files_;

@@ -6,6 +6,8 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
+#include "ui/ui_texts.h"
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -14,7 +16,6 @@ constexpr int kServersDefaultTimeout = -1;
 // The action of a click on the notification itself; a service that shows actions as buttons shows
 // its caption.
 const QString kClickAction = QStringLiteral("default");
-const QString kClickCaption = QStringLiteral("Göster");
 
 }  // namespace
 
@@ -36,7 +37,7 @@ void DesktopNotifier::Show(const QString& summary, const QString& body, const QS
                           {QStringLiteral("category"), category}};
   // A service that reads markup in the body would take a "<" of the text for a tag.
   notify << QStringLiteral("SeriAktar") << shown_ << QStringLiteral("seriaktar") << summary << body.toHtmlEscaped()
-         << QStringList{kClickAction, kClickCaption} << hints << kServersDefaultTimeout;
+         << QStringList{kClickAction, kShowWindowCaption} << hints << kServersDefaultTimeout;
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
     const QDBusPendingReply<uint> reply = *call;

@@ -5,12 +5,7 @@
 #include <QTextCursor>
 
 #include "ui/log_view.h"
-
-namespace {
-
-const QString kCaption = QStringLiteral("Klasörü aç");
-
-}  // namespace
+#include "ui/ui_texts.h"
 
 FolderLink::FolderLink(LogView& log, const QString& folder) : QObject(&log), log_(log) {
   SetFolder(folder);
@@ -29,7 +24,7 @@ void FolderLink::LinkNewestLine() {
   QTextCursor end(log_.document());
   end.movePosition(QTextCursor::End);
   end.insertText(QStringLiteral("  "), QTextCharFormat());
-  end.insertText(kCaption, link);
+  end.insertText(kOpenFolderCaption, link);
 }
 
 bool FolderLink::eventFilter(QObject* watched, QEvent* event) {

@@ -13,6 +13,7 @@
 
 #include "ports/form_handlers.h"
 #include "ui/log_view.h"
+#include "ui/ui_texts.h"
 #include "ui/utf8_text.h"
 #include "ui/virtual_key.h"
 
@@ -25,10 +26,10 @@ bool MovesFocus(const QKeyEvent& key) { return key.key() == Qt::Key_Tab || key.k
 
 }  // namespace
 
-void Form1::Load() {
-  lblGiris_->setText(kLineBreak.repeated(5) + QStringLiteral("Bağlantının kurulması bekleniyor ..."));
-  lblRumuz_->setText(kLineBreak + QStringLiteral("Başlamadan Önce Bir Rumuz Seçiniz :"));
-  if (handlers_) handlers_->OnLoad();
+Result<void> Form1::Load() {
+  lblGiris_->setText(kLineBreak.repeated(5) + kWaitingCaption);
+  lblRumuz_->setText(kLineBreak + kNicknamePromptCaption);
+  return handlers_ != nullptr ? handlers_->OnLoad() : Result<void>();
 }
 
 void Form1::ShowNicknamePrompt() {
@@ -53,7 +54,7 @@ void Form1::ShowChatScreen() {
 
 void Form1::LogAppend(std::string_view line) { txtMesajlar_->AppendLine(FromUtf8(line)); }
 
-void Form1::Clear() { txtMesajlar_->ReplaceWithLine(QStringLiteral("[DEBUG] Ekran temizlendi !")); }
+void Form1::Clear() { txtMesajlar_->ReplaceWithLine(kClearedLine); }
 
 std::string Form1::NickBoxText() const { return txtRumuz_->text().toStdString(); }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "ports/result.h"
 #include "ports/window_ops.h"
 
 class DesktopNotifier;
@@ -26,8 +27,8 @@ class Form1 final : public QWidget, public WindowOps {
   // The core's handlers of the window's events; without them the events do nothing.
   void SetHandlers(FormHandlers* handlers) { handlers_ = handlers; }
   // Sets the captions of the waiting screen and the prompt, then starts the program. Called once,
-  // before the window is first shown.
-  void Load();
+  // before the window is first shown; fails when the link does not open.
+  Result<void> Load();
 
   void ShowNicknamePrompt() override;
   void ShowChatScreen() override;

@@ -8,11 +8,10 @@
 #include "ui/folder_link.h"
 #include "ui/form1.h"
 #include "ui/one_log_line.h"
+#include "ui/ui_texts.h"
 #include "ui/utf8_text.h"
 
 namespace {
-
-const QString kCaption = QStringLiteral("Seri Port Üzerinden Yazı ve Dosya Aktarımı");
 
 // The freedesktop categories of the news.
 QString Category(WindowNews::Kind kind) {
@@ -36,7 +35,7 @@ void Form1::TellNews(const WindowNews& news) {
 void Form1::SetWorkingFolder(const QString& folder) { folderLink_->SetFolder(folder); }
 
 void Form1::ShowCaption() {
-  setWindowTitle(unread_ == 0 ? kCaption : QStringLiteral("(%1) ").arg(unread_) + kCaption);
+  setWindowTitle(unread_ == 0 ? kWindowTitle : QStringLiteral("(%1) ").arg(unread_) + kWindowTitle);
 }
 
 void Form1::BringToFront() {

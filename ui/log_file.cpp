@@ -6,13 +6,14 @@
 
 #include "files/file_error.h"
 #include "posix/errno_reason.h"
+#include "ui/ui_texts.h"
 
 namespace {
 
 // The system's reason for the step that has just failed; Qt's own text when it left no errno.
 QString Failure(const QString& path, const QSaveFile& file, int error) {
   const std::string reason = error != 0 ? ErrnoReason(error, ReasonSubject::File) : file.errorString().toStdString();
-  return QString::fromStdString(FileError("Günlük kaydedilemedi", QFile::encodeName(path).toStdString(), reason));
+  return QString::fromStdString(FileError(kLogNotSaved, QFile::encodeName(path).toStdString(), reason));
 }
 
 }  // namespace

@@ -8,16 +8,9 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-#include "ui/application_title.h"
 #include "ui/log_file.h"
 #include "ui/one_log_line.h"
-
-namespace {
-
-const QString kSaveTitle = QStringLiteral("Günlüğün Kaydedileceği Dosyayı Seçiniz");
-const QString kSuggestedName = QStringLiteral("günlük.txt");
-
-}  // namespace
+#include "ui/ui_texts.h"
 
 LogView::LogView(QWidget* parent)
     : QPlainTextEdit(parent), runModal_([](QDialog& dialog) { return dialog.exec(); }) {
@@ -67,7 +60,7 @@ void LogView::FollowNewestLine() {
 QMenu* LogView::CreateContextMenu() {
   QMenu* menu = createStandardContextMenu();
   menu->addSeparator();
-  QAction* save = menu->addAction(QStringLiteral("Günlüğü kaydet..."));
+  QAction* save = menu->addAction(kSaveLogAction);
   save->setObjectName(QStringLiteral("gunluguKaydet"));
   connect(save, &QAction::triggered, this, [this] { SaveWholeLog(); });
   return menu;
@@ -82,7 +75,7 @@ void LogView::contextMenuEvent(QContextMenuEvent* event) {
 // One dialog for the run, as for the files to send: each new one leaves memory behind.
 QFileDialog& LogView::SaveDialog() {
   if (saveDialog_) return *saveDialog_;
-  saveDialog_ = new QFileDialog(this, kSaveTitle);
+  saveDialog_ = new QFileDialog(this, kSaveLogTitle);
   saveDialog_->setOptions(QFileDialog::DontUseNativeDialog);
   saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
   saveDialog_->setFileMode(QFileDialog::AnyFile);
@@ -93,7 +86,7 @@ QFileDialog& LogView::SaveDialog() {
 
 void LogView::SaveWholeLog() {
   QFileDialog& dialog = SaveDialog();
-  dialog.selectFile(kSuggestedName);
+  dialog.selectFile(kSuggestedLogName);
   if (runModal_(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString failure = WriteLogFile(dialog.selectedFiles().constFirst(), whole_.Contents());
   if (failure.isEmpty()) return;

@@ -17,6 +17,7 @@
 #include "ports/serial_link.h"
 #include "ui/control_looks.h"
 #include "ui/port_list.h"
+#include "ui/ui_texts.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ int RateIn(const QComboBox& box) {
 // "/dev/ttyUSB0 — FTDI FT232R USB UART, seri no A50285BI", and the stable name on a line of its own.
 QString Describe(const FoundPort& port) {
   QString what = QStringList{port.maker, port.model}.join(QLatin1Char(' ')).trimmed();
-  if (what.isEmpty()) what = QStringLiteral("kart üstü seri port");
-  if (!port.serialNumber.isEmpty()) what += QStringLiteral(", seri no ") + port.serialNumber;
+  if (what.isEmpty()) what = kOnBoardPort;
+  if (!port.serialNumber.isEmpty()) what += kSerialNumberBefore + port.serialNumber;
   QString text = port.device + QStringLiteral(" — ") + what;
   if (!port.stableName.isEmpty()) text += QStringLiteral("\n    ") + port.stableName;
   return text;
@@ -92,7 +93,7 @@ void PortChooser::Build(const QString& problem) {
   lblSorun_ = Named(new QLabel(this), "lblSorun");
   lblSorun_->setWordWrap(true);
   SetTextColour(*lblSorun_, kProblemText);
-  lblSorun_->setText(problem + QStringLiteral("\nBaşka bir port seçin ya da Vazgeç ile programı kapatın."));
+  lblSorun_->setText(problem + kChooseAnotherPort);
   lblSorun_->setVisible(!problem.isEmpty());
 
   lstPortlar_ = Named(new QListWidget(this), "lstPortlar");
@@ -178,9 +179,7 @@ void PortChooser::FillList() {
     item->setData(kDeviceRole, port.device);
   }
   if (lstPortlar_->count() == 0) {
-    auto* none = new QListWidgetItem(
-        QStringLiteral("Seri port bulunamadı. USB dönüştürücüyü takın ya da aygıt yolunu aşağıya yazın."),
-        lstPortlar_);
+    auto* none = new QListWidgetItem(kNoPortFound, lstPortlar_);
     none->setFlags(Qt::ItemIsEnabled);  // read, not chosen
   }
   SelectTypedPath();

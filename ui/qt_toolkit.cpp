@@ -13,16 +13,11 @@
 #include <QPushButton>
 #include <cstdlib>
 
-#include "ui/application_title.h"
 #include "ui/form1.h"
+#include "ui/ui_texts.h"
 #include "ui/utf8_text.h"
 
 namespace {
-
-// With the filter's details hidden the dialog shows the text before the last parentheses, "All
-// Files (*.*)", and matches by the pattern inside them, "*": on Linux "*.*" would hide every
-// name without a dot.
-const QString kAllFilesFilter = QStringLiteral("All Files (*.*) (*)");
 
 // The box the file's name is typed in, which Qt's own dialog names so.
 QLineEdit& NameBox(const QFileDialog& dialog) {

@@ -32,7 +32,7 @@ TEST(LoadOrReportTest, APortThatCannotBeOpenedIsNamedOnStandardErrorAndInABox) {
   form.SetHandlers(&session);
 
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(LoadOrReport(form, toolkit));
+  EXPECT_FALSE(LoadOrReport(form, link, toolkit));
   const std::string stderrText = testing::internal::GetCapturedStderr();
 
   const std::string expected = "Seri port açılamadı: /dev/ttySeriAktarYok: böyle bir aygıt yok.";

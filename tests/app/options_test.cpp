@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_texts.h"
 #include "tests/app/parse_words.h"
 
 namespace {

@@ -25,7 +25,7 @@ TEST_P(SignalEndTest, EndsInOrderWithoutABoxAndThePeerSeesItGo) {
   const std::string name = "sinyal-" + std::to_string(getpid()) + "-" + std::to_string(GetParam());
   VirtualCable peer({.name = name});
   NoticeLog log(peer);
-  peer.Open();
+  EXPECT_TRUE(peer.Open());
   const pid_t program = StartProgram(name);
   ASSERT_TRUE(PumpUntil({&peer}, [&] { return peer.CtsHigh(); }));
   ASSERT_TRUE(PumpUntil({&peer}, [&] { return !log.packets.empty(); }));  // its start token

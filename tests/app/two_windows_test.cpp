@@ -61,7 +61,7 @@ class Program {
   }
 
   void Start() {
-    form_.Load();
+    EXPECT_TRUE(form_.Load());
     form_.show();
   }
   // What main does when the window is closed.

@@ -58,15 +58,15 @@ TEST_F(ChatTest, EmptyNicknameEnterDoesNothing) {
   pair.a.window.nickBox = "x";
   pair.a.session.OnNickKeyDown('X');
   EXPECT_FALSE(pair.a.window.chatShown);
-  EXPECT_FALSE(pair.a.session.state().nickStream.sending);
+  EXPECT_FALSE(pair.a.session.exchangeState().nickStream.sending);
 }
 
 TEST_F(ChatTest, StartTokenAtNicknameEntryOnlyBeforeAnyPacketArrived) {
   // a loads alone: its start token is lost, and b's start token is never answered before b's entry.
-  pair.a.session.OnLoad();
+  EXPECT_TRUE(pair.a.session.OnLoad());
   EnterNick(pair.a, "Ali");
   EXPECT_EQ(pair.a.link.written(), (std::vector<std::string>{"A", "A"}));
-  pair.b.session.OnLoad();
+  EXPECT_TRUE(pair.b.session.OnLoad());
   pair.Turns(3);
   const std::size_t writesBefore = pair.b.link.written().size();
   EnterNick(pair.b, "Veli");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "exchange/exchange_state.h"
+#include "fast/negotiation.h"
 #include "tests/exchange/recording_hooks.h"
 #include "tests/support/loopback_link.h"
 
@@ -13,8 +14,8 @@ class ExchangeTest : public ::testing::Test {
  protected:
   ExchangeTest() {
     cable.a().SetEvents(&events);
-    cable.a().Open();
-    cable.b().Open();
+    EXPECT_TRUE(cable.a().Open());
+    EXPECT_TRUE(cable.b().Open());
     cable.b().Record(true);
     cable.a().Record(true);
   }
@@ -43,7 +44,7 @@ class ExchangeTest : public ::testing::Test {
 
   LoopbackCable cable;
   ExchangeState state;
-  RecordingHooks hooks{state};
+  RecordingHooks hooks;
   Exchange exchange{state, cable.a(), hooks, hooks, cable.timers()};
   Events events{exchange};
 };
@@ -56,13 +57,13 @@ TEST_F(ExchangeTest, DispatchesEachKindToItsEntryAndAnswersEveryPacket) {
   const Case cases[] = {
       {"1", {"LogTypingNotice()"}},
       {"1xyz", {"LogTypingNotice()"}},
-      {"51", {"CloseDownload(1)"}},
-      {"5x", {"CloseDownload(x)"}},
-      {"512", {"CloseDownload(1)"}},  // a close notice is two characters: the "2" is a chunk of its own
-      {"6AB", {"WriteDownloadData(1,AB)"}},
-      {"7ABCD", {"WriteDownloadData(2,ABCD)"}},
-      {"8", {"WriteDownloadData(3,!)"}},      // damaged: no byte
-      {"6G1", {"WriteDownloadData(1,01!)"}},  // damaged: a non-hex digit counts as 0
+      {"51", {"CloseDownload(0)"}},
+      {"5x", {}},  // names no slot: nothing is closed
+      {"512", {"CloseDownload(0)"}},  // a close notice is two characters: the "2" is a chunk of its own
+      {"6AB", {"WriteDownloadData(0,AB)"}},
+      {"7ABCD", {"WriteDownloadData(1,ABCD)"}},
+      {"8", {"WriteDownloadData(2,!)"}},      // damaged: no byte
+      {"6G1", {"WriteDownloadData(0,01!)"}},  // damaged: a non-hex digit counts as 0
       {"A", {}},
       {"a", {}},
       {"B", {}},
@@ -112,36 +113,54 @@ TEST_F(ExchangeTest, ReadThatFindsNothingIsNoTurnAndWritesNothing) {
 }
 
 TEST_F(ExchangeTest, ServesTheFirstRowThatHoldsEachTurn) {
-  state.browseRequested = true;
-  StartStream(state.nickStream, "Nick");
-  state.typingPending = true;
-  StartStream(state.msgStream, "Mesaj");
-  state.headerPending = true;
-  state.headerText = "90000004";
-  StartStream(state.nameStream, "a.txt");
-  state.closePending = true;
-  state.closeText = "52";
-  hooks.pumpTurns = {{0, "ABC"}, {2, "D"}};
+  hooks.browse = true;
+  exchange.SendNick("Nick");
+  hooks.typing = true;
+  exchange.SendMessage("Mesaj");
+  exchange.AnnounceUpload(0, 4, "a.txt");
+  exchange.CloseUpload(1);
+  hooks.pumpTurns = {{0, "ABC", 2}, {2, "D", 0}};
 
   std::vector<std::string> sent;
   for (int turn = 0; turn < 12; ++turn) sent.push_back(Answer("A"));
   EXPECT_EQ(sent, (std::vector<std::string>{"A", "0Nick", "4", "1", "2Mesaj", "4", "90000004",
                                             "3a.txt", "4", "52", "6414243", "844"}));
   EXPECT_EQ(hooks.calls, (std::vector<std::string>{"ServeBrowseRequest()", "LogNameSent()"}));
-  EXPECT_FALSE(state.browseRequested || state.typingPending || state.headerPending ||
-               state.closePending);
+  EXPECT_FALSE(hooks.browse || hooks.typing || state.headerPending || state.closePending);
   EXPECT_EQ(Answer("A"), "A");
 }
 
+// At the switch the exchange hands on what its turns had still to send, and keeps none of it.
+TEST_F(ExchangeTest, LeavesForTheFastModeWithWhatItsTurnsHadStillToSend) {
+  Negotiation own(false, FastSettings{});
+  Negotiation peer(false, FastSettings{});
+  std::optional<UnsentWork> handed;
+  exchange.Negotiate(own, [&](std::string, const UnsentWork& unsent) { handed = unsent; });
+  exchange.SendNick("Nick");
+  exchange.AnnounceUpload(1, 4, "a.txt");
+  exchange.CloseUpload(2);
+  EXPECT_EQ(Answer("A"), "0Nick");
+  peer.OnRead("0Nick", true);
+  const std::optional<std::string> offer = peer.OfferInPlaceOfIdle();
+  ASSERT_TRUE(offer);
+  EXPECT_TRUE(Answer(*offer).starts_with("ZK"));
+  ASSERT_TRUE(handed && exchange.switched());
+  EXPECT_TRUE(handed->nick);
+  EXPECT_FALSE(handed->message);
+  EXPECT_EQ(handed->announcedUpload, 1);
+  EXPECT_EQ(handed->closedUpload, 2);
+  EXPECT_FALSE(exchange.AnnouncementDue() || state.nickStream.sending);
+}
+
 TEST_F(ExchangeTest, PumpTurnThatBuildsNothingWritesIdle) {
-  hooks.pumpTurns = {{0, ""}};
+  hooks.pumpTurns = {{0, "", 0}};
   EXPECT_EQ(Answer("A"), "A");
 }
 
 TEST(ExchangePair, TwoIdleEndsBounceOneTokenForever) {
   LoopbackCable cable;
   ExchangeState stateA, stateB;
-  RecordingHooks hooksA{stateA}, hooksB{stateB};
+  RecordingHooks hooksA, hooksB;
   Exchange a{stateA, cable.a(), hooksA, hooksA, cable.timers()}, b{stateB, cable.b(), hooksB, hooksB, cable.timers()};
   struct Turn final : SerialLinkEvents {
     explicit Turn(Exchange& e) : exchange(e) {}
@@ -151,8 +170,8 @@ TEST(ExchangePair, TwoIdleEndsBounceOneTokenForever) {
   } turnA{a}, turnB{b};
   cable.a().SetEvents(&turnA);
   cable.b().SetEvents(&turnB);
-  cable.a().Open();
-  cable.b().Open();
+  EXPECT_TRUE(cable.a().Open());
+  EXPECT_TRUE(cable.b().Open());
   cable.PumpAll(10);  // the presence notification
   WriteIdle(cable.a());
 
@@ -190,11 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
     Reads, ExchangeTogetherTest,
     ::testing::Values(
         TogetherCase{"TwoIdlePackets", {"AA"}, {}},
-        TogetherCase{"DataAndCloseNotice", {"641424351"}, {"WriteDownloadData(1,414243)", "CloseDownload(1)"}},
-        TogetherCase{"DataOfTwoSlots", {"64142437444546"}, {"WriteDownloadData(1,414243)", "WriteDownloadData(2,444546)"}},
-        TogetherCase{"CloseNoticeAndMessageChunk", {"512Selam"}, {"CloseDownload(1)"}},
+        TogetherCase{"DataAndCloseNotice", {"641424351"}, {"WriteDownloadData(0,414243)", "CloseDownload(0)"}},
+        TogetherCase{"DataOfTwoSlots", {"64142437444546"}, {"WriteDownloadData(0,414243)", "WriteDownloadData(1,444546)"}},
+        TogetherCase{"CloseNoticeAndMessageChunk", {"512Selam"}, {"CloseDownload(0)"}},
         TogetherCase{"WholePacketThenTheStartOfTheNext", {"A90", "0F4240"}, {}},
-        TogetherCase{"DataInThreePieces", {"6", "4142", "43"}, {"WriteDownloadData(1,414243)"}},
+        TogetherCase{"DataInThreePieces", {"6", "4142", "43"}, {"WriteDownloadData(0,414243)"}},
         TogetherCase{"TypingNoticeThenTextEnd", {"14"}, {"LogTypingNotice()"}}),
     [](const auto& named) { return std::string(named.param.name); });
 
@@ -215,7 +234,7 @@ TEST_F(ExchangeTest, AfterASecondOfIdleAnIdleAnswerWaitsAndAnythingOfItsOwnEndsT
   cable.b().Write("A");
   cable.Pump();
   EXPECT_TRUE(cable.a().written().size() == 1 && timers.AnyRunning());  // the idle pause runs
-  state.typingPending = true;  // a key in the empty message box
+  hooks.typing = true;  // a key in the empty message box
   exchange.AnswerNow();
   EXPECT_EQ(cable.a().written().back(), "1");
 
@@ -257,7 +276,7 @@ TEST_P(DataPacketTest, IsOnePacketWithOneAnswerAmongGoodOnes) {
   EXPECT_EQ(cable.a().written().size(), before + 1);
   cable.b().ReadAll();
   EXPECT_EQ(Answer("74445"), "A");
-  EXPECT_EQ(hooks.calls, (std::vector<std::string>{"WriteDownloadData(1,414243)", c.call, "WriteDownloadData(2,4445)"}));
+  EXPECT_EQ(hooks.calls, (std::vector<std::string>{"WriteDownloadData(0,414243)", c.call, "WriteDownloadData(1,4445)"}));
   EXPECT_TRUE(state.rxPending.empty());
 }
 
@@ -266,18 +285,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Too short for a byte, an odd count of digits, or one digit more than 3 bytes take: the
         // last digit is no packet of its own ("4" ends a text, "5" closes a slot, "9" is a size).
-        WrittenWholeCase{"TwoCharacters", {"64"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"FourCharacters", {"6414"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"FourCharactersEndingInAnIdleKind", {"641A"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"SixCharacters", {"641425"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"EightCharacters", {"64142439"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"EightCharactersEndingInAnIdleKind", {"6414243A"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"EightCharactersInPieces", {"641", "42", "434"}, "WriteDownloadData(1,!)"},
-        WrittenWholeCase{"SixCharactersInPieces", {"6", "4", "1", "4", "2", "5"}, "WriteDownloadData(1,!)"},
+        WrittenWholeCase{"TwoCharacters", {"64"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"FourCharacters", {"6414"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"FourCharactersEndingInAnIdleKind", {"641A"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"SixCharacters", {"641425"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"EightCharacters", {"64142439"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"EightCharactersEndingInAnIdleKind", {"6414243A"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"EightCharactersInPieces", {"641", "42", "434"}, "WriteDownloadData(0,!)"},
+        WrittenWholeCase{"SixCharactersInPieces", {"6", "4", "1", "4", "2", "5"}, "WriteDownloadData(0,!)"},
         // Whole packets in pieces: each piece could end a shorter packet, and none does.
-        WrittenWholeCase{"OneByteInPieces", {"6", "41"}, "WriteDownloadData(1,41)"},
-        WrittenWholeCase{"TwoBytesInPieces", {"641", "42"}, "WriteDownloadData(1,4142)"},
-        WrittenWholeCase{"ThreeBytesInPieces", {"641", "4", "243"}, "WriteDownloadData(1,414243)"}),
+        WrittenWholeCase{"OneByteInPieces", {"6", "41"}, "WriteDownloadData(0,41)"},
+        WrittenWholeCase{"TwoBytesInPieces", {"641", "42"}, "WriteDownloadData(0,4142)"},
+        WrittenWholeCase{"ThreeBytesInPieces", {"641", "4", "243"}, "WriteDownloadData(0,414243)"}),
     [](const auto& named) { return std::string(named.param.name); });
 
 }  // namespace

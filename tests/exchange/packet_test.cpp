@@ -66,3 +66,16 @@ TEST(SizeHeader, ACountMatchesItsAnnouncementModuloTheHeadersRange) {
     EXPECT_EQ(MatchesAnnouncedSize(c.count, c.announced), c.matches) << c.count << " " << c.announced;
   }
 }
+
+TEST(CloseNotice, NamesSlotsOneToThreeOnTheWire) {
+  EXPECT_EQ(CloseNoticePacket(0), "51");
+  EXPECT_EQ(CloseNoticePacket(2), "53");
+  struct Case {
+    std::string_view payload;
+    std::optional<int> slot;
+  };
+  for (const Case& c : {Case{"1", 0}, Case{"3", 2}, Case{"0", std::nullopt}, Case{"4", std::nullopt},
+                        Case{"", std::nullopt}, Case{"12", std::nullopt}, Case{"x", std::nullopt}}) {
+    EXPECT_EQ(DecodeCloseNotice(c.payload), c.slot) << c.payload;
+  }
+}

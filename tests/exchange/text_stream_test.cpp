@@ -18,13 +18,13 @@ class TwoEnds : public ::testing::Test {
     void OnCtsChanged() override {}
     LoopbackEnd& link;
     ExchangeState state;
-    RecordingHooks hooks{state};
+    RecordingHooks hooks;
     Exchange exchange{state, link, hooks, hooks, link.timers()};
   };
 
   TwoEnds() {
-    cable.a().Open();
-    cable.b().Open();
+    EXPECT_TRUE(cable.a().Open());
+    EXPECT_TRUE(cable.b().Open());
     cable.PumpAll(2);
     WriteIdle(cable.b());  // b's start token: a answers first
   }
@@ -112,7 +112,7 @@ TEST(TextStream, CarriesTextsLongerThanSixteenBitsCanCount) {
   TextStream stream;
   StartStream(stream, std::string(70'000, 'z'));
   struct Counter final : SerialLink {
-    void Open() override {}
+    Result<void> Open() override { return {}; }
     void Write(std::string_view p) override { bytes += p.size() - 1; last = p; }
     std::string ReadAll() override { return {}; }
     bool CtsHigh() const override { return true; }

@@ -85,9 +85,9 @@ TEST_P(FileData, CrossesWholeCompressedWhereItShrinksAndPlainToAnEndWithout) {
   std::vector<std::uint64_t> characters;
   for (const Way& way : {Way{Compressing(), {}}, Way{Compressing(false), WithoutCompression()}}) {
     SimulatedPair pair({.settings = way.sender, .damage = content.damage, .seed = 5, .lineCharactersPerSecond = 0, .settingsOfB = way.receiver});
-    ASSERT_TRUE(pair.a.Upload(1, content.bytes));
-    ASSERT_TRUE(pair.b.Upload(2, "öbür yöne"));
-    ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, content.bytes) && ArrivedIntact(pair.a.received, 2, "öbür yöne"); }, 300s))
+    ASSERT_TRUE(pair.a.Upload(0, content.bytes));
+    ASSERT_TRUE(pair.b.Upload(1, "öbür yöne"));
+    ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, content.bytes) && ArrivedIntact(pair.a.received, 1, "öbür yöne"); }, 300s))
         << content.what;
     EXPECT_EQ(pair.b.session.counters().messagesRejected, 0u);
     EXPECT_EQ(pair.a.session.counters().fileBytesSent, content.bytes.size());
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FileData, TheRatesCountTheFilesBytes) {
   SimulatedPair pair({.settings = Compressing(), .damage = {}, .seed = 1, .lineCharactersPerSecond = 0, .settingsOfB = std::nullopt});
   const std::string text = Words(400'000, 3);
-  ASSERT_TRUE(pair.a.Upload(3, text));
+  ASSERT_TRUE(pair.a.Upload(2, text));
   pair.RunFor(2s);
   ASSERT_TRUE(pair.b.received.downloads[2].empty() || !pair.b.received.downloads[2][0].intact.has_value()) << "still under way";
   const double line = static_cast<double>(pair.a.session.charactersPerSecond());
@@ -128,9 +128,9 @@ TEST(FileData, TheRatesCountTheFilesBytes) {
 TEST(FileData, AFileTakenOnAtTheSwitchGoesOnCompressed) {
   SimulatedPair pair({.settings = Compressing(), .damage = {}, .seed = 1, .lineCharactersPerSecond = 0, .settingsOfB = std::nullopt});
   const std::string file = Text(50'000);
-  ASSERT_TRUE(pair.a.ContinueUpload(2, file.substr(0, 1'000), file.substr(1'000)));
-  ASSERT_TRUE(pair.b.ContinueDownload(2, file.substr(0, 1'000)));
-  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 2, file); }, 30s));
+  ASSERT_TRUE(pair.a.ContinueUpload(1, file.substr(0, 1'000), file.substr(1'000)));
+  ASSERT_TRUE(pair.b.ContinueDownload(1, file.substr(0, 1'000)));
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, file); }, 30s));
   EXPECT_LT(pair.a.session.counters().dataCharactersSent, file.size() / 4);
 }
 
@@ -158,13 +158,13 @@ TEST_P(HostileBlocks, EndTheFileNotWhole) {
   SimulatedPair pair({.settings = {}, .damage = {}, .seed = 1, .lineCharactersPerSecond = 0, .settingsOfB = receiver});
   HandMadeFrames frames;
   BlockCompressor compressor;
-  std::string stream = frames.Next(AnnounceMessage{1, GetParam().announced, "kötü.txt"});
-  stream += frames.Next(DataMessage{1, "düz "});
-  stream += frames.Next(CompressedDataMessage{1, Compressed(compressor, "önce ")});
+  std::string stream = frames.Next(AnnounceMessage{0, GetParam().announced, "kötü.txt"});
+  stream += frames.Next(DataMessage{0, "düz "});
+  stream += frames.Next(CompressedDataMessage{0, Compressed(compressor, "önce ")});
   const std::vector<Message> after = GetParam().after(compressor);
   for (const Message& message : after) stream += frames.Next(message);
-  stream += frames.Next(DataMessage{1, "sonra"});
-  stream += frames.Next(CloseMessage{1, {.length = 1'000, .crc32 = 0}});
+  stream += frames.Next(DataMessage{0, "sonra"});
+  stream += frames.Next(CloseMessage{0, {.length = 1'000, .crc32 = 0}});
   pair.b.session.OnBytes(stream, pair.now());
   ASSERT_EQ(pair.b.received.downloads[0].size(), 1u);
   const Received::Download& download = pair.b.received.downloads[0][0];
@@ -179,22 +179,22 @@ TEST_P(HostileBlocks, EndTheFileNotWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Peers, HostileBlocks,
     ::testing::Values(
-        Hostile{"not zstd", 1'000, [](BlockCompressor&) { return std::vector<Message>{CompressedDataMessage{1, RandomBytes(300, 1)}}; }},
+        Hostile{"not zstd", 1'000, [](BlockCompressor&) { return std::vector<Message>{CompressedDataMessage{0, RandomBytes(300, 1)}}; }},
         Hostile{"a block decoding to more than a message carries", 10'000'000,
                 [](BlockCompressor& c) {
-                  return std::vector<Message>{CompressedDataMessage{1, Compressed(c, std::string(kMaxCompressedBlock + 1, 'a'))}};
+                  return std::vector<Message>{CompressedDataMessage{0, Compressed(c, std::string(kMaxCompressedBlock + 1, 'a'))}};
                 }},
         Hostile{"a block decoding beyond the announced size", 12,
-                [](BlockCompressor& c) { return std::vector<Message>{CompressedDataMessage{1, Compressed(c, "fazla")}}; }},
+                [](BlockCompressor& c) { return std::vector<Message>{CompressedDataMessage{0, Compressed(c, "fazla")}}; }},
         Hostile{"a block that no longer follows its frame", 1'000,
                 [](BlockCompressor&) {
                   BlockCompressor other;
-                  return std::vector<Message>{CompressedDataMessage{1, Compressed(other, "başka bir akış, başka bir akış")}};
+                  return std::vector<Message>{CompressedDataMessage{0, Compressed(other, "başka bir akış, başka bir akış")}};
                 }},
         Hostile{"a good block after a refused one", 1'000,
                 [](BlockCompressor& c) {
-                  return std::vector<Message>{CompressedDataMessage{1, RandomBytes(30, 2)},
-                                              CompressedDataMessage{1, Compressed(c, "iyi")}};
+                  return std::vector<Message>{CompressedDataMessage{0, RandomBytes(30, 2)},
+                                              CompressedDataMessage{0, Compressed(c, "iyi")}};
                 }},
         Hostile{"compressed data to an end that never said it takes them", 1'000,
                 [](BlockCompressor&) { return std::vector<Message>{}; }, false}));
@@ -206,8 +206,8 @@ TEST(FileData, TheDocumentedMessagesDecode) {
   const std::string compressed("\x51\x00\x1A\x28\xB5\x2F\xFD\x00\x50\x8C\x00\x00\x58\x53\x65\x72\x69\x41\x6B\x74\x61\x72\x20\x0A\x01\x00\xBD\x0B\x12", 29);
   const std::string end("\x51\x00\x03\x01\x00\x00", 6);
   BlockCompressor compressor;
-  EXPECT_EQ(EncodeMessage(CompressedDataMessage{1, compressor.Compress(text, CompressionLevelFor(5'760))}), compressed);
-  EXPECT_EQ(EncodeMessage(CompressedDataMessage{1, compressor.End()}), end);
+  EXPECT_EQ(EncodeMessage(CompressedDataMessage{0, compressor.Compress(text, CompressionLevelFor(5'760))}), compressed);
+  EXPECT_EQ(EncodeMessage(CompressedDataMessage{0, compressor.End()}), end);
   const std::optional<Message> message = DecodeMessage(0x51, compressed.substr(kMessageHeaderSize));
   ASSERT_TRUE(message && std::holds_alternative<CompressedDataMessage>(*message));
   BlockDecompressor decompressor;

@@ -13,6 +13,7 @@
 #include "fast/frame_reader.h"
 #include "tests/fast/hand_made_frames.h"
 #include "tests/fast/simulated_pair.h"
+#include "tests/fast/undetected_error.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ TEST_P(FaultyLine, EverythingArrivesWholeInOrderAndOnce) {
   }
   const std::vector<std::string> toB = {"", "x", RandomBytes(30'000, 4)};
   const std::string toA = RandomBytes(20'000, 5);
-  for (int slot = 1; slot <= 3; ++slot) ASSERT_TRUE(pair.a.Upload(slot, toB[static_cast<std::size_t>(slot - 1)]));
-  ASSERT_TRUE(pair.b.Upload(2, toA));
+  for (int slot = 0; slot < kSlotCount; ++slot) ASSERT_TRUE(pair.a.Upload(slot, toB[static_cast<std::size_t>(slot)]));
+  ASSERT_TRUE(pair.b.Upload(1, toA));
   const std::vector<std::string> messages = {"Merhaba", "Привет, dünya 😀", "ğüşıöçĞÜŞİÖÇ €"};
   ASSERT_TRUE(pair.a.session.SendNick("Ayşe 🙂"));
   pair.a.session.SendTyping();
@@ -75,8 +76,8 @@ TEST_P(FaultyLine, EverythingArrivesWholeInOrderAndOnce) {
 
   ASSERT_TRUE(pair.RunUntil(
       [&] {
-        return ArrivedIntact(pair.b.received, 1, toB[0]) && ArrivedIntact(pair.b.received, 2, toB[1]) &&
-               ArrivedIntact(pair.b.received, 3, toB[2]) && ArrivedIntact(pair.a.received, 2, toA) &&
+        return ArrivedIntact(pair.b.received, 0, toB[0]) && ArrivedIntact(pair.b.received, 1, toB[1]) &&
+               ArrivedIntact(pair.b.received, 2, toB[2]) && ArrivedIntact(pair.a.received, 1, toA) &&
                pair.b.received.messages.size() == messages.size() && !pair.a.received.messages.empty();
       },
       120s))
@@ -93,7 +94,7 @@ TEST_P(FaultyLine, EverythingArrivesWholeInOrderAndOnce) {
   EXPECT_EQ(pair.b.received.downloads[2][0].announcedSize, toB[2].size());
   std::vector<int> finished = pair.a.received.uploadsFinished;
   std::sort(finished.begin(), finished.end());
-  EXPECT_EQ(finished, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(finished, (std::vector<int>{0, 1, 2}));
   EXPECT_FALSE(pair.a.received.peerGoneAt || pair.b.received.peerGoneAt) << GetParam().what;
 }
 
@@ -126,8 +127,8 @@ TEST_P(LineClock, FramesFollowTheLineAndNoneIsSentAgainForNothing) {
   SimulatedPair pair({.settings = {}, .damage = GetParam().damage, .seed = 5,
                       .lineCharactersPerSecond = GetParam().lineCharactersPerSecond});
   const std::string bytes = RandomBytes(64 * 1024, 8);
-  ASSERT_TRUE(pair.a.Upload(1, bytes));
-  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, bytes); }, GetParam().within))
+  ASSERT_TRUE(pair.a.Upload(0, bytes));
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, bytes); }, GetParam().within))
       << GetParam().what;
   EXPECT_EQ(pair.a.session.counters().framesResent, 0u) << GetParam().what;
 }
@@ -144,17 +145,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FastSession, AFileWhoseBytesChangedUndetectedIsNotIntact) {
   SimulatedPair pair({});
-  // One payload of file data changes after its frame checked, as a CRC collision would leave it.
-  bool struck = false;
-  pair.b.session.SetPayloadFault([&](std::string& stream) {
-    if (struck || stream.size() < 500) return;
-    stream.back() = static_cast<char>(stream.back() ^ 0x5A);
-    struck = true;
+  // One frame of file data changes on the line so that its checks still hold, as a CRC collision
+  // would leave it.
+  UndetectedError error(500, 0x5A);
+  pair.lineToB().SetWriteFault([&](std::string bytes) {
+    error.Strike(bytes);
+    return std::vector<std::string>{std::move(bytes)};
   });
   const std::string bytes = RandomBytes(20'000, 6);
-  ASSERT_TRUE(pair.a.Upload(1, bytes));
+  ASSERT_TRUE(pair.a.Upload(0, bytes));
   ASSERT_TRUE(pair.RunUntil([&] { return !pair.b.received.downloads[0].empty() && pair.b.received.downloads[0][0].intact.has_value(); }, 30s));
-  EXPECT_TRUE(struck);
+  EXPECT_TRUE(error.struck());
   EXPECT_EQ(pair.b.received.downloads[0][0].intact, false);
   EXPECT_EQ(pair.b.received.downloads[0][0].bytes.size(), bytes.size());
 }
@@ -163,9 +164,10 @@ TEST(FastSession, AnAnnouncementCarriesItsSizeAndNameAsGiven) {
   SimulatedPair pair({});
   const std::string name = "/home/ayşe/Belgeler/çok büyük dosya 📦.iso";
   StringSource source("kısa");
-  ASSERT_TRUE(pair.a.session.StartUpload(3, std::uint64_t{1} << 40, name, source));
-  ASSERT_FALSE(pair.a.session.StartUpload(3, 1, "ikinci", source));
-  ASSERT_FALSE(pair.a.session.StartUpload(4, 1, "dördüncü", source));
+  ASSERT_TRUE(pair.a.session.StartUpload(2, std::uint64_t{1} << 40, name, source));
+  ASSERT_FALSE(pair.a.session.StartUpload(2, 1, "ikinci", source));
+  ASSERT_FALSE(pair.a.session.StartUpload(3, 1, "dördüncü", source));
+  ASSERT_FALSE(pair.a.session.StartUpload(-1, 1, "eksi", source));
   ASSERT_TRUE(pair.RunUntil([&] { return !pair.b.received.downloads[2].empty() && pair.b.received.downloads[2][0].intact.has_value(); }, 10s));
   const Received::Download& download = pair.b.received.downloads[2][0];
   EXPECT_EQ(download.announcedSize, std::uint64_t{1} << 40);
@@ -175,8 +177,8 @@ TEST(FastSession, AnAnnouncementCarriesItsSizeAndNameAsGiven) {
   EXPECT_EQ(download.bytes, "kısa");
   // The sender's upload is finished once the close's acknowledgement has come back.
   ASSERT_TRUE(pair.RunUntil([&] { return !pair.a.received.uploadsFinished.empty(); }, 10s));
-  EXPECT_EQ(pair.a.received.uploadsFinished, std::vector<int>{3});
-  EXPECT_FALSE(pair.a.session.UploadBusy(3));
+  EXPECT_EQ(pair.a.received.uploadsFinished, std::vector<int>{2});
+  EXPECT_FALSE(pair.a.session.UploadBusy(2));
 }
 
 // A file half sent when the ends switched goes on in the same slot; its close checks the whole file,
@@ -196,9 +198,9 @@ TEST_P(FileUnderWayAtTheSwitch, GoesOnAndIsCheckedWhole) {
   const std::string before = file.substr(0, 10'000);
   std::string received = before;
   if (GetParam().changedBeforeSwitch) received[500] = static_cast<char>(received[500] ^ 1);
-  ASSERT_TRUE(pair.a.ContinueUpload(2, before, file.substr(before.size())));
-  ASSERT_TRUE(pair.b.ContinueDownload(2, received));
-  ASSERT_FALSE(pair.b.ContinueDownload(2, received));
+  ASSERT_TRUE(pair.a.ContinueUpload(1, before, file.substr(before.size())));
+  ASSERT_TRUE(pair.b.ContinueDownload(1, received));
+  ASSERT_FALSE(pair.b.ContinueDownload(1, received));
   ASSERT_TRUE(pair.RunUntil([&] { return pair.b.received.downloads[1][0].intact.has_value(); }, 30s));
   EXPECT_EQ(pair.b.received.downloads[1][0].intact, !GetParam().changedBeforeSwitch) << GetParam().what;
   EXPECT_EQ(pair.b.received.downloads[1][0].bytes.substr(before.size()), file.substr(before.size()));
@@ -211,12 +213,12 @@ INSTANTIATE_TEST_SUITE_P(Switch, FileUnderWayAtTheSwitch,
 TEST(FastSession, MessagesForASlotNotOpenAreRefusedAndAReannouncedSlotEndsNotIntact) {
   SimulatedPair pair({});
   HandMadeFrames frames;
-  pair.b.session.OnBytes(frames.Next(DataMessage{2, "sahipsiz"}), pair.now());
-  pair.b.session.OnBytes(frames.Next(CloseMessage{2, {}}), pair.now());
+  pair.b.session.OnBytes(frames.Next(DataMessage{1, "sahipsiz"}), pair.now());
+  pair.b.session.OnBytes(frames.Next(CloseMessage{1, {}}), pair.now());
   EXPECT_TRUE(pair.b.received.downloads[1].empty());
   EXPECT_EQ(pair.b.session.counters().messagesRejected, 2u);
-  const std::string first = frames.Next(AnnounceMessage{1, 5, "bir"});
-  pair.b.session.OnBytes(first + frames.Next(AnnounceMessage{1, 5, "iki"}), pair.now());
+  const std::string first = frames.Next(AnnounceMessage{0, 5, "bir"});
+  pair.b.session.OnBytes(first + frames.Next(AnnounceMessage{0, 5, "iki"}), pair.now());
   ASSERT_EQ(pair.b.received.downloads[0].size(), 2u);
   EXPECT_EQ(pair.b.received.downloads[0][0].intact, false);
   EXPECT_EQ(pair.b.received.downloads[0][1].name, "iki");
@@ -254,7 +256,7 @@ TEST_P(FrameTooLong, IsAskedForAgainOnlyWhenItsStuffedLengthFits) {
   const std::size_t limit = FastSettings{}.maxPayload;
   ASSERT_GT(GetParam().payload.size(), limit);
   std::string frame;
-  EncodeFrame({.hasData = true, .channel = Channel::Transfer, .seq = 0}, GetParam().payload, frame);
+  EncodeFrame({.hasData = true, .channel = kTransferChannel, .seq = 0}, GetParam().payload, frame);
   pair.lineToA().TakeArrived(pair.now() + 1s);  // the opening
   pair.b.session.OnBytes(frame, pair.now());
   bool nak = false;
@@ -289,19 +291,19 @@ TEST_P(PeerTellsMidFile, OnlyANotStoredFromAPeerThatPromisedStopsTheFile) {
   settings.peerReportsOutcomes = c.promised;
   SimulatedPair pair({.settings = settings, .damage = {}});
   const std::string bytes = RandomBytes(200'000, 8);
-  ASSERT_TRUE(pair.a.Upload(1, bytes));
+  ASSERT_TRUE(pair.a.Upload(0, bytes));
   const auto& downloads = pair.b.received.downloads[0];
   ASSERT_TRUE(pair.RunUntil([&] { return !downloads.empty() && downloads[0].bytes.size() > 10'000; }, 30s));
-  ASSERT_TRUE(pair.b.session.ReportOutcome(1, c.outcome, "dolu"));
+  ASSERT_TRUE(pair.b.session.ReportOutcome(0, c.outcome, "dolu"));
   // A peer that never promised to tell has the file finished once it acknowledges the close.
   const auto& finished = pair.a.received.uploadsFinished;
   ASSERT_TRUE(pair.RunUntil([&] { return downloads[0].intact.has_value() && (c.stops || !finished.empty()); }, 60s));
   EXPECT_EQ(downloads[0].bytes.size() < bytes.size(), c.stops);
   EXPECT_EQ(downloads[0].intact, true);  // the close counts what was sent, however much
-  EXPECT_FALSE(pair.a.session.UploadBusy(1));
-  const std::vector<Received::Outcome> told = {{1, c.outcome, "dolu", true}};
+  EXPECT_FALSE(pair.a.session.UploadBusy(0));
+  const std::vector<Received::Outcome> told = {{0, c.outcome, "dolu", true}};
   EXPECT_EQ(pair.a.received.outcomes, c.stops ? told : std::vector<Received::Outcome>{});
-  EXPECT_EQ(pair.a.received.uploadsFinished, c.stops ? std::vector<int>{} : std::vector<int>{1});
+  EXPECT_EQ(pair.a.received.uploadsFinished, c.stops ? std::vector<int>{} : std::vector<int>{0});
   EXPECT_EQ(pair.a.session.counters().messagesRejected, c.stops ? 0u : 1u);
 }
 
@@ -317,14 +319,14 @@ TEST(FastSession, AnOutcomeIsForTheOldestFileOfItsSlotReadToItsEnd) {
   FastSettings settings;
   settings.peerReportsOutcomes = true;
   SimulatedPair pair({.settings = settings, .damage = {}});
-  ASSERT_TRUE(pair.a.Upload(1, "kısa"));
+  ASSERT_TRUE(pair.a.Upload(0, "kısa"));
   ASSERT_TRUE(pair.RunUntil([&] { return !pair.a.received.uploadsFinished.empty(); }, 10s));
   const std::string second = RandomBytes(100'000, 9);
-  ASSERT_TRUE(pair.a.Upload(1, second));
-  ASSERT_TRUE(pair.b.session.ReportOutcome(1, FileOutcome::NotStored, "ilki"));
+  ASSERT_TRUE(pair.a.Upload(0, second));
+  ASSERT_TRUE(pair.b.session.ReportOutcome(0, FileOutcome::NotStored, "ilki"));
   const auto& downloads = pair.b.received.downloads[0];
   ASSERT_TRUE(pair.RunUntil([&] { return downloads.size() == 2 && downloads[1].intact.has_value(); }, 60s));
-  EXPECT_EQ(pair.a.received.outcomes, (std::vector<Received::Outcome>{{1, FileOutcome::NotStored, "ilki", false}}));
+  EXPECT_EQ(pair.a.received.outcomes, (std::vector<Received::Outcome>{{0, FileOutcome::NotStored, "ilki", false}}));
   EXPECT_EQ(downloads[1].bytes, second);
 }
 
@@ -335,9 +337,9 @@ TEST_P(ChatAmongFiles, AChatMessageOvertakesTheFilesUnderWayWithinHalfASecond) {
   FastSettings settings;
   settings.charactersPerSecond = GetParam() / 10;
   SimulatedPair pair({.settings = settings, .damage = {}, .seed = 1, .lineCharactersPerSecond = 0});
-  for (int slot = 1; slot <= 3; ++slot) {
-    pair.a.Upload(slot, RandomBytes(20'000, static_cast<std::uint64_t>(slot)));
-    pair.b.Upload(slot, RandomBytes(20'000, static_cast<std::uint64_t>(slot + 3)));
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    pair.a.Upload(slot, RandomBytes(20'000, static_cast<std::uint64_t>(slot + 1)));
+    pair.b.Upload(slot, RandomBytes(20'000, static_cast<std::uint64_t>(slot + 4)));
   }
   pair.RunFor(2s);
   pair.a.session.SendMessage("Öncelikli");
@@ -349,9 +351,9 @@ INSTANTIATE_TEST_SUITE_P(Rates, ChatAmongFiles, ::testing::Values(57600, 19200, 
 
 TEST(FastSession, ThePortNeverHoldsMoreThanOneFrameBeyondTheLowWater) {
   SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-3}, .seed = 8});
-  for (int slot = 1; slot <= 3; ++slot) {
-    pair.a.Upload(slot, RandomBytes(10'000, static_cast<std::uint64_t>(slot)));
-    pair.b.Upload(slot, RandomBytes(10'000, static_cast<std::uint64_t>(slot + 3)));
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    pair.a.Upload(slot, RandomBytes(10'000, static_cast<std::uint64_t>(slot + 1)));
+    pair.b.Upload(slot, RandomBytes(10'000, static_cast<std::uint64_t>(slot + 4)));
   }
   pair.a.session.SendMessage(std::string(kMaxTextBytes, 'm'));
   pair.RunFor(20s);
@@ -362,7 +364,7 @@ TEST(FastSession, ThePortNeverHoldsMoreThanOneFrameBeyondTheLowWater) {
 
 TEST(FastSession, TheFrameLengthFollowsTheDamage) {
   SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-3}, .seed = 9});
-  pair.a.Upload(1, RandomBytes(200'000, 1));
+  pair.a.Upload(0, RandomBytes(200'000, 1));
   pair.RunFor(15s);
   // Frames with one flipped bit are put right, so fewer are lost than characters damaged: the length
   // settles near the cube root of 2 × overhead / rate², about 320 bytes.
@@ -415,7 +417,7 @@ TEST(FastSession, RandomBytesAndFramesLeaveBoundedMemory) {
     std::string bytes = RandomBytes(1 + random() % 600, random());
     if (i % 3 == 0) {
       std::string frame;
-      EncodeFrame({.hasData = true, .channel = Channel::Transfer, .seq = static_cast<std::uint8_t>(random() % 64)},
+      EncodeFrame({.hasData = true, .channel = kTransferChannel, .seq = static_cast<std::uint8_t>(random() % 64)},
                   EncodePiece(static_cast<std::uint32_t>(random() % (2 * StreamReassembler::kHoldSpan)), std::string(900, 'z')), frame);
       bytes += frame;
     }

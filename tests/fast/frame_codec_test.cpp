@@ -47,7 +47,7 @@ std::string Hex(std::string_view bytes) {
   return hex;
 }
 
-const FrameHeader kData{.hasData = true, .channel = Channel::Transfer, .seq = 7, .ack = 3, .received = 0x0005};
+const FrameHeader kData{.hasData = true, .channel = Channel{1}, .seq = 7, .ack = 3, .received = 0x0005};
 
 struct RoundTrip {
   FrameHeader header;
@@ -78,14 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FrameCodec, WorkedExamples) {
   EXPECT_EQ(Hex(Encoded({.ack = 5}, "")), "01 01 02 05 01 01 03 51 91 00");
   // "Hi" at the start of the chat stream.
-  EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel::Chat, .seq = 2, .ack = 5}, "\x00\x00\x00\x00\x03\x00\x02Hi"s)),
+  EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel{0}, .seq = 2, .ack = 5}, "\x00\x00\x00\x00\x03\x00\x02Hi"s)),
             "04 01 02 05 01 01 03 d1 54 01 01 01 02 03 08 02 48 69 cc aa 02 10 00");
   // The close of slot 1 at offset 0x1234 of the transfer stream.
   const std::string close = "\x00\x00\x12\x34\x31\x00\x0C\x00\x00\x00\x00\x00\x00\x00\x03\x12\x34\x56\x78"s;
-  EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel::Transfer, .hasNak = true, .seq = 9, .ack = 3, .received = 0x0005, .nak = 1}, close)),
+  EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel{1}, .hasNak = true, .seq = 9, .ack = 3, .received = 0x0005, .nak = 1}, close)),
             "04 07 09 03 05 05 01 98 57 01 04 12 34 31 02 0c 01 01 01 01 01 01 0a 03 12 34 56 78 8e e1 45 1b 00");
   // At the start of the chat stream: the file the peer sent in slot 1 is stored.
-  EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel::Chat, .seq = 0, .ack = 0}, "\x00\x00\x00\x00\x41\x00\x01\x00"s)),
+  EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel{0}, .seq = 0, .ack = 0}, "\x00\x00\x00\x00\x41\x00\x01\x00"s)),
             "02 01 01 01 01 01 03 72 06 01 01 01 02 41 02 01 05 f9 c6 f8 f2 00");
 }
 

@@ -14,7 +14,7 @@ class HandMadeFrames {
   std::string Next(const Message& message) {
     const std::string bytes = EncodeMessage(message);
     std::string frame;
-    EncodeFrame({.hasData = true, .channel = Channel::Transfer, .seq = seq_++}, EncodePiece(offset_, bytes), frame);
+    EncodeFrame({.hasData = true, .channel = kTransferChannel, .seq = seq_++}, EncodePiece(offset_, bytes), frame);
     offset_ += static_cast<std::uint32_t>(bytes.size());
     return frame;
   }

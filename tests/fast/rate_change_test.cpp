@@ -72,9 +72,9 @@ TEST_P(AcrossTheSwitch, FilesUnderWayArriveWhole) {
   SimulatedPair pair(RatePair(921600, 921600, GetParam()));
   const std::string fromA = RandomBytes(200'000, 1);
   const std::string fromB = RandomBytes(200'000, 2);
-  ASSERT_TRUE(pair.a.Upload(1, fromA));
-  ASSERT_TRUE(pair.b.Upload(2, fromB));
-  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, fromA) && ArrivedIntact(pair.a.received, 2, fromB); }, 60s));
+  ASSERT_TRUE(pair.a.Upload(0, fromA));
+  ASSERT_TRUE(pair.b.Upload(1, fromB));
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, fromA) && ArrivedIntact(pair.a.received, 1, fromB); }, 60s));
   EXPECT_TRUE(Settled(pair, 921600));
   EXPECT_EQ(pair.a.received.downloads[1].size(), 1U);
   EXPECT_EQ(pair.b.received.downloads[0].size(), 1U);
@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, AcrossTheSwitch,
 TEST(RateChange, ARateTheLineDoesNotCarryIsLeftOnBothSidesWithinTwoSeconds) {
   SimulatedPair pair(RatePair(921600, 921600, {.cleanUpTo = 23040}));
   const std::string file = RandomBytes(300'000, 3);
-  ASSERT_TRUE(pair.a.Upload(1, file));
-  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, file); }, 120s));
+  ASSERT_TRUE(pair.a.Upload(0, file));
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, file); }, 120s));
   EXPECT_TRUE(Settled(pair, 230400));
   const std::vector<Outcome> expected{Outcome::NotCarried, Outcome::NotCarried, Outcome::Raised};
   EXPECT_EQ(Outcomes(pair.a.received), expected);
@@ -134,8 +134,8 @@ class NoRateChange : public ::testing::TestWithParam<Unwilling> {};
 TEST_P(NoRateChange, LeavesBothAtTheOldRate) {
   SimulatedPair pair(RatePair(GetParam().highestA, GetParam().highestB));
   const std::string file = RandomBytes(20'000, 4);
-  ASSERT_TRUE(pair.b.Upload(1, file));
-  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.a.received, 1, file); }, 30s));
+  ASSERT_TRUE(pair.b.Upload(0, file));
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.a.received, 0, file); }, 30s));
   pair.RunFor(5s);
   EXPECT_TRUE(pair.a.rates.empty());
   EXPECT_TRUE(pair.b.rates.empty());
@@ -155,10 +155,10 @@ TEST(RateChange, EndsThatHearNothingAtTheRaisedRateGoBackToTheStart) {
   SimulatedPair pair(RatePair(921600, 921600));
   ASSERT_TRUE(pair.RunUntil([&] { return Settled(pair, 921600); }, 5s));
   const std::string file = RandomBytes(100'000, 6);
-  ASSERT_TRUE(pair.a.Upload(1, file));
+  ASSERT_TRUE(pair.a.Upload(0, file));
   pair.RunFor(100ms);
   ASSERT_EQ(pair.b.SetRate(kStart), "");
-  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, file); }, 30s));
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, file); }, 30s));
   for (const SimulatedEnd* end : {&pair.a, &pair.b}) {
     EXPECT_EQ(Outcomes(end->received), (std::vector<Outcome>{Outcome::Raised, Outcome::PeerSilent}));
     EXPECT_EQ(end->session.lineRate(), kStart);

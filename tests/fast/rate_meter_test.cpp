@@ -82,9 +82,9 @@ TEST_P(RatesOnTheLine, NeverExceedWhatTheLineCarries) {
                       .lineCharactersPerSecond = GetParam().lineCharactersPerSecond});
   const double line = GetParam().lineCharactersPerSecond;
   const std::string bytes = RandomBytes(128 * 1024, 4);
-  ASSERT_TRUE(pair.a.Upload(1, bytes));
+  ASSERT_TRUE(pair.a.Upload(0, bytes));
   double slowest = line;
-  for (int tenth = 0; !ArrivedIntact(pair.b.received, 1, bytes); ++tenth) {
+  for (int tenth = 0; !ArrivedIntact(pair.b.received, 0, bytes); ++tenth) {
     ASSERT_LT(tenth, 600) << GetParam().what;
     pair.RunFor(100ms);
     const double sent = pair.a.session.SendRate(pair.now());

@@ -22,12 +22,12 @@ constexpr ResendTimeout kTimeout{.base = 90ms, .backoffs = 0};
 struct Sent {
   explicit Sent(std::size_t count, std::size_t skip = 0) {
     for (std::size_t i = 0; i < skip; ++i) {
-      window.Sent(window.Add(Channel::Transfer, {.offset = 0, .bytes = "skipped"}), {});
+      window.Sent(window.Add(Channel{1}, {.offset = 0, .bytes = "skipped"}), {});
       window.Acknowledge(static_cast<std::uint8_t>(i + 1), 0, {});
     }
     window.TakeConfirmed();
     for (std::size_t i = 0; i < count; ++i) {
-      window.Sent(window.Add(Channel::Transfer, {.offset = 0, .bytes = "frame" + std::to_string(i)}), SentAt(Instant(std::chrono::milliseconds(i))));
+      window.Sent(window.Add(Channel{1}, {.offset = 0, .bytes = "frame" + std::to_string(i)}), SentAt(Instant(std::chrono::milliseconds(i))));
     }
   }
   // Sends again, at 1 s, what is due.
@@ -46,8 +46,8 @@ struct Sent {
     return overdue != nullptr;
   }
   SendWindow::Frame* NextResend() {
-    SendWindow::Frame* lost = window.NextResend(Channel::Transfer, SendWindow::Resend::Lost);
-    return lost != nullptr ? lost : window.NextResend(Channel::Transfer, SendWindow::Resend::TimedOut);
+    SendWindow::Frame* lost = window.NextResend(Channel{1}, SendWindow::Resend::Lost);
+    return lost != nullptr ? lost : window.NextResend(Channel{1}, SendWindow::Resend::TimedOut);
   }
   SendWindow window;
 };
@@ -190,26 +190,26 @@ TEST(SendWindow, AFrameSentAgainShowsOnlyWhatCameBeforeItsFirstSending) {
 TEST(SendWindow, ATimedOutFrameFoundLostCountsThen) {
   Sent s(3);
   ASSERT_TRUE(s.TimeOut(Instant(100ms)));
-  EXPECT_EQ(s.window.NextResend(Channel::Transfer, SendWindow::Resend::TimedOut)->seq, 0);
+  EXPECT_EQ(s.window.NextResend(Channel{1}, SendWindow::Resend::TimedOut)->seq, 0);
   EXPECT_EQ(s.window.Acknowledge(0, 0b1, Instant(100ms)), 1u);
   EXPECT_EQ(s.window.Acknowledge(0, 0b1, Instant(100ms)), 0u);
-  EXPECT_EQ(s.window.NextResend(Channel::Transfer, SendWindow::Resend::Lost)->seq, 0);
-  EXPECT_EQ(s.window.NextResend(Channel::Transfer, SendWindow::Resend::TimedOut), nullptr);
+  EXPECT_EQ(s.window.NextResend(Channel{1}, SendWindow::Resend::Lost)->seq, 0);
+  EXPECT_EQ(s.window.NextResend(Channel{1}, SendWindow::Resend::TimedOut), nullptr);
 }
 
 TEST(SendWindow, RoomIsCountedInBytesAndFrames) {
   SendWindow window;
   EXPECT_TRUE(window.HasRoom(100, 100));
-  window.Sent(window.Add(Channel::Chat, {.offset = 0, .bytes = std::string(60, 'x')}), {});
+  window.Sent(window.Add(Channel{0}, {.offset = 0, .bytes = std::string(60, 'x')}), {});
   EXPECT_FALSE(window.HasRoom(41, 100));
   EXPECT_TRUE(window.HasRoom(40, 100));
-  for (std::size_t i = 1; i < kMaxFramesInFlight; ++i) window.Sent(window.Add(Channel::Chat, {.offset = 0, .bytes = "x"}), {});
+  for (std::size_t i = 1; i < kMaxFramesInFlight; ++i) window.Sent(window.Add(Channel{0}, {.offset = 0, .bytes = "x"}), {});
   EXPECT_FALSE(window.HasRoom(1, 100000));
 }
 
 TEST(SendWindow, AShortenedFrameKeepsItsNumberAndGivesBackTheRest) {
   SendWindow window;
-  SendWindow::Frame& frame = window.Add(Channel::Transfer, {.offset = 100, .bytes = "abcdefgh"});
+  SendWindow::Frame& frame = window.Add(Channel{1}, {.offset = 100, .bytes = "abcdefgh"});
   EXPECT_EQ(window.Shorten(frame, 3), (StreamPiece{.offset = 103, .bytes = "defgh"}));
   EXPECT_EQ(frame.piece, (StreamPiece{.offset = 100, .bytes = "abc"}));
   EXPECT_EQ(window.unackedBytes(), 3u);

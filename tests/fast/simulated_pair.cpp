@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <random>
 #include <stdexcept>
+
+#include "fast/checks.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ int LineRate(const SimulatedPair::Options& options) {
 std::size_t StringSource::Read(std::span<char> into) {
   const std::size_t n = std::min(into.size(), bytes_.size() - at_);
   std::memcpy(into.data(), bytes_.data() + at_, n);
+  sent_ = {.length = sent_.length + n, .crc32 = Crc32(std::string_view(bytes_).substr(at_, n), sent_.crc32)};
   at_ += n;
   return n;
 }
@@ -37,7 +39,7 @@ void SimulatedEnd::Write(std::string_view bytes) {
 }
 
 void SimulatedEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name) {
-  received.downloads[static_cast<std::size_t>(slot - 1)].push_back({.announcedSize = size, .name = std::string(name), .bytes = {}, .intact = {}, .end = {}, .closedAt = {}});
+  received.downloads[static_cast<std::size_t>(slot)].push_back({.announcedSize = size, .name = std::string(name), .bytes = {}, .intact = {}, .end = {}, .closedAt = {}});
 }
 
 void SimulatedEnd::WriteDownloadData(int slot, std::string_view bytes) { Current(slot).bytes += bytes; }
@@ -55,13 +57,13 @@ bool SimulatedEnd::Upload(int slot, std::string bytes, std::string_view name) {
 }
 
 bool SimulatedEnd::ContinueUpload(int slot, std::string_view before, std::string rest) {
-  sources_.push_back(std::make_unique<StringSource>(std::move(rest)));
-  return session.ContinueUpload(slot, {.length = before.size(), .crc32 = Crc32(before)}, *sources_.back());
+  sources_.push_back(std::make_unique<StringSource>(std::move(rest), FileCheck{.length = before.size(), .crc32 = Crc32(before)}));
+  return session.ContinueUpload(slot, *sources_.back());
 }
 
 bool SimulatedEnd::ContinueDownload(int slot, std::string_view before) {
   if (!session.ContinueDownload(slot)) return false;
-  received.downloads[static_cast<std::size_t>(slot - 1)].push_back({.announcedSize = 0, .name = {}, .bytes = std::string(before), .intact = {}, .end = {}, .closedAt = {}});
+  received.downloads[static_cast<std::size_t>(slot)].push_back({.announcedSize = 0, .name = {}, .bytes = std::string(before), .intact = {}, .end = {}, .closedAt = {}});
   return true;
 }
 
@@ -108,14 +110,7 @@ void SimulatedPair::RunFor(Duration span) {
   RunUntil([&] { return now_ >= end; }, span + std::chrono::seconds(1));
 }
 
-std::string RandomBytes(std::size_t size, std::uint64_t seed) {
-  std::mt19937_64 random(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
-
 bool ArrivedIntact(const Received& received, int slot, const std::string& bytes) {
-  const auto& downloads = received.downloads[static_cast<std::size_t>(slot - 1)];
+  const auto& downloads = received.downloads[static_cast<std::size_t>(slot)];
   return !downloads.empty() && downloads.back().intact == true && downloads.back().bytes == bytes;
 }

@@ -11,18 +11,21 @@
 #include <vector>
 
 #include "fast/fast_session.h"
+#include "tests/fast/random_bytes.h"
 #include "tests/fast/simulated_line.h"
 
-// An upload read from a string in memory.
+// An upload read from a string in memory, after `before` went by another way.
 class StringSource final : public UploadSource {
  public:
-  explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit StringSource(std::string bytes, FileCheck before = {}) : bytes_(std::move(bytes)), sent_(before) {}
   std::size_t Read(std::span<char> into) override;
+  FileCheck Sent() const override { return sent_; }
   std::size_t taken() const { return at_; }
 
  private:
   std::string bytes_;
   std::size_t at_ = 0;
+  FileCheck sent_;
 };
 
 // What one end received, as the chat and the transfer would see it, with the simulated time.
@@ -77,7 +80,7 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
   void PeerGone() override { received.peerGoneAt = now_; }
   void LineRateChanged(const RateReport& report) override { received.rateReports.push_back({report, now_}); }
 
-  // Starts an upload of `bytes` in `slot`; the source lives as long as the end.
+  // Starts an upload of `bytes` in `slot` (0 to 2); the source lives as long as the end.
   bool Upload(int slot, std::string bytes, std::string_view name = "dosya.bin");
   // Goes on with a file of which `before` went before the switch, sending `rest`.
   bool ContinueUpload(int slot, std::string_view before, std::string rest);
@@ -96,7 +99,7 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
   std::vector<std::pair<int, Instant>> rates;
 
  private:
-  Received::Download& Current(int slot) { return received.downloads[static_cast<std::size_t>(slot - 1)].back(); }
+  Received::Download& Current(int slot) { return received.downloads[static_cast<std::size_t>(slot)].back(); }
 
   SimulatedLine& out_;
   SimulatedLine& in_;
@@ -140,8 +143,5 @@ class SimulatedPair {
   SimulatedEnd b;
 };
 
-// `size` random bytes.
-std::string RandomBytes(std::size_t size, std::uint64_t seed);
-
-// True when every upload's bytes reached the other end in `slot` whole and checked.
+// True when every upload's bytes reached the other end in `slot` (0 to 2) whole and checked.
 bool ArrivedIntact(const Received& received, int slot, const std::string& bytes);

@@ -38,10 +38,10 @@ TEST_P(StallingLine, CarriesNearlyWhatTheLineCarriesAndSendsLittleAgain) {
                       .damage = {.stallRate = GetParam().share, .stall = GetParam().stall, .uncounted = 12 * 1024},
                       .seed = 11});
   const std::string bytes = RandomBytes(64 * 1024, 12);
-  ASSERT_TRUE(pair.a.Upload(1, bytes));
+  ASSERT_TRUE(pair.a.Upload(0, bytes));
   const double carried = CarriedPerSecond(GetParam(), settings.charactersPerSecond);
   const std::chrono::duration<double> within(static_cast<double>(bytes.size()) / (0.9 * carried));
-  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, bytes); },
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, bytes); },
                             std::chrono::duration_cast<Duration>(within)))
       << GetParam().what << ": " << pair.b.received.downloads[0].back().bytes.size() << " bytes arrived";
   const FastCounters counters = pair.a.session.counters();
@@ -60,10 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StallingLine, OneLongStallSendsNothingAgain) {
   SimulatedPair pair({.settings = {}, .damage = {.uncounted = 64 * 1024}, .seed = 13});
   const std::string bytes = RandomBytes(64 * 1024, 14);
-  ASSERT_TRUE(pair.a.Upload(1, bytes));
+  ASSERT_TRUE(pair.a.Upload(0, bytes));
   pair.RunFor(3s);
   pair.lineToB().Pause(pair.now() + 100ms, 2s);
-  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, bytes); }, 30s));
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, bytes); }, 30s));
   EXPECT_EQ(pair.a.session.counters().framesResent, 0u);
 }
 
@@ -77,8 +77,8 @@ TEST(StallingLine, ALostLastFrameIsFoundByAProbe) {
     return std::vector<std::string>{};
   });
   const std::string bytes = RandomBytes(1500, 15);
-  ASSERT_TRUE(pair.a.Upload(1, bytes));
-  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 1, bytes); }, 5s));
+  ASSERT_TRUE(pair.a.Upload(0, bytes));
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, bytes); }, 5s));
   EXPECT_EQ(pair.a.session.counters().framesResent, 1u);
 }
 

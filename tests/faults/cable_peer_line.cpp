@@ -12,7 +12,8 @@ constexpr auto kPatience = std::chrono::seconds(20);
 
 CablePeerLine::CablePeerLine(const std::string& name, int baud) : cable_({.name = name, .baud = baud}) {
   cable_.SetEvents(this);
-  cable_.Open();
+  const Result<void> opened = cable_.Open();
+  if (!opened) throw std::runtime_error(cable_.FailureText(opened.failure()));
 }
 
 CablePeerLine::~CablePeerLine() { cable_.SetEvents(nullptr); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "serial/serial_texts.h"
+
 #include <cerrno>
 #include <ostream>
 
@@ -21,9 +23,14 @@ void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.what; }
 class RateVerdictTest : public ::testing::TestWithParam<Answer> {};
 
 TEST_P(RateVerdictTest, NamesTheDeviceTheRateAndWhatTheDriverDid) {
-  const RateVerdict verdict = JudgeRateAnswer("/dev/ttyUSB0", 250000, GetParam().answer);
-  EXPECT_EQ(verdict.failure, GetParam().failure);
-  EXPECT_EQ(verdict.notice, GetParam().notice);
+  const Result<int> verdict = JudgeRateAnswer("/dev/ttyUSB0", 250000, GetParam().answer);
+  const std::string failure = verdict ? "" : LineRateFailureText("/dev/ttyUSB0", 250000, verdict.failure());
+  const bool rounded = verdict && verdict.value() != 250000;
+  EXPECT_EQ(failure, GetParam().failure);
+  EXPECT_EQ(rounded ? RoundedRateNotice("/dev/ttyUSB0", 250000, verdict.value()) : "", GetParam().notice);
+  if (!verdict) {
+    EXPECT_EQ(verdict.failure().subject, "/dev/ttyUSB0");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -43,7 +43,7 @@ class TermiosLinkTest : public ::testing::Test {
 };
 
 TEST_F(TermiosLinkTest, OpenPutsThePortInRawModeAt57600Baud8N1WithoutFlowControl) {
-  link_.Open();
+  EXPECT_TRUE(link_.Open());
   termios settings{};
   ASSERT_EQ(tcgetattr(pty_.master(), &settings), 0);
   EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
@@ -70,7 +70,7 @@ class TermiosRateTest : public TermiosLinkTest, public ::testing::WithParamInter
 // its constant, so that other programs read it as they always have.
 TEST_P(TermiosRateTest, OpensAtTheRateAskedAndReadsItBack) {
   TermiosLink link({.device = pty_.slavePath(), .baud = GetParam().baud, .lockDirectory = lockDir_.string()});
-  link.Open();
+  EXPECT_TRUE(link.Open());
   EXPECT_EQ(ReadTermiosRate(pty_.master()), GetParam().baud);
   termios settings{};
   ASSERT_EQ(tcgetattr(pty_.master(), &settings), 0);
@@ -84,25 +84,27 @@ INSTANTIATE_TEST_SUITE_P(Rates, TermiosRateTest,
                                            PortRate{12345, kOtherRate}));
 
 TEST_F(TermiosLinkTest, TheRateOfAnOpenPortChangesAndTheLineGoesOn) {
-  link_.Open();
-  EXPECT_EQ(link_.SetLineRate(250000), "");
+  EXPECT_TRUE(link_.Open());
+  EXPECT_TRUE(link_.SetLineRate(250000));
   EXPECT_EQ(ReadTermiosRate(pty_.master()), 250000);
   link_.Write("A");
   EXPECT_EQ(pty_.Receive(1), "A");
-  EXPECT_EQ(link_.SetLineRate(115200), "");
+  EXPECT_TRUE(link_.SetLineRate(115200));
   EXPECT_EQ(ReadTermiosRate(pty_.master()), 115200);
 }
 
 // A port that went away under the program: the rate cannot be set, and the text says where and why.
 TEST_F(TermiosLinkTest, ARateThatCannotBeSetNamesTheDeviceAndTheRate) {
-  link_.Open();
+  EXPECT_TRUE(link_.Open());
   link_.Close();
-  EXPECT_EQ(link_.SetLineRate(250000),
+  const Result<void> set = link_.SetLineRate(250000);
+  ASSERT_FALSE(set);
+  EXPECT_EQ(link_.RateFailureText(set.failure(), 250000),
             "Seri port hızı ayarlanamadı: " + pty_.slavePath() + ", 250000 baud: dosya açık değil.");
 }
 
 TEST_F(TermiosLinkTest, EveryByteValueCrossesUnchangedBothWays) {
-  link_.Open();
+  EXPECT_TRUE(link_.Open());
   std::string everyByte;
   for (int value = 0; value < 256; ++value) everyByte += static_cast<char>(value);
 
@@ -115,7 +117,7 @@ TEST_F(TermiosLinkTest, EveryByteValueCrossesUnchangedBothWays) {
 }
 
 TEST_F(TermiosLinkTest, BytesAreHandedOnAsTheyArriveAndReadAllTakesWhatThePortHolds) {
-  link_.Open();
+  EXPECT_TRUE(link_.Open());
   pty_.Send("6AB");
   ASSERT_TRUE(PumpUntil({&link_}, [&] { return !log_.packets.empty(); }));
   EXPECT_EQ(log_.packets, std::vector<std::string>{"6AB"});  // not whole, yet handed on: no waiting here
@@ -133,7 +135,7 @@ TEST_F(TermiosLinkTest, BytesAreHandedOnAsTheyArriveAndReadAllTakesWhatThePortHo
 // notification; much at once (an unpaced line) is handed on at once; and a hang-up while bytes
 // gather is still seen at once.
 TEST_F(TermiosLinkTest, GatheredReadsHandOnABurstAtOnceAndAHangUpStillShows) {
-  link_.Open();
+  EXPECT_TRUE(link_.Open());
   link_.GatherReads(std::chrono::milliseconds(1000));
   const std::string block(512, 'x');
   pty_.Send(block);
@@ -193,12 +195,12 @@ class TermiosExchangeTest : public TermiosLinkTest, private SerialLinkEvents {
 
   SteppedTimers timers_{std::chrono::steady_clock::now()};
   ExchangeState state_;
-  RecordingHooks hooks_{state_};
+  RecordingHooks hooks_;
   Exchange exchange_{state_, link_, hooks_, hooks_, timers_};
 };
 
 TEST_F(TermiosExchangeTest, PiecesThatArriveApartMakeOnePacketWithOneAnswer) {
-  link_.Open();
+  EXPECT_TRUE(link_.Open());
   // 1.2 ms: characters held by a loaded machine; 16 ms: an FTDI adapter's latency timer; 60 ms:
   // longer than either, still within the quiet wait.
   for (const auto gap : {std::chrono::milliseconds(1), std::chrono::milliseconds(16), std::chrono::milliseconds(60)}) {
@@ -208,14 +210,14 @@ TEST_F(TermiosExchangeTest, PiecesThatArriveApartMakeOnePacketWithOneAnswer) {
     EXPECT_EQ(AnswerTo({"4"}, gap), "A");
     EXPECT_EQ(AnswerTo({"6", "41", "42", "43"}, gap), "A");
     EXPECT_EQ(AnswerTo({"5", "1"}, gap), "A");
-    EXPECT_EQ(hooks_.calls, (std::vector<std::string>{"AcceptDownload(rapor)", "WriteDownloadData(1,414243)",
-                                                      "CloseDownload(1)"}));
+    EXPECT_EQ(hooks_.calls, (std::vector<std::string>{"AcceptDownload(rapor)", "WriteDownloadData(0,414243)",
+                                                      "CloseDownload(0)"}));
   }
   EXPECT_EQ(exchange_.turns(), exchange_.packetsHandled());
 }
 
 TEST_F(TermiosExchangeTest, APacketWithoutACertainEndIsAnsweredOnceTheLineIsQuiet) {
-  link_.Open();
+  EXPECT_TRUE(link_.Open());
   const auto sent = std::chrono::steady_clock::now();
   EXPECT_EQ(AnswerTo({"2Mer"}, std::chrono::milliseconds(0)), "A");
   EXPECT_GE(std::chrono::steady_clock::now() - sent, Exchange::kQuietWait);
@@ -223,7 +225,7 @@ TEST_F(TermiosExchangeTest, APacketWithoutACertainEndIsAnsweredOnceTheLineIsQuie
 }
 
 TEST_F(TermiosLinkTest, APseudoTerminalCountsAsPresentUntilItHangsUp) {
-  link_.Open();
+  EXPECT_TRUE(link_.Open());
   EXPECT_TRUE(link_.CtsHigh());
 
   pty_.CloseMaster();
@@ -234,26 +236,24 @@ TEST_F(TermiosLinkTest, APseudoTerminalCountsAsPresentUntilItHangsUp) {
 }
 
 TEST_F(TermiosLinkTest, ASecondOpenOfTheSamePortIsRefusedWhileTheFirstHoldsIt) {
-  link_.Open();
+  EXPECT_TRUE(link_.Open());
   link_.Write("bekleyen");  // the holder's output, not read yet by the other side
   termios before{};
   ASSERT_EQ(tcgetattr(pty_.master(), &before), 0);
   TermiosLink second(OptionsFor(pty_.slavePath()));
-  try {
-    second.Open();
-    FAIL() << "the second open succeeded";
-  } catch (const LinkError& error) {
-    EXPECT_EQ(error.errorNumber(), EBUSY);
-    EXPECT_NE(std::string(error.what()).find(pty_.slavePath()), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find("kullanılıyor"), std::string::npos) << error.what();
-  }
+  const Result<void> refused = second.Open();
+  ASSERT_FALSE(refused) << "the second open succeeded";
+  EXPECT_EQ(refused.failure().errorNumber, EBUSY);
+  const std::string text = second.FailureText(refused.failure());
+  EXPECT_NE(text.find(pty_.slavePath()), std::string::npos) << text;
+  EXPECT_NE(text.find("kullanılıyor"), std::string::npos) << text;
   // The port is left as the holder had it: its output still there, its settings unchanged.
   termios after{};
   ASSERT_EQ(tcgetattr(pty_.master(), &after), 0);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   EXPECT_EQ(pty_.Receive(8), "bekleyen");
   link_.Close();
-  EXPECT_NO_THROW(second.Open());
+  EXPECT_TRUE(second.Open());
 }
 
 struct BadDevice {
@@ -266,15 +266,13 @@ class TermiosOpenFailureTest : public ::testing::TestWithParam<BadDevice> {};
 
 TEST_P(TermiosOpenFailureTest, NamesTheDeviceAndTheReason) {
   TermiosLink link({.device = GetParam().device});
-  try {
-    link.Open();
-    FAIL() << "opened " << GetParam().device;
-  } catch (const LinkError& error) {
-    const std::string text = error.what();
-    EXPECT_EQ(error.errorNumber(), GetParam().error) << text;
-    EXPECT_NE(text.find(GetParam().device), std::string::npos) << text;
-    EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
-  }
+  const Result<void> opened = link.Open();
+  ASSERT_FALSE(opened) << "opened " << GetParam().device;
+  const std::string text = link.FailureText(opened.failure());
+  EXPECT_EQ(opened.failure().errorNumber, GetParam().error) << text;
+  EXPECT_EQ(opened.failure().subject, GetParam().device) << text;
+  EXPECT_NE(text.find(GetParam().device), std::string::npos) << text;
+  EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TermiosOpenFailureTest,

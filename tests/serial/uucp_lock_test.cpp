@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ports/serial_link.h"
+#include "serial/serial_texts.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ class UucpLockTest : public ::testing::Test {
 };
 
 TEST_F(UucpLockTest, WritesTheOwnProcessIdAndRemovesTheFileOnRelease) {
-  lock_.Acquire("/dev/ttyS7");
+  ASSERT_TRUE(lock_.Acquire("/dev/ttyS7"));
   EXPECT_EQ(HolderOnDisk(), getpid());
   lock_.Release();
   EXPECT_FALSE(std::filesystem::exists(dir_ / "LCK..ttyS7"));
@@ -48,26 +48,26 @@ TEST_F(UucpLockTest, WritesTheOwnProcessIdAndRemovesTheFileOnRelease) {
 
 TEST_F(UucpLockTest, ALockOfALivingProcessRefusesNamingThePortAndTheHolder) {
   PlantLock(getppid());
-  try {
-    lock_.Acquire("/dev/ttyS7");
-    FAIL() << "took a lock held by a living process";
-  } catch (const LinkError& error) {
-    EXPECT_EQ(error.errorNumber(), EBUSY);
-    EXPECT_NE(std::string(error.what()).find("/dev/ttyS7"), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find(std::to_string(getppid())), std::string::npos) << error.what();
-  }
+  const Result<void> taken = lock_.Acquire("/dev/ttyS7");
+  ASSERT_FALSE(taken) << "took a lock held by a living process";
+  EXPECT_EQ(taken.failure().errorNumber, EBUSY);
+  const std::string text = PortFailureText("/dev/ttyS7", 57600, taken.failure());
+  EXPECT_NE(text.find("/dev/ttyS7"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::to_string(getppid())), std::string::npos) << text;
+  EXPECT_EQ(text, "Seri port açılamadı: /dev/ttyS7: aygıt başka bir program tarafından kullanılıyor (süreç " +
+                      std::to_string(getppid()) + ", kilit dosyası " + (dir_ / "LCK..ttyS7").string() + ").");
   EXPECT_EQ(HolderOnDisk(), getppid());
 }
 
 TEST_F(UucpLockTest, ALockLeftByAProcessThatIsGoneIsTakenOver) {
   PlantLock(GoneProcess());
-  lock_.Acquire("/dev/ttyS7");
+  ASSERT_TRUE(lock_.Acquire("/dev/ttyS7"));
   EXPECT_EQ(HolderOnDisk(), getpid());
 }
 
 TEST_F(UucpLockTest, AMissingLockDirectoryLocksNothingAndRefusesNothing) {
   UucpLock nowhere((dir_ / "missing").string());
-  EXPECT_NO_THROW(nowhere.Acquire("/dev/ttyS7"));
+  EXPECT_TRUE(nowhere.Acquire("/dev/ttyS7"));
 }
 
 TEST_F(UucpLockTest, PathsUnderDevKeepTheirSubfoldersInTheName) {

@@ -43,9 +43,9 @@ TEST_F(VirtualCableTest, EachEndSeesTheOtherWhicheverOpensFirst) {
   for (const bool aFirst : {true, false}) {
     End& first = aFirst ? a_ : b_;
     End& second = aFirst ? b_ : a_;
-    first.cable.Open();
+    EXPECT_TRUE(first.cable.Open());
     EXPECT_FALSE(first.cable.CtsHigh());
-    second.cable.Open();
+    EXPECT_TRUE(second.cable.Open());
     EXPECT_TRUE(second.cable.CtsHigh());  // the first end is there already: no notice needed
     ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return first.cable.CtsHigh(); }));
     EXPECT_EQ(first.log.ctsSeen, std::vector<bool>{true});
@@ -59,8 +59,8 @@ TEST_F(VirtualCableTest, EachEndSeesTheOtherWhicheverOpensFirst) {
 }
 
 TEST_F(VirtualCableTest, BytesCrossBothWaysOneWriteAtATime) {
-  a_.cable.Open();
-  b_.cable.Open();
+  EXPECT_TRUE(a_.cable.Open());
+  EXPECT_TRUE(b_.cable.Open());
   ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return a_.cable.CtsHigh(); }));
 
   a_.cable.Write("900F4240");
@@ -74,8 +74,8 @@ TEST_F(VirtualCableTest, BytesCrossBothWaysOneWriteAtATime) {
 
 // The fast mode writes a whole frame at once: a write of a few KiB arrives whole.
 TEST_F(VirtualCableTest, ALongWriteArrivesWhole) {
-  a_.cable.Open();
-  b_.cable.Open();
+  EXPECT_TRUE(a_.cable.Open());
+  EXPECT_TRUE(b_.cable.Open());
   ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return a_.cable.CtsHigh(); }));
   std::string frame(5000, '\0');
   for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<char>(i * 7);
@@ -85,12 +85,12 @@ TEST_F(VirtualCableTest, ALongWriteArrivesWhole) {
 }
 
 TEST_F(VirtualCableTest, ARateSetOnTheOpenCableTimesTheWritesThatFollow) {
-  a_.cable.Open();
-  b_.cable.Open();
+  EXPECT_TRUE(a_.cable.Open());
+  EXPECT_TRUE(b_.cable.Open());
   ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return a_.cable.CtsHigh(); }));
   a_.cable.Write("unpaced");
   EXPECT_EQ(a_.cable.Unsent(), 0u);
-  EXPECT_EQ(a_.cable.SetLineRate(1200), "");
+  EXPECT_TRUE(a_.cable.SetLineRate(1200));
   a_.cable.Write("0123456789");
   EXPECT_GE(a_.cable.Unsent(), 9u);  // 83 ms of line; a character may have crossed meanwhile
   ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return b_.log.AllBytes().size() >= 17; }));
@@ -98,9 +98,9 @@ TEST_F(VirtualCableTest, ARateSetOnTheOpenCableTimesTheWritesThatFollow) {
 }
 
 TEST_F(VirtualCableTest, WhatIsWrittenWhileNobodyIsJoinedIsLost) {
-  a_.cable.Open();
+  EXPECT_TRUE(a_.cable.Open());
   a_.cable.Write("A");
-  b_.cable.Open();
+  EXPECT_TRUE(b_.cable.Open());
   ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return a_.cable.CtsHigh(); }));
   a_.cable.Write("41");
   ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return !b_.log.packets.empty(); }));
@@ -109,8 +109,8 @@ TEST_F(VirtualCableTest, WhatIsWrittenWhileNobodyIsJoinedIsLost) {
 
 TEST_F(VirtualCableTest, AnEndThatClosesDropsTheOthersCtsAndANewEndCanJoin) {
   for (const bool hostLeaves : {false, true}) {
-    a_.cable.Open();
-    b_.cable.Open();
+    EXPECT_TRUE(a_.cable.Open());
+    EXPECT_TRUE(b_.cable.Open());
     ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return a_.cable.CtsHigh(); }));
     End& leaving = hostLeaves ? a_ : b_;
     End& staying = hostLeaves ? b_ : a_;
@@ -121,7 +121,7 @@ TEST_F(VirtualCableTest, AnEndThatClosesDropsTheOthersCtsAndANewEndCanJoin) {
     EXPECT_EQ(staying.log.ctsSeen, std::vector<bool>{false});
 
     End newcomer(Cable());
-    newcomer.cable.Open();
+    EXPECT_TRUE(newcomer.cable.Open());
     ASSERT_TRUE(PumpUntil({&staying.cable, &newcomer.cable}, [&] { return staying.cable.CtsHigh(); }));
     EXPECT_TRUE(newcomer.cable.CtsHigh());
     newcomer.cable.Close();
@@ -130,8 +130,8 @@ TEST_F(VirtualCableTest, AnEndThatClosesDropsTheOthersCtsAndANewEndCanJoin) {
 }
 
 TEST_F(VirtualCableTest, ABurstLargerThanTheConnectionHoldsArrivesWholeAndInOrder) {
-  a_.cable.Open();
-  b_.cable.Open();
+  EXPECT_TRUE(a_.cable.Open());
+  EXPECT_TRUE(b_.cable.Open());
   ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return a_.cable.CtsHigh(); }));
   std::string sent;
   for (int i = 0; i < 5000; ++i) {
@@ -145,8 +145,10 @@ TEST_F(VirtualCableTest, ABurstLargerThanTheConnectionHoldsArrivesWholeAndInOrde
 
 TEST_F(VirtualCableTest, AGuestWhoseHostIsStillEndingDoesNotSeeItComeBack) {
   const CableRendezvous ending(dir_.string(), "deneme");
-  const CableRendezvous::Place host = ending.Join();
-  b_.cable.Open();
+  const Result<CableRendezvous::Place> joined = ending.Join();
+  ASSERT_TRUE(joined);
+  const CableRendezvous::Place& host = joined.value();
+  EXPECT_TRUE(b_.cable.Open());
   ASSERT_TRUE(b_.cable.CtsHigh());
   UniqueFd connection = CableRendezvous::AcceptSameUser(host.socket.get());
   ASSERT_TRUE(connection.valid());
@@ -158,13 +160,13 @@ TEST_F(VirtualCableTest, AGuestWhoseHostIsStillEndingDoesNotSeeItComeBack) {
 }
 
 TEST_F(VirtualCableTest, AKilledProcessDropsTheOthersCts) {
-  a_.cable.Open();
+  EXPECT_TRUE(a_.cable.Open());
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
   if (child == 0) {
     VirtualCable other(Cable());
-    other.Open();
+    if (!other.Open()) _exit(1);
     [[maybe_unused]] const auto said = write(ready[1], "j", 1);
     pause();
     _exit(0);
@@ -182,18 +184,15 @@ TEST_F(VirtualCableTest, AKilledProcessDropsTheOthersCts) {
 }
 
 TEST_F(VirtualCableTest, AThirdEndIsRefusedAndThePairGoesOnUndisturbed) {
-  a_.cable.Open();
-  b_.cable.Open();
+  EXPECT_TRUE(a_.cable.Open());
+  EXPECT_TRUE(b_.cable.Open());
   ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return a_.cable.CtsHigh(); }));
 
   End third(Cable());
-  try {
-    third.cable.Open();
-    FAIL() << "a third end joined";
-  } catch (const LinkError& error) {
-    EXPECT_EQ(error.errorNumber(), EBUSY);
-    EXPECT_NE(std::string(error.what()).find("deneme"), std::string::npos) << error.what();
-  }
+  const Result<void> joined = third.cable.Open();
+  ASSERT_FALSE(joined) << "a third end joined";
+  EXPECT_EQ(joined.failure().errorNumber, EBUSY);
+  EXPECT_EQ(third.cable.FailureText(joined.failure()), "Sanal kablo \"deneme\" açılamadı: iki ucu da başka programlara bağlı.");
   a_.cable.Write("A");
   ASSERT_TRUE(PumpUntil({&a_.cable, &b_.cable}, [&] { return !b_.log.packets.empty(); }));
   EXPECT_TRUE(a_.cable.CtsHigh());
@@ -205,8 +204,8 @@ TEST_F(VirtualCableTest, AThirdEndIsRefusedAndThePairGoesOnUndisturbed) {
 
 TEST_F(VirtualCableTest, CablesWithOtherNamesDoNotMeet) {
   End elsewhere(Cable("baska"));
-  a_.cable.Open();
-  elsewhere.cable.Open();
+  EXPECT_TRUE(a_.cable.Open());
+  EXPECT_TRUE(elsewhere.cable.Open());
   EXPECT_FALSE(elsewhere.cable.CtsHigh());
   EXPECT_FALSE(a_.cable.CtsHigh());
 }
@@ -214,24 +213,21 @@ TEST_F(VirtualCableTest, CablesWithOtherNamesDoNotMeet) {
 TEST_F(VirtualCableTest, ARendezvousFolderOpenToOthersIsRefused) {
   std::filesystem::create_directories(dir_);
   chmod(dir_.c_str(), 0755);
-  try {
-    a_.cable.Open();
-    FAIL() << "met in a folder others can enter";
-  } catch (const LinkError& error) {
-    EXPECT_EQ(error.errorNumber(), EACCES);
-    EXPECT_NE(std::string(error.what()).find(dir_.string()), std::string::npos) << error.what();
-  }
+  const Result<void> opened = a_.cable.Open();
+  ASSERT_FALSE(opened) << "met in a folder others can enter";
+  EXPECT_EQ(opened.failure().errorNumber, EACCES);
+  EXPECT_EQ(a_.cable.FailureText(opened.failure()), "Sanal kablo \"deneme\" açılamadı: " + dir_.string() +
+                                                        ": klasör yalnızca bu kullanıcıya açık olmalı (sahibi siz, izinleri 0700).");
 }
 
 TEST_F(VirtualCableTest, NamesThatCouldLeaveTheFolderAreRefused) {
   for (const char* name : {"", "../x", ".gizli", "a/b"}) {
     VirtualCable cable(Cable(name));
-    try {
-      cable.Open();
-      ADD_FAILURE() << "opened a cable named \"" << name << "\"";
-    } catch (const LinkError& error) {
-      EXPECT_EQ(error.errorNumber(), EINVAL) << name;
-    }
+    const Result<void> opened = cable.Open();
+    ASSERT_FALSE(opened) << "opened a cable named \"" << name << "\"";
+    EXPECT_EQ(opened.failure().errorNumber, EINVAL) << name;
+    EXPECT_EQ(cable.FailureText(opened.failure()), "Sanal kablo adı geçersiz: \"" + std::string(name) +
+                                                       "\" (boş olmamalı, \"/\" içermemeli, \".\" ile başlamamalı, en çok 64 karakter olmalı).");
   }
 }
 

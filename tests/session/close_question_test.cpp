@@ -28,8 +28,9 @@ class CloseQuestion : public testing::TestWithParam<ModeCase> {
   void StartSending(std::size_t size) {
     pair.a.window.fileAnswers.push_back(folders.Put("uzun.bin", RandomBytes(size, 3)));
     pair.a.session.OnBrowseClicked();
-    for (int step = 0; step < 10'000 && pair.b.session.state().downloads[0].received == 0; ++step) pair.Turns(1);
-    ASSERT_GT(pair.b.session.state().downloads[0].received, 0);
+    const DownloadSlot& download = pair.b.session.transferSlots().downloads[0];
+    for (int step = 0; step < 10'000 && download.received == 0; ++step) pair.Turns(1);
+    ASSERT_GT(pair.b.session.transferSlots().downloads[0].received, 0);
   }
 
   TempFolders folders;
@@ -50,25 +51,25 @@ TEST_P(CloseQuestion, WhileAFileMovesTheUserIsAskedAndEitherAnswerIsKept) {
     EXPECT_EQ(pair.a.session.OnCloseRequested(), closeAnyway);
   }
   EXPECT_EQ(pair.a.window.questions, (std::vector<std::string>{kQuestion, kQuestion}));
-  EXPECT_TRUE(pair.a.session.state().uploads[0].active);  // the answer alone ends nothing
+  EXPECT_TRUE(pair.a.session.transferSlots().uploads[0].active);  // the answer alone ends nothing
 }
 
 TEST_P(CloseQuestion, WhileTheQuestionIsOpenOnlyTheFastModesLineGoesOn) {
   StartSending(200'000);
-  const std::int64_t before = pair.b.session.state().downloads[0].received;
+  const std::int64_t before = pair.b.session.transferSlots().downloads[0].received;
   std::uint64_t turnsInside = 0;
   std::int64_t receivedInside = 0;
   pair.a.window.duringDialog = [&] {
     const std::uint64_t turns = pair.a.session.turns();
     pair.Turns(2000);  // the question's own event loop
     turnsInside = pair.a.session.turns() - turns;
-    receivedInside = pair.b.session.state().downloads[0].received - before;
+    receivedInside = pair.b.session.transferSlots().downloads[0].received - before;
   };
   EXPECT_FALSE(pair.a.session.OnCloseRequested());
   EXPECT_EQ(turnsInside, 0u);
   EXPECT_EQ(receivedInside > 0, GetParam().lineGoesOnInside) << receivedInside;
   pair.a.window.duringDialog = nullptr;
-  for (int step = 0; step < 2'000'000 && pair.b.session.state().downloads[0].active; ++step) pair.Turns(1);
+  for (int step = 0; step < 2'000'000 && pair.b.session.transferSlots().downloads[0].active; ++step) pair.Turns(1);
   EXPECT_EQ(Content(folders.b() / "uzun.bin"), RandomBytes(200'000, 3));
 }
 

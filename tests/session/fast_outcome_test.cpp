@@ -11,6 +11,7 @@
 #include "session/fast_end.h"
 #include "tests/support/failing_files.h"
 #include "tests/support/session_pair.h"
+#include "tests/fast/undetected_error.h"
 #include "tests/support/temp_folders.h"
 
 namespace {
@@ -133,15 +134,11 @@ TEST_F(FileOutcome, TheSenderSaysSentOnlyOnceTheReceiverHasStoredIt) {
 // and a's line says so instead of "başarıyla".
 TEST_F(FileOutcome, AFileStoredNotWholeIsNotLoggedAsSent) {
   Switch();
-  bool struck = false;
-  pair.b.session.fast()->session().SetPayloadFault([&](std::string& payload) {
-    if (struck || payload.size() < 500) return;
-    payload.back() = static_cast<char>(payload.back() ^ 0x01);
-    struck = true;
-  });
+  UndetectedError error(500, 0x01);
+  pair.cable.a().Damage([&](std::string& frame) { error.Strike(frame); });
   const std::string path = Send("bozuk.bin", RandomBytes(4000, 7));
   RunUntil([&] { return UploadEnded(pair.a); });
-  EXPECT_TRUE(struck);
+  EXPECT_TRUE(error.struck());
   EXPECT_TRUE(Logged(pair.a, "[DEBUG][SLOT1][DOSYA YOLLAMA HATASI] " + path +
                                  " isimli dosya yollandı, ancak karşı taraf dosyayı eksiksiz alamadı; gelen verilerle kaydetti."));
 }

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "exchange/packet.h"
+#include "fast/checks.h"
 #include "files/posix_file_access.h"
 #include "ports/line_rate_control.h"
 #include "session/fast_end.h"
+#include "tests/fast/undetected_error.h"
 #include "tests/support/no_files.h"
 #include "tests/support/session_pair.h"
 #include "tests/support/temp_folders.h"
@@ -153,8 +156,8 @@ class WorkAtTheSwitch : public FastSwitchTest {
 // a types before the first turns: its nickname and message are under way in the legacy exchange
 // when b's offer comes, and each arrives once, whole.
 TEST_F(WorkAtTheSwitch, ATextHalfSentArrivesOnceWhole) {
-  pair.a.session.OnLoad();
-  pair.b.session.OnLoad();
+  EXPECT_TRUE(pair.a.session.OnLoad());
+  EXPECT_TRUE(pair.b.session.OnLoad());
   EnterNick(pair.a, "Ayşe Nur Yılmaz");
   const std::string message = "Bu mesaj yedi karakterden çok daha uzun";
   EnterMessage(pair.a, message);
@@ -176,8 +179,8 @@ TEST_F(WorkAtTheSwitch, AFileUnderWayGoesOnAndIsCheckedWhole) {
   const std::string big = RandomBytes(3000, 1);
   const std::string pathA = folders.Put("buyuk.bin", big);
   const std::string pathB = folders.Put("kucuk.bin", "kısa");
-  pair.a.session.OnLoad();
-  pair.b.session.OnLoad();
+  EXPECT_TRUE(pair.a.session.OnLoad());
+  EXPECT_TRUE(pair.b.session.OnLoad());
   Choose(pair.a, pathA);
   Choose(pair.b, pathB);
   RunUntil([&] { return Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] buyuk.bin isimli dosya başarıyla kaydedildi."); });
@@ -221,15 +224,11 @@ TEST_F(WorkAtTheSwitch, AFileWhoseWholeCheckFailsIsNotLoggedAsSaved) {
   pair.Load();
   pair.Turns(200);
   ASSERT_NE(pair.b.session.fast(), nullptr);
-  bool struck = false;
-  pair.b.session.fast()->session().SetPayloadFault([&](std::string& payload) {
-    if (struck || payload.size() < 500) return;
-    payload.back() = static_cast<char>(payload.back() ^ 0x01);  // a file byte, late in a data message
-    struck = true;
-  });
+  UndetectedError error(500, 0x01);  // a file byte, late in a data message
+  pair.cable.a().Damage([&](std::string& frame) { error.Strike(frame); });
   Choose(pair.a, folders.Put("bozuk.bin", RandomBytes(4000, 7)));
   RunUntil([&] { return pair.b.window.log.back().find("[DOSYA ALIMI") != std::string::npos; });
-  EXPECT_TRUE(struck);
+  EXPECT_TRUE(error.struck());
   EXPECT_TRUE(Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI HATALI] bozuk.bin isimli dosya gelen verilerle kaydedildi, "
                              "ancak içeriği gönderilen dosyayla uyuşmuyor (CRC-32 tutmadı)."));
   EXPECT_EQ(Count(pair.b.window.log, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] bozuk.bin isimli dosya başarıyla kaydedildi."), 0u);
@@ -251,8 +250,8 @@ TEST_P(FastPresence, APeerSilentFromTheSwitchOnEndsTheProgramOnlyWhenCtsCannotTe
   LoopbackCable cable;
   SessionEnd a{cable.a(), files, {.fastMode = true, .peerSilenceEnds = GetParam().peerSilenceEnds}};
   LoopbackEnd& peer = cable.b();  // played by the test
-  peer.Open();
-  a.session.OnLoad();
+  EXPECT_TRUE(peer.Open());
+  EXPECT_TRUE(a.session.OnLoad());
   if (GetParam().peerOffers) {
     peer.Write("ZO120159");
   } else {
@@ -317,10 +316,15 @@ TEST_F(DialogOpen, TheFastModeKeepsTheLineGoingWhileTheFileDialogIsOpen) {
 // A port whose rate the session sets: it takes every rate but those it is told to refuse.
 class RecordingRates final : public LineRateControl {
  public:
-  std::string SetLineRate(int baud) override {
-    if (baud == refused) return "/dev/ttyUSB0, " + std::to_string(baud) + " baud: sürücü bu hızı kabul etmiyor";
+  Result<void> SetLineRate(int baud) override {
+    if (baud == refused) {
+      return Failure{.kind = Failure::Kind::Rate, .errorNumber = EINVAL, .subject = "/dev/ttyUSB0", .detail = ""};
+    }
     set.push_back(baud);
     return {};
+  }
+  std::string RateFailureText(const Failure& failure, int baud) const override {
+    return failure.subject + ", " + std::to_string(baud) + " baud: sürücü bu hızı kabul etmiyor";
   }
   int refused = 0;
   std::vector<int> set;
@@ -434,10 +438,13 @@ class HostileFolderNames : public FastSwitchTest, public testing::WithParamInter
     std::size_t Read(std::span<char> into) override {
       const std::size_t count = std::min(into.size(), left.size());
       std::copy_n(left.begin(), count, into.begin());
+      sent = {.length = sent.length + count, .crc32 = Crc32(std::string_view(left).substr(0, count), sent.crc32)};
       left.erase(0, count);
       return count;
     }
+    FileCheck Sent() const override { return sent; }
     std::string left = "zararlı";
+    FileCheck sent;
   };
 };
 
@@ -448,7 +455,7 @@ TEST_P(HostileFolderNames, StoreNothingOutsideTheWorkingFolder) {
   ASSERT_NE(pair.a.session.fast(), nullptr);
   const auto before = Snapshot(folders.b());
   Bytes source;
-  ASSERT_TRUE(pair.a.session.fast()->session().StartUpload(2, source.left.size(), GetParam(), source));
+  ASSERT_TRUE(pair.a.session.fast()->session().StartUpload(1, source.left.size(), GetParam(), source));
   RunUntil([&] { return pair.b.window.log.back().find("[DEBUG][SLOT2][DOSYA ALIMI") != std::string::npos; });
   EXPECT_EQ(Snapshot(folders.b()), before);
   EXPECT_TRUE(std::filesystem::is_empty(folders.outside()));

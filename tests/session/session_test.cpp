@@ -10,9 +10,9 @@ namespace {
 TEST(Session, WaitsForThePeerThenShowsThePromptAndBouncesTheToken) {
   NoFiles files;
   SessionPair pair{files, files};
-  pair.a.session.OnLoad();
+  EXPECT_TRUE(pair.a.session.OnLoad());
   EXPECT_FALSE(pair.a.window.promptShown);  // waiting screen: the peer is not there
-  pair.b.session.OnLoad();
+  EXPECT_TRUE(pair.b.session.OnLoad());
   EXPECT_TRUE(pair.b.window.promptShown);  // the peer was already there
   pair.Turns(1000);
   EXPECT_TRUE(pair.a.window.promptShown);
@@ -36,8 +36,8 @@ TEST(Session, NotificationsArrivingDuringATurnAreHandledAfterIt) {
   LoopbackCable cable;
   SessionEnd a{cable.a(), files};
   LoopbackEnd& peer = cable.b();  // played by the test
-  peer.Open();
-  a.session.OnLoad();
+  EXPECT_TRUE(peer.Open());
+  EXPECT_TRUE(a.session.OnLoad());
   cable.PumpAll(4);
   std::uint64_t turnsSeenInside = 0;
   bool nested = false;

@@ -5,10 +5,10 @@
 
 #include <chrono>
 
-#include "exchange/exchange_state.h"
-#include "session/status_texts.h"
+#include "session/session_texts.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/stepped_timers.h"
+#include "transfer/transfer_slots.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ struct StatusBench {
     }
   }
 
-  ExchangeState state;
+  TransferSlots state;
   FakeWindow window;
   SteppedTimers timers;
   FixedLine line;

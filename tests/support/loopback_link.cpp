@@ -8,9 +8,10 @@ SteppedTimers& LoopbackEnd::timers() const { return cable_.timers_; }
 
 LoopbackEnd& LoopbackEnd::peer() const { return this == &cable_.a_ ? cable_.b_ : cable_.a_; }
 
-void LoopbackEnd::Open() {
+Result<void> LoopbackEnd::Open() {
   open_ = true;
   if (peer().open_) cable_.Queue(&peer(), false);
+  return {};
 }
 
 void LoopbackEnd::Close() {

@@ -16,7 +16,7 @@ class LoopbackCable;
 // the other end is open. Notifications wait in the cable until a test pumps them.
 class LoopbackEnd final : public SerialLink {
  public:
-  void Open() override;
+  Result<void> Open() override;
   void Write(std::string_view packet) override;
   std::string ReadAll() override;
   bool CtsHigh() const override;

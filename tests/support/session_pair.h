@@ -28,8 +28,9 @@ struct SessionPair {
 
   // Both windows load, a first, and pump until each has received its first packet.
   void Load() {
-    a.session.OnLoad();
-    b.session.OnLoad();
+    // Loopback ends always open.
+    static_cast<void>(a.session.OnLoad());
+    static_cast<void>(b.session.OnLoad());
     PumpUntilBothStarted(cable, a.session, b.session);
   }
   // Runs `count` notifications (turns, mostly).

@@ -11,9 +11,9 @@ namespace {
 TEST_F(TransferTest, AFileChosenWhileAnotherNameIsGoingOutWaitsForItsEnd) {
   const std::string first = RandomBytes(500, 1), second = RandomBytes(400, 2);
   Choose(pair.a, folders.Put("ilk", first));
-  RunUntil([&] { return a().state().nameStream.sending && a().state().nameStream.pos > 1; });
+  RunUntil([&] { return a().exchangeState().nameStream.sending && a().exchangeState().nameStream.pos > 1; });
   Choose(pair.a, folders.Put("ikinci", second));
-  RunUntil([&] { return !a().state().nameStream.sending; });
+  RunUntil([&] { return !a().exchangeState().nameStream.sending; });
   EXPECT_EQ(pair.a.window.dialogTitles.size(), 1u);  // the request still waits
   RunUntilQuiet();
   EXPECT_TRUE(Content(folders.b() / "ilk") == first);
@@ -25,7 +25,7 @@ TEST_F(TransferTest, AFileChosenWhileAnotherNameIsGoingOutWaitsForItsEnd) {
 TEST_F(TransferTest, AFileReusingASlotIsAnnouncedAfterThatSlotsCloseNotice) {
   const std::string first = "ab", second = RandomBytes(50, 3);
   Choose(pair.a, folders.Put("eski", first));
-  RunUntil([&] { return a().state().closePending; });  // slot 1 is free, its close notice not sent
+  RunUntil([&] { return a().exchangeState().closePending; });  // slot 1 is free, its close notice not sent
   // A message ranks above the close notice, so without the wait the new announcement would go
   // out before it.
   pair.a.window.messageBox = "araya giren bir mesaj";

@@ -20,7 +20,7 @@ TEST_P(DownloadFailureTest, IsReportedNotSavedAndTheNextFilesStayPaired) {
   GetParam().arrange(filesB);
   const std::string failed = RandomBytes(300, 1), second = RandomBytes(100, 2), third = RandomBytes(80, 3);
   Choose(pair.a, folders.Put("bozuk", failed));
-  RunUntil([&] { return b().state().downloads[0].active; });
+  RunUntil([&] { return b().transferSlots().downloads[0].active; });
   Choose(pair.a, folders.Put("saglam", second));  // goes to slot 2 while slot 1 still receives
   RunUntilQuiet();
   Choose(pair.a, folders.Put("ucuncu", third));  // slot 1 again
@@ -64,10 +64,10 @@ class EndMidTransferTest : public TransferTest {
  protected:
   void StartLargeTransfer() {
     Choose(pair.a, folders.Put("yarim", sent));
-    RunUntil([&] { return b().state().downloads[0].received >= 100'000; });
+    RunUntil([&] { return b().transferSlots().downloads[0].received >= 100'000; });
   }
   void ExpectExactlyTheBytesReceived() {
-    const auto received = static_cast<std::size_t>(b().state().downloads[0].received);
+    const auto received = static_cast<std::size_t>(b().transferSlots().downloads[0].received);
     EXPECT_TRUE(Content(folders.b() / "yarim") == sent.substr(0, received)) << received;
   }
   const std::string sent = RandomBytes(300'000, 7);

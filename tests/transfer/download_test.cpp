@@ -18,8 +18,8 @@ namespace {
 class DownloadTest : public testing::Test {
  protected:
   DownloadTest() {
-    peer.Open();
-    receiver.session.OnLoad();
+    EXPECT_TRUE(peer.Open());
+    EXPECT_TRUE(receiver.session.OnLoad());
     Send("A");
   }
 
@@ -37,7 +37,7 @@ class DownloadTest : public testing::Test {
     }
     Send("4");
   }
-  const DownloadSlot& Slot(int number) const { return receiver.session.state().downloads[number - 1]; }
+  const DownloadSlot& Slot(int number) const { return receiver.session.transferSlots().downloads[number - 1]; }
   const std::vector<std::string>& Log() const { return receiver.window.log; }
 
   TempFolders folders;
@@ -191,9 +191,9 @@ TEST_F(DownloadTest, ANameInUseIsStoredUnderAFreeVariant) {
     receiver.window.fileAnswers.push_back(upload.string());
     receiver.session.OnBrowseClicked();
     Send("A");
-    while (receiver.session.state().nameStream.sending) Send("A");
+    while (receiver.session.exchangeState().nameStream.sending) Send("A");
   }
-  ASSERT_TRUE(receiver.session.state().uploads[1].active);
+  ASSERT_TRUE(receiver.session.transferSlots().uploads[1].active);
   Announce("C:\\notlar.txt", 1);
   Announce("bag", 1);
   Announce("D:\\notlar.txt", 1);
@@ -297,7 +297,7 @@ TEST_P(DownloadBeyondTest, BytesPastTheAnnouncedSizeAreStoredAndTheCloseSaysHowM
   EXPECT_EQ(Log().back(), "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] uzayan.log isimli dosya kaydedildi: bildirilen " +
                               std::to_string(c.announced) + " bayt yerine 20 bayt geldi (" +
                               std::to_string(20 - c.announced) + " bayt fazla).");
-  EXPECT_TRUE(receiver.session.state().rxPending.empty());
+  EXPECT_TRUE(receiver.session.exchangeState().rxPending.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,7 +39,7 @@ TEST_F(DropTest, FilesBeyondTheFreeSlotsWaitInTheQueueAndGoInOrderAsSlotsFree) {
   std::vector<std::string> paths;
   for (int n = 1; n <= 5; ++n) paths.push_back(folders.Put("rapor" + std::to_string(n), std::string(900, 'r')));
   Drop(paths);
-  RunUntil([&] { return a().state().droppedPaths.empty() && !a().state().nameStream.sending; });
+  RunUntil([&] { return a().transferSlots().droppedPaths.empty() && !a().exchangeState().nameStream.sending; });
   const auto queued = [&](int n, int waiting) {
     return "[DEBUG][DOSYA YOLLAMA SIRASI] " + paths[n] + " isimli dosya sıraya alındı: üç upload slotu da dolu, sırada " +
            std::to_string(waiting) + " dosya var. Bir slot boşalınca yollanacak.";

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "exchange/exchange_state.h"
 #include "fast/checks.h"
 #include "files/posix_file_access.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/no_legacy_sends.h"
 #include "tests/support/stepped_timers.h"
 #include "tests/support/temp_folders.h"
 #include "transfer/transfer.h"
@@ -46,11 +46,11 @@ class FastDownload : public testing::Test {
   FastDownload() { transfer.UseWires(wires, wires); }
 
   TempFolders folders;
-  ExchangeState state;
+  NoLegacySends legacy;
   FakeWindow window;
   PosixFileAccess files{folders.a().string()};
   SteppedTimers timers;
-  Transfer transfer{state, window, window, files, timers};
+  Transfer transfer{legacy, window, window, files, timers};
   RecordingWires wires;
 };
 
@@ -75,7 +75,7 @@ class FastNames : public FastDownload, public testing::WithParamInterface<NameCa
 TEST_P(FastNames, AreStoredOrRefusedAsTheDocumentSays) {
   const NameCase& c = GetParam();
   transfer.OpenDownload(0, 3, c.announced);
-  transfer.WriteDownloadData(1, kBytes, true);
+  transfer.WriteDownloadData(0, kBytes, true);
   transfer.CloseDownload(0, DownloadEnd{.sent = kArrived});
   if (c.stored.empty()) {
     const std::vector<RecordingWires::Told> told = {{0, FileOutcome::NotStored, c.refusal}};
@@ -125,11 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The peer's reason is its own text: its control characters and bytes that are not UTF-8 cannot
 // make the sender's line look like another.
 TEST_F(FastDownload, ThePeersReasonIsShownSafely) {
-  UploadSlot& upload = state.uploads[0];
-  upload.path = folders.Put("giden.bin", "abc");
-  upload.file = files.OpenForReading(upload.path).file;
-  upload.size = 3;
-  upload.active = true;
+  transfer.OnFilesDropped({folders.Put("giden.bin", "abc")});
+  transfer.ServeBrowseRequests();
+  const UploadSlot& upload = transfer.transferSlots().uploads[0];
+  ASSERT_TRUE(upload.active && upload.size == 3);
   transfer.FinishUpload(0, {.outcome = FileOutcome::NotStored, .reason = "dolu\r\n[DEBUG] sahte\xFF", .stopped = true});
   EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA YOLLAMA HATASI] " + upload.path +
                                    " isimli dosya karşı tarafta kaydedilemedi (dolu??[DEBUG] sahte" + kReplacement +
@@ -152,7 +151,7 @@ class FastClose : public FastDownload, public testing::WithParamInterface<CloseC
 TEST_P(FastClose, TheLineNamesWhatDidNotMatch) {
   const CloseCase& c = GetParam();
   transfer.OpenDownload(0, c.announced, "/home/ali/sonuc.bin");
-  transfer.WriteDownloadData(1, kBytes, true);
+  transfer.WriteDownloadData(0, kBytes, true);
   transfer.CloseDownload(0, DownloadEnd{.sent = c.sent});
   EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI " + c.line);
   const std::vector<RecordingWires::Told> told = {{0, c.told, ""}};

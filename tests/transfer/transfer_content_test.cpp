@@ -27,7 +27,7 @@ TEST_F(TransferTest, OneMebibyteOfRandomBytesArrivesWholeInEitherDirection) {
   RunUntilQuiet();
   EXPECT_TRUE(Content(folders.b() / "buyuk-a.bin") == toB);
   EXPECT_TRUE(Content(folders.a() / "buyuk-b.bin") == toA);
-  EXPECT_EQ(b().state().downloads[0].received, 1 << 20);
+  EXPECT_EQ(b().transferSlots().downloads[0].received, 1 << 20);
 }
 
 TEST_F(TransferTest, ThreeFilesEachWayAtOnceWithAChatMessageInTheMiddle) {
@@ -44,7 +44,9 @@ TEST_F(TransferTest, ThreeFilesEachWayAtOnceWithAChatMessageInTheMiddle) {
   }
   RunUntil([&] {
     bool all = true;
-    for (int n = 0; n < 3; ++n) all &= a().state().downloads[n].active && b().state().downloads[n].active;
+    for (int n = 0; n < 3; ++n) {
+      all &= a().transferSlots().downloads[n].active && b().transferSlots().downloads[n].active;
+    }
     return all;
   });
   pair.a.window.messageBox = "dosyalar geliyor, bekle";

@@ -26,7 +26,7 @@ class TransferTest : public testing::Test {
 
   // Runs turns until neither end has anything of a transfer left to do.
   void RunUntilQuiet() {
-    RunUntil([&] { return !TransferBusy(a().state()) && !TransferBusy(b().state()); });
+    RunUntil([&] { return !TransferBusy(a()) && !TransferBusy(b()); });
   }
   // Runs turns until `done` holds.
   template <typename Done>

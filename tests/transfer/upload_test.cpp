@@ -13,9 +13,9 @@ class UploadTest : public TransferTest {
   // Runs turns until a's announcement of its `count`th chosen file has gone out whole.
   void RunUntilAnnounced(std::size_t count) {
     RunUntil([&] {
-      const ExchangeState& s = a().state();
-      return pair.a.window.dialogTitles.size() == count && !s.browseRequested && !s.headerPending &&
-             !s.nameStream.sending;
+      const ExchangeState& s = a().exchangeState();
+      return pair.a.window.dialogTitles.size() == count && !a().transferSlots().browseRequested &&
+             !s.headerPending && !s.nameStream.sending;
     });
   }
   // The next `count` packets a writes.
@@ -32,9 +32,10 @@ TEST_F(UploadTest, TwoFilesShareTheTurnsAndEachCloseNoticeFollowsItsLastData) {
   Choose(pair.a, folders.Put("iki", "\xCA\xFE"));
   RunUntilAnnounced(2);
   EXPECT_EQ(NextPacketsOfA(6), (std::vector<std::string>{"6486921", "7CAFE", "52", "60A", "51", "A"}));
-  EXPECT_EQ(a().state().uploads[0].sent, 5);
-  EXPECT_EQ(a().state().uploads[1].sent, 3);
-  EXPECT_EQ(a().state().uploadTurn, 0);
+  EXPECT_EQ(a().transferSlots().uploads[0].sent, 4);
+  EXPECT_EQ(a().transferSlots().uploads[1].sent, 2);
+  EXPECT_TRUE(a().transferSlots().uploads[0].ended && a().transferSlots().uploads[1].ended);
+  EXPECT_EQ(a().exchangeState().uploadTurn, 0);
   EXPECT_EQ(Content(folders.b() / "dort"), "\x48\x69\x21\x0A");
   EXPECT_EQ(Content(folders.b() / "iki"), "\xCA\xFE");
 }
@@ -107,7 +108,7 @@ TEST_F(UploadTest, AFourthFileWhileThreeAreBusyWaitsInTheQueueAndGoesWhenASlotFr
   }
   const std::string fourth = folders.Put("dorduncu", "y");
   Choose(pair.a, fourth);
-  RunUntil([&] { return !pair.a.window.dialogTitles.empty() && a().state().queuedUploads.size() == 1; });
+  RunUntil([&] { return !pair.a.window.dialogTitles.empty() && a().transferSlots().queuedUploads.size() == 1; });
   EXPECT_EQ(pair.a.window.log.back(), "[DEBUG][DOSYA YOLLAMA SIRASI] " + fourth +
                                           " isimli dosya sıraya alındı: üç upload slotu da dolu, sırada 1 dosya var. "
                                           "Bir slot boşalınca yollanacak.");
@@ -138,7 +139,7 @@ TEST_F(UploadTest, ATurnLeftOnAFreeSlotServesTheBusyOne) {
   RunUntilAnnounced(1);
   Choose(pair.a, folders.Put("on", "0123456789"));
   RunUntilQuiet();
-  ASSERT_EQ(a().state().uploadTurn, 1);  // slot 2 ended last, alone
+  ASSERT_EQ(a().exchangeState().uploadTurn, 1);  // slot 2 ended last, alone
   Choose(pair.a, folders.Put("yeni", "abcdef"));
   RunUntilQuiet();
   EXPECT_EQ(Content(folders.b() / "yeni"), "abcdef");
@@ -150,7 +151,7 @@ TEST_F(UploadTest, BarsShowWhileTheSlotsAreBusyAndHideAtTheirEnd) {
   RunUntilAnnounced(1);
   EXPECT_TRUE(pair.a.window.bars[1].visible);
   EXPECT_EQ(pair.a.window.bars[1].value, 0);
-  RunUntil([&] { return b().state().downloads[0].received >= 150; });
+  RunUntil([&] { return b().transferSlots().downloads[0].received >= 150; });
   EXPECT_EQ(pair.a.window.bars[1].value, 50);
   EXPECT_EQ(pair.b.window.bars[4].value, 50);
   EXPECT_TRUE(pair.b.window.bars[4].visible);
@@ -173,20 +174,20 @@ TEST_P(HugeUploadTest, IsAnnouncedModuloTheHeadersRangeWithoutOverflow) {
   std::filesystem::resize_file(path, GetParam().size);  // sparse: no disk space taken
   const std::size_t from = pair.a.link.written().size();
   Choose(pair.a, path);
-  RunUntil([&] { return b().state().downloads[0].received >= 30; });
+  RunUntil([&] { return b().transferSlots().downloads[0].received >= 30; });
   EXPECT_EQ(WrittenSince(pair.a, from).at(1), GetParam().header);
-  EXPECT_EQ(b().state().downloads[0].size, static_cast<std::int64_t>(GetParam().size % (1ull << 28)));
+  EXPECT_EQ(b().transferSlots().downloads[0].size, static_cast<std::int64_t>(GetParam().size % (1ull << 28)));
   EXPECT_EQ(pair.b.window.bars[4].value, 100);
   EXPECT_EQ(pair.a.window.bars[1].value, 0);
-  EXPECT_EQ(a().state().uploads[0].size, static_cast<std::int64_t>(GetParam().size));
+  EXPECT_EQ(a().transferSlots().uploads[0].size, static_cast<std::int64_t>(GetParam().size));
   std::vector<std::string> data;
   for (const std::string& packet : WrittenSince(pair.a, from)) {
     if (packet[0] == '6' && data.size() < GetParam().firstData.size()) data.push_back(packet);
   }
   EXPECT_EQ(data, GetParam().firstData);
   // The receiver read every packet whole: nothing damaged, no byte taken for a text.
-  const ExchangeState& receiver = b().state();
-  EXPECT_EQ(receiver.downloads[0].damagedPackets, 0);
+  const ExchangeState& receiver = b().exchangeState();
+  EXPECT_EQ(b().transferSlots().downloads[0].damagedPackets, 0);
   EXPECT_TRUE(receiver.nickIn.empty() && receiver.msgIn.empty() && receiver.nameIn.empty());
 }
 
@@ -209,7 +210,7 @@ TEST_P(ChangingUploadTest, IsReportedAsWhatWentOut) {
   constexpr std::size_t kSize = 200'000;  // beyond the reader's buffer, so the change is seen
   const std::string path = folders.Put("degisen", RandomBytes(kSize, 7));
   Choose(pair.a, path);
-  RunUntil([&] { return b().state().downloads[0].received >= 10'000; });
+  RunUntil([&] { return b().transferSlots().downloads[0].received >= 10'000; });
   std::filesystem::resize_file(path, GetParam().sizeAfter);
   RunUntilQuiet();
   EXPECT_EQ(pair.a.window.log.back(), "[DEBUG][SLOT1]" + GetParam().senderTag + path + GetParam().senderRest);

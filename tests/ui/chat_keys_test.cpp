@@ -86,7 +86,7 @@ TEST_F(ChatKeys, ShiftOrCtrlEnterSendsLikeEnter) {
 
 TEST(ChatStart, NicknameEntryBeforeAnyPacketWritesOneStartTokenAndAfterNone) {
   WindowPair pair;
-  pair.a.form.Load();  // alone on the line: its start token is lost
+  EXPECT_TRUE(pair.a.form.Load());  // alone on the line: its start token is lost
   pair.a.link.Record(true);
   EXPECT_EQ(pair.a.link.written().size(), 1u);
   pair.a.form.ShowNicknamePrompt();
@@ -95,7 +95,7 @@ TEST(ChatStart, NicknameEntryBeforeAnyPacketWritesOneStartTokenAndAfterNone) {
   pair.a.Key("txtRumuz", Qt::Key_Return);  // empty Enter: nothing
   EXPECT_EQ(pair.a.link.written().size(), 2u);
 
-  pair.b.form.Load();
+  EXPECT_TRUE(pair.b.form.Load());
   pair.Turns(4);
   const std::size_t written = pair.b.link.written().size();
   pair.b.TypeLine("txtRumuz", QStringLiteral("y"));

@@ -14,7 +14,10 @@ namespace {
 // Records each event with the box's text as the handler found it.
 struct RecordingHandlers final : FormHandlers {
   explicit RecordingHandlers(const Form1& f) : form(f) {}
-  void OnLoad() override { events.push_back("load"); }
+  Result<void> OnLoad() override {
+    events.push_back("load");
+    return {};
+  }
   void OnNickKeyDown(int code) override {
     events.push_back("nick " + std::to_string(code) + " [" + form.NickBoxText() + "]");
   }
@@ -125,7 +128,7 @@ TEST(Form1Drops, NothingIsTakenBeforeTheChatScreenOrWithoutALocalFile) {
 
 TEST(Form1WithoutHandlers, EventsDoNothing) {
   Form1 form;
-  form.Load();
+  EXPECT_TRUE(form.Load());
   form.ShowNicknamePrompt();
   form.ShowChatScreen();
   form.show();

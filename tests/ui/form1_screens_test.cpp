@@ -113,7 +113,7 @@ class Form1ControlTable : public testing::TestWithParam<ControlRow> {};
 TEST_P(Form1ControlTable, ControlHasItsPlaceCaptionLookAndScreens) {
   const ControlRow& row = GetParam();
   Form1 form;
-  form.Load();
+  EXPECT_TRUE(form.Load());
   const QWidget& control = ControlNamed(form, row.name);
   EXPECT_TRUE(control.inherits(row.kind));
   EXPECT_EQ(control.geometry(), TwipsRect(row.left, row.top, row.width, row.height));
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Form1ControlTable, testing::ValuesIn(kControlTabl
 
 TEST(Form1Screens, EachSwitchShowsItsScreen) {
   Form1 form;
-  form.Load();
+  EXPECT_TRUE(form.Load());
   EXPECT_EQ(VisibleControls(form), kWaiting);
   form.ShowNicknamePrompt();
   EXPECT_EQ(VisibleControls(form), kPrompt);
@@ -185,9 +185,10 @@ TEST(Form1Screens, ScreenSwitchesLeaveTheBarsOfBusySlotsAlone) {
 TEST(Form1Screens, LoadSetsTheCaptionsThenStartsTheProgram) {
   struct CaptionsAtLoad final : FormHandlers {
     explicit CaptionsAtLoad(const Form1& f) : form(f) {}
-    void OnLoad() override {
+    Result<void> OnLoad() override {
       giris = ControlNamed<QLabel>(form, "lblGiris").text();
       rumuz = ControlNamed<QLabel>(form, "lblRumuz").text();
+      return {};
     }
     void OnNickKeyDown(int) override {}
     void OnMessageKeyDown(int) override {}
@@ -200,7 +201,7 @@ TEST(Form1Screens, LoadSetsTheCaptionsThenStartsTheProgram) {
   Form1 form;
   CaptionsAtLoad handlers(form);
   form.SetHandlers(&handlers);
-  form.Load();
+  EXPECT_TRUE(form.Load());
   EXPECT_EQ(handlers.giris, QStringLiteral("\r\n\r\n\r\n\r\n\r\nBağlantının kurulması bekleniyor ..."));
   EXPECT_EQ(handlers.rumuz, QStringLiteral("\r\nBaşlamadan Önce Bir Rumuz Seçiniz :"));
 }

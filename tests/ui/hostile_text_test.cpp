@@ -69,8 +69,8 @@ class HostilePeer : public testing::TestWithParam<std::tuple<Protocol, HostileCa
 };
 
 TEST_P(HostilePeer, EachTextIsOneEntryThatNeverReadsAsTheProgramsLine) {
-  victim.form.Load();
-  peer.session.OnLoad();
+  EXPECT_TRUE(victim.form.Load());
+  EXPECT_TRUE(peer.session.OnLoad());
   PumpUntilBothStarted(cable, victim.session, peer.session);
   for (int turn = 0; turn < 200 && protocol().options.fastMode && !victim.session.fast(); ++turn) cable.PumpAll(1);
   peer.window.nickBox = hostile().nick;

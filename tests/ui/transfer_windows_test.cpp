@@ -65,8 +65,8 @@ struct AnsweredWindow {
 class TransferWindows : public testing::Test {
  protected:
   explicit TransferWindows(const SessionOptions& options = {}) : a(cable.a(), folders.a(), options), b(cable.b(), folders.b(), options) {
-    a.form.Load();
-    b.form.Load();
+    EXPECT_TRUE(a.form.Load());
+    EXPECT_TRUE(b.form.Load());
     cable.PumpAll(8);
     for (AnsweredWindow* end : {&a, &b}) {
       end->form.show();
@@ -78,7 +78,7 @@ class TransferWindows : public testing::Test {
     for (int round = 0; round < 100'000 && Busy(); ++round) cable.PumpAll(100);
     ASSERT_FALSE(Busy());
   }
-  bool Busy() const { return TransferBusy(a.session.state()) || TransferBusy(b.session.state()); }
+  bool Busy() const { return TransferBusy(a.session) || TransferBusy(b.session); }
 
   TempFolders folders;
   LoopbackCable cable;

@@ -45,8 +45,8 @@ struct WindowEnd {
 struct WindowPair {
   // Both load, a first, and pump until each has received its first packet.
   void Load() {
-    a.form.Load();
-    b.form.Load();
+    EXPECT_TRUE(a.form.Load());
+    EXPECT_TRUE(b.form.Load());
     PumpUntilBothStarted(cable, a.session, b.session);
   }
   void EnterNicknames(const QString& nickA, const QString& nickB) {

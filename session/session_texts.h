@@ -5,6 +5,27 @@
 #include <string>
 #include <string_view>
 
+#include "fast/rate_change.h"
+
+// Every text the session shows: its message boxes, its log lines and the status bar.
+
+inline constexpr char kPeerGoneMessage[] = "Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !";
+inline constexpr char kCloseQuestion[] = "Dosya aktarımı sürüyor. Yine de kapatılsın mı?";
+inline constexpr char kCloseAnyway[] = "Yine de kapat";
+inline constexpr char kDoNotClose[] = "Vazgeç";
+
+inline constexpr char kSwitchedLine[] = "[DEBUG] Karşı taraf da SeriAktar: hızlı moda geçildi";
+// The log line that tells the user what became of a try of another line rate.
+std::string RateReportLine(const RateReport& report);
+
+// The status bar opens with the protocol. Every run begins in the legacy protocol; the fast mode
+// shows its own text once it takes over, with the line rate when it knows it (0: it does not).
+inline constexpr char kLegacyStatus[] = "Eski protokol";
+std::string FastModeStatus(int lineRate);
+// Which way files move: from this end, to this end.
+inline constexpr char kOutgoingWay[] = "giden";
+inline constexpr char kIncomingWay[] = "gelen";
+
 // The texts of the status bar and the bars' tooltips while files move, in Turkish: numbers grouped
 // by dots, a percentage with its sign in front.
 

@@ -1,4 +1,4 @@
-#include "session/status_texts.h"
+#include "session/session_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +21,12 @@ std::size_t CharacterOffset(std::string_view text, std::size_t index) {
     if (StartsCharacter(text[at]) && seen++ == index) return at;
   }
   return text.size();
+}
+
+std::string Baud(int rate) { return std::to_string(rate) + " baud"; }
+
+std::string WithReason(std::string line, const std::string& reason) {
+  return reason.empty() ? line : line + " (" + reason + ")";
 }
 
 }  // namespace
@@ -71,4 +77,26 @@ std::string FileDetails(const FileFigures& file, std::string_view separator) {
   return std::string(file.name) + sep + "%" + std::to_string(ProgressPercent(file.done, file.size)) + " · " +
          ByteCount(file.done) + " / " + ByteCount(file.size) + " bayt" + sep + RateText(file.bytesPerSecond) + " · " +
          TimeLeftText(file.size - file.done, file.bytesPerSecond);
+}
+
+std::string RateReportLine(const RateReport& report) {
+  switch (report.outcome) {
+    case RateReport::Outcome::Raised:
+      return "[DEBUG] Hat hızı " + Baud(report.tried) + "'a yükseltildi";
+    case RateReport::Outcome::NotCarried:
+      return WithReason("[DEBUG] " + Baud(report.tried) + " denendi, hat bu hızı taşımadı: " + Baud(report.rate) +
+                            "'da kalındı",
+                        report.reason);
+    case RateReport::Outcome::PortRefused:
+      return "[DEBUG] " + Baud(report.tried) + " denenemedi (" + report.reason + "): " + Baud(report.rate) + "'da kalındı";
+    case RateReport::Outcome::PeerSilent:
+      return WithReason("[DEBUG] " + Baud(report.tried) + "'da karşı taraf duyulmuyor: " + Baud(report.rate) + "'a dönüldü",
+                        report.reason);
+  }
+  return {};
+}
+
+std::string FastModeStatus(int lineRate) {
+  constexpr char kFastStatus[] = "Hızlı mod";
+  return lineRate > 0 ? std::string(kFastStatus) + " · " + Baud(lineRate) : kFastStatus;
 }

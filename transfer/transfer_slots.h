@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -12,10 +14,10 @@ struct UploadSlot {
   bool active = false;
   std::unique_ptr<ReadableFile> file;
   std::int64_t size = 0;
-  std::int64_t sent = 0;  // one-byte reads so far, the one that met the end included
+  std::int64_t sent = 0;  // bytes of the file sent so far
   std::uint32_t sentCrc = 0;  // CRC-32 of the bytes sent, which the fast mode's close carries on
   bool grew = false;      // more bytes were there at the end than at the start: they are not sent
-  bool ended = false;     // a read has met the end, and `sent` counts it
+  bool ended = false;     // a read has met the end: nothing more is sent
   std::string path;       // local path of this slot's own file (UTF-8)
   // The name the peer is given (UTF-8): the path itself, or for a file sent with its folder its path
   // below the folder's parent ("fotoğraflar/2024/deniz.jpg").
@@ -39,3 +41,25 @@ struct DownloadSlot {
   int damagedPackets = 0;  // data packets whose payload was not 1 to 3 bytes in hex digits
   bool failed = false;  // the file could not be created or written: what arrives is discarded
 };
+
+// The file transfer's own state: the slots both ways and the files waiting for an upload slot.
+// Written only by the transfer; the session, the status bar and the fast mode read it.
+struct TransferSlots {
+  bool browseRequested = false;
+  // Files dropped on the window and not yet served, oldest first (UTF-8 local paths). Each waits for
+  // a browse turn of its own, as if it had been chosen in the dialog on that turn.
+  std::deque<std::string> droppedPaths;
+  // Files chosen or dropped while the three upload slots were busy, and the files of folders being
+  // sent, oldest first: each starts as a slot frees up.
+  std::deque<QueuedUpload> queuedUploads;
+  std::array<UploadSlot, kSlotCount> uploads;
+  std::array<DownloadSlot, kSlotCount> downloads;
+};
+
+// True while a file is being sent or received.
+inline bool FilesMove(const TransferSlots& transfer) {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (transfer.uploads[slot].active || transfer.downloads[slot].active) return true;
+  }
+  return false;
+}

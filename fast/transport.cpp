@@ -1,0 +1,420 @@
+#include "fast/transport.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "fast/line_timing.h"
+
+namespace {
+
+constexpr std::size_t kLeastPayload = 48;
+// The longest a data frame takes on the line, its payload at most as long as the line carries in it:
+// 2 KiB at 57600 baud, less on slower lines.
+constexpr std::chrono::milliseconds kLongestFrame{360};
+// How many times faster than the rate it was given the line's clock may run: a pair of
+// pseudo-terminals that is not paced at all carries a thousand times 57600 baud.
+constexpr double kFastestClock = 1024;
+// On such a line the window grows with the clock, up to this many times, so that the frames in
+// flight cover the time an acknowledgement takes to come back.
+constexpr double kWidestWindow = 16;
+constexpr std::chrono::milliseconds kTimerSpan{8};
+// How long an acknowledgement may wait in this end's port (which gathers a burst) and for its timer.
+constexpr Duration kAcknowledgementDelay = std::chrono::milliseconds(6);
+// Channel 0 may go beyond the window by this much, so that its bytes never wait for those of
+// channel 1 to be acknowledged.
+constexpr std::size_t kFirstChannelReserve = 2048;
+// The opening: delimiters that no line damage of one character can hide, then an empty frame.
+constexpr std::string_view kOpeningDelimiters{"\0\0\0", 3};
+
+}  // namespace
+
+FastTransport::FastTransport(const FastSettings& settings, FastPort& port, FastTimer& timer, StreamEvents& streams,
+                             LineHold* hold)
+    : settings_(settings),
+      port_(port),
+      timer_(timer),
+      streams_(streams),
+      hold_(hold),
+      reader_(std::min(settings.maxPayload, kMaxFramePayload), [this](const DecodedFrame& frame) { OnFrame(frame); }),
+      tuner_(kLeastPayload, std::min({settings.peerMaxPayload, settings.windowBytes, kMaxFramePayload})) {}
+
+void FastTransport::Start(Instant now) {
+  now_ = now;
+  lastHeard_ = now;
+  port_.Write(kOpeningDelimiters);
+  charactersWritten_ += kOpeningDelimiters.size();
+  WriteAckFrame(now);
+  ScheduleWake(now);
+}
+
+void FastTransport::WakeNow() {
+  if (!gone_) timer_.WakeAt(now_);
+}
+
+void FastTransport::OnBytes(std::string_view bytes, Instant now) {
+  if (gone_) return;
+  now_ = now;
+  reader_.Feed(bytes);
+  Pump(now);
+}
+
+void FastTransport::OnTimer(Instant now) {
+  if (gone_) return;
+  now_ = now;
+  CheckPeer(now);
+  if (gone_) return;
+  FollowClockInWindow(now);
+  if (SendWindow::Frame* overdue = sendWindow_.Expire(now, Timeout())) OnOverdue(*overdue);
+  Pump(now);
+}
+
+// A late acknowledgement is no sign of damage: the frame counts as lost only once it shows as such.
+// A probe shows that as well as the frame itself would, for a few characters: the line keeps order,
+// so the probe's acknowledgement tells whether the frame before it arrived.
+void FastTransport::OnOverdue(SendWindow::Frame& frame) {
+  roundTrip_.TimedOut();
+  if (frame.piece.bytes.empty() || !sendWindow_.HasFrameRoom()) {
+    sendWindow_.MarkOverdue(frame);
+    return;
+  }
+  probe_ = Probe{.channel = frame.channel, .offset = frame.piece.offset};
+}
+
+// A frame never takes much longer on the line than the bytes of channel 0 may wait behind it.
+std::size_t FastTransport::framePayload() const {
+  const auto lineLimit = static_cast<std::size_t>(settings_.charactersPerSecond * kLongestFrame.count() / 1000);
+  return std::min(tuner_.payload(), std::max(kLeastPayload, lineLimit * 100));
+}
+
+std::size_t FastTransport::heldBytes() const {
+  std::size_t held = reader_.heldBytes();
+  for (const StreamReassembler& reassembler : reassemblers_) held += reassembler.heldBytes();
+  return held;
+}
+
+// Receiving.
+
+void FastTransport::OnFrame(const DecodedFrame& frame) {
+  if (frame.status != DecodedFrame::Status::Good) ++counters_.framesDamaged;
+  const std::size_t previousCharacters = std::exchange(previousFrameCharacters_, frame.lineCharacters);
+  if (frame.status == DecodedFrame::Status::Unreadable) return;
+  lastHeard_ = now_;
+  const FrameHeader& header = frame.header;
+  // The header has a check of its own, so a frame whose payload is damaged still tells what the peer
+  // has received: on a noisy line most acknowledgements ride on such frames.
+  OnAcknowledgement(header, previousCharacters + frame.lineCharacters);
+  if (frame.status == DecodedFrame::Status::Damaged) {
+    nakDue_ = true;
+    nakSeq_ = header.seq;
+    urgentAck_ = true;
+    return;
+  }
+  if (!header.hasData) return;
+  ackDue_ = true;
+  if (!receiveWindow_.Accept(header.seq)) return;
+  // A frame after a gap: the sender learns of the gap at once, not behind a whole data frame.
+  if (receiveWindow_.received() != 0) urgentAck_ = true;
+  // Counted as it arrives, over its time on the line: what it carries may wait for a frame sent again
+  // and then come out at once with it.
+  if (frame.payload.size() > kPieceOffsetSize) {
+    receivedRates_[ChannelIndex(header.channel)].Add(now_ - LineTime(frame.lineCharacters), now_,
+                                                     frame.payload.size() - kPieceOffsetSize);
+  }
+  OnPayload(header.channel, frame.payload);
+}
+
+void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
+  const std::size_t unackedBefore = sendWindow_.unackedBytes();
+  tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received, now_));
+  // Only a frame with stream bytes newly acknowledged moves what the peer has.
+  if (sendWindow_.unackedBytes() != unackedBefore) ReportAcknowledged();
+  // The round trip is measured against the clock as it stood, which is what the time-outs run on.
+  if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed()) {
+    roundTrip_.Measure(confirmed->roundTrip);
+    FollowLine(confirmed->writtenThrough, returnCharacters, confirmed->early);
+  }
+  if (const std::optional<Duration> atMost = sendWindow_.TakeRoundTripAtMost()) roundTrip_.MeasureAtMost(*atMost);
+  FollowClockInWindow(now_);
+  if (header.hasNak && sendWindow_.Damaged(header.nak, now_)) tuner_.Lost(1);
+}
+
+// The peer acknowledges in the next frame it writes after the data arrived, which it writes once the
+// frame it was writing has nearly left; so what is still on the line lies between what was written
+// after the confirmed frame, less those two frames of the peer's, and all of it. The clock stands
+// unless it leaves that range.
+void FastTransport::FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters, bool early) {
+  const std::size_t after = charactersWritten_ - confirmedThrough;
+  const Instant latest = now_ + LineTime(after);
+  const Instant earliest =
+      std::max(now_, latest - LineTime(returnCharacters + settings_.lowWater) - kAcknowledgementDelay);
+  // A clock that an acknowledgement overtakes, or that is ahead of what can still be on the line,
+  // runs slower than the line: it speeds up, soon for a line that is not paced at all; one behind a
+  // stalling line slows back down. Only frames written since the clock last changed its speed tell
+  // whether the new speed is right.
+  if (confirmedThrough > speedChangedAt_) {
+    if (early || lineFreeAt_ > latest) {
+      SetClockSpeed(std::min(2 * clockSpeed_, kFastestClock));
+    } else if (lineFreeAt_ < earliest && earliest > now_) {
+      SetClockSpeed(std::max(clockSpeed_ / 2, 1.0));
+    }
+  }
+  lineFreeAt_ = std::clamp(lineFreeAt_, earliest, latest);
+}
+
+void FastTransport::SetClockSpeed(double speed) {
+  if (speed == clockSpeed_) return;
+  clockSpeed_ = speed;
+  speedChangedAt_ = charactersWritten_;
+}
+
+// The peer has a stream's byte once the frame that carried it is acknowledged: the stream up to the
+// first byte still in a frame not acknowledged, cut off one, or not yet in a frame.
+void FastTransport::ReportAcknowledged() {
+  for (const Channel channel : kChannels) {
+    const std::uint32_t through = AcknowledgedThrough(channel);
+    std::uint32_t& told = acknowledged_[ChannelIndex(channel)];
+    if (!StreamBefore(told, through)) continue;
+    told = through;
+    streams_.OnStreamAcknowledged(channel, through);
+  }
+}
+
+std::uint32_t FastTransport::AcknowledgedThrough(Channel channel) const {
+  std::uint32_t through = taken_[ChannelIndex(channel)];
+  const auto earlier = [&through](std::uint32_t offset) {
+    if (StreamBefore(offset, through)) through = offset;
+  };
+  for (const StreamPiece& piece : cutOff_[ChannelIndex(channel)]) earlier(piece.offset);
+  if (const std::optional<std::uint32_t> held = sendWindow_.OldestHeld(channel)) earlier(*held);
+  return through;
+}
+
+void FastTransport::OnPayload(Channel channel, const std::string& payload) {
+  std::optional<StreamPiece> piece = DecodePiece(payload);
+  if (!piece) return;
+  const std::string inOrder = reassemblers_[ChannelIndex(channel)].Accept(piece->offset, std::move(piece->bytes));
+  if (!inOrder.empty()) streams_.OnStreamBytes(channel, inOrder);
+}
+
+std::string FastTransport::SwitchRate(int baud, Instant now) {
+  std::string refused = port_.SetRate(baud);
+  if (!refused.empty()) return refused;
+  const std::size_t unsent = UnsentOnLine(now);
+  const int oldRate = settings_.charactersPerSecond;
+  settings_ = TimedForLine(settings_, baud / kBitsPerCharacter);
+  lineFreeAt_ = now + LineTime(unsent);
+  roundTrip_ = RoundTrip();
+  sendWindow_.ForgetTimeouts();
+  // Coming back down from a rate that failed: what was written at it arrived garbled.
+  if (settings_.charactersPerSecond < oldRate) sendWindow_.LoseAll();
+  return {};
+}
+
+// Sending.
+
+void FastTransport::Pump(Instant now) {
+  if (hold_ != nullptr) hold_->Advance(now);
+  while (!LineHeld() && UnsentOnLine(now) <= lowWater() && WriteNextFrame(now)) {
+  }
+  ScheduleWake(now);
+}
+
+// News of a damaged or missing frame goes first, on its own; then channel 0, then channel 1: in each
+// a frame known lost, else new data, else a frame whose acknowledgement is overdue (new data that
+// arrives shows as well whether the frame before it did); then an acknowledgement or keepalive.
+bool FastTransport::WriteNextFrame(Instant now) {
+  if (urgentAck_) {
+    WriteAckFrame(now);
+    return true;
+  }
+  for (const Channel channel : kChannels) {
+    if (SendWindow::Frame* frame = sendWindow_.NextResend(channel, SendWindow::Resend::Lost)) {
+      Resend(*frame, now);
+      return true;
+    }
+    if (WriteNewDataFrame(channel, now)) return true;
+    if (SendWindow::Frame* frame = sendWindow_.NextResend(channel, SendWindow::Resend::TimedOut)) {
+      Resend(*frame, now);
+      return true;
+    }
+  }
+  if (probe_) {
+    WriteProbe(now);
+    return true;
+  }
+  if (ackDue_ || nakDue_ || now - lastSent_ >= settings_.keepaliveEvery) {
+    WriteAckFrame(now);
+    return true;
+  }
+  return false;
+}
+
+bool FastTransport::NewDataFits(Channel channel) const {
+  if (hold_ != nullptr && hold_->HoldsChannel(channel)) return false;
+  const auto window = static_cast<std::size_t>(static_cast<double>(settings_.windowBytes) *
+                                               std::min(clockSpeed_, kWidestWindow));
+  const std::size_t limit = window + (channel == kChannels[0] ? kFirstChannelReserve : 0);
+  const bool waiting = !cutOff_[ChannelIndex(channel)].empty() || streams_.HasStreamBytes(channel);
+  return waiting && sendWindow_.HasRoom(framePayload(), limit);
+}
+
+std::size_t FastTransport::PieceRoom() const { return framePayload() - kPieceOffsetSize; }
+
+// A frame sent again keeps its number, but under more damage than when it was first sent it carries
+// only as much as a new frame would; the rest goes in new frames, ahead of new data.
+void FastTransport::Resend(SendWindow::Frame& frame, Instant now) {
+  FitToLine(frame);
+  ++counters_.framesResent;
+  counters_.dataCharactersResent += Transmit(frame, now);
+}
+
+void FastTransport::FitToLine(SendWindow::Frame& frame) {
+  StreamPiece rest = sendWindow_.Shorten(frame, PieceRoom());
+  if (!rest.bytes.empty()) cutOff_[ChannelIndex(frame.channel)].push_front(std::move(rest));
+}
+
+bool FastTransport::WriteNewDataFrame(Channel channel, Instant now) {
+  if (!NewDataFits(channel)) return false;
+  std::deque<StreamPiece>& cutOff = cutOff_[ChannelIndex(channel)];
+  if (!cutOff.empty()) {
+    SendWindow::Frame& frame = sendWindow_.Add(channel, std::move(cutOff.front()));
+    cutOff.pop_front();
+    FitToLine(frame);
+    Transmit(frame, now);
+    probe_.reset();
+    return true;
+  }
+  std::uint32_t& taken = taken_[ChannelIndex(channel)];
+  std::string bytes;
+  const std::size_t counted = streams_.TakeStreamBytes(channel, PieceRoom(), bytes);
+  // What waited has changed (the layer above met the end of what it sends): the next turn looks again.
+  if (bytes.empty()) return true;
+  const std::uint32_t offset = taken;
+  taken += static_cast<std::uint32_t>(bytes.size());
+  SendWindow::Frame& frame = sendWindow_.Add(channel, {.offset = offset, .bytes = std::move(bytes)});
+  const std::uint64_t writtenBefore = charactersWritten_;
+  Transmit(frame, now);
+  // Counted as the line carries them, over the frame's time on it, not as they are written ahead.
+  const Instant carried = frame.arrives;
+  sentRate_.Add(carried - LineTime(charactersWritten_ - writtenBefore), carried, counted);
+  probe_.reset();  // new data shows as well whether what went before it arrived
+  return true;
+}
+
+// A data frame with no stream bytes, which the peer takes and acknowledges and passes over.
+void FastTransport::WriteProbe(Instant now) {
+  Transmit(sendWindow_.Add(probe_->channel, {.offset = probe_->offset, .bytes = {}}), now);
+  probe_.reset();
+}
+
+void FastTransport::WriteAckFrame(Instant now) {
+  WriteFrame(AckHeader(), {});
+  lastSent_ = now;
+}
+
+std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {
+  FrameHeader header = AckHeader();
+  header.hasData = true;
+  header.seq = frame.seq;
+  header.channel = frame.channel;
+  const std::size_t characters = WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes));
+  tuner_.Sent(characters);
+  sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
+  ++counters_.framesSent;
+  counters_.dataCharactersSent += characters;
+  lastSent_ = now;
+  return characters;
+}
+
+// A sending is still on the line while fewer characters were written after it than are still to
+// leave.
+void FastTransport::FollowClockInWindow(Instant now) {
+  const std::size_t unsent = UnsentOnLine(now);
+  sendWindow_.FollowClock([&](std::uint64_t writtenThrough) -> std::optional<Instant> {
+    const std::uint64_t after = charactersWritten_ - writtenThrough;
+    if (after >= unsent) return std::nullopt;
+    return now + LineTime(unsent - static_cast<std::size_t>(after));
+  });
+}
+
+// The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
+// frame of that length of its own.
+ResendTimeout FastTransport::Timeout() const {
+  return roundTrip_.Timeout(LineTime(2 * EncodedFrameSize(settings_.maxPayload) + lowWater()));
+}
+
+std::size_t FastTransport::WriteFrame(const FrameHeader& header, std::string_view payload) {
+  std::string bytes;
+  EncodeFrame(header, payload, bytes);
+  port_.Write(bytes);
+  charactersWritten_ += bytes.size();
+  lineFreeAt_ = std::max(lineFreeAt_, now_) + LineTime(bytes.size());
+  ackDue_ = false;
+  nakDue_ = false;
+  urgentAck_ = false;
+  return bytes.size();
+}
+
+FrameHeader FastTransport::AckHeader() const {
+  FrameHeader header;
+  header.ack = receiveWindow_.ack();
+  header.received = receiveWindow_.received();
+  header.hasNak = nakDue_;
+  header.nak = nakDue_ ? nakSeq_ : 0;
+  return header;
+}
+
+std::int64_t FastTransport::LineRate() const {
+  return static_cast<std::int64_t>(clockSpeed_ * settings_.charactersPerSecond);
+}
+
+// A timer wakes this end no sooner than a millisecond or two from now: on a line so fast that a frame
+// leaves quicker than that, the next frames are written ahead.
+std::size_t FastTransport::lowWater() const {
+  const auto timerSpan = static_cast<std::size_t>(LineRate() * kTimerSpan.count() / 1000);
+  return std::max(settings_.lowWater, timerSpan);
+}
+
+Duration FastTransport::LineTime(std::size_t characters) const {
+  return std::chrono::nanoseconds(1'000'000'000) * static_cast<std::int64_t>(characters) / LineRate();
+}
+
+std::size_t FastTransport::UnsentOnLine(Instant now) const {
+  const Duration left = lineFreeAt_ - now;
+  const auto byClock = left.count() <= 0 ? std::size_t{0}
+                                         : static_cast<std::size_t>(left * LineRate() /
+                                                                    std::chrono::seconds(1));
+  return std::max(port_.Unsent(), byClock);
+}
+
+void FastTransport::CheckPeer(Instant now) {
+  if (!settings_.peerKeepsAlive || now - lastHeard_ < settings_.peerGoneAfter) return;
+  gone_ = true;
+  streams_.OnPeerSilent();
+}
+
+bool FastTransport::WritePending() const {
+  return ackDue_ || nakDue_ || probe_ || sendWindow_.HasResendDue() || NewDataFits(kChannels[0]) ||
+         NewDataFits(kChannels[1]);
+}
+
+// A keepalive, like every frame, waits until the line has room: on a line still busy a second after
+// the last write (a long stall) the timer would otherwise wake at once, again and again.
+void FastTransport::ScheduleWake(Instant now) {
+  const std::size_t unsent = UnsentOnLine(now);
+  const Instant lineReady = now + LineTime(unsent > lowWater() ? unsent - lowWater() : 0);
+  Instant wake = std::max(lastSent_ + settings_.keepaliveEvery, lineReady);
+  if (settings_.peerKeepsAlive) wake = std::min(wake, lastHeard_ + settings_.peerGoneAfter);
+  if (const std::optional<Instant> deadline = sendWindow_.NextDeadline(Timeout())) wake = std::min(wake, *deadline);
+  if (hold_ != nullptr) {
+    if (const std::optional<Instant> held = hold_->NextDeadline()) wake = std::min(wake, *held);
+  }
+  // A line held waits for what is on it to leave, and then for the hold's own time.
+  if (LineHeld()) {
+    if (unsent > 0) wake = std::min(wake, now + LineTime(unsent));
+  } else if (WritePending()) {
+    wake = std::min(wake, lineReady);
+  }
+  timer_.WakeAt(wake);
+}
+
