@@ -13,7 +13,7 @@ struct UploadSlot {
   std::unique_ptr<ReadableFile> file;
   std::int64_t size = 0;
   std::int64_t sent = 0;  // one-byte reads so far, the one that met the end included
-  std::uint32_t sentCrc = 0;  // CRC-32 of the bytes sent, which the fast mode's close carries on
+  FileCheck delivered;    // the file's bytes that went out, which the fast mode's close carries on
   bool grew = false;      // more bytes were there at the end than at the start: they are not sent
   bool ended = false;     // a read has met the end, and `sent` counts it
   std::string path;       // local path of this slot's own file (UTF-8)
@@ -34,8 +34,7 @@ struct DownloadSlot {
   std::unique_ptr<WritableFile> file;  // null when the file could not be created
   std::string path;                    // local name the file is stored under (UTF-8)
   std::uint64_t size = 0;  // as announced: the legacy size header's 28 bits, the fast mode's 64
-  std::int64_t received = 0;
-  std::uint32_t receivedCrc = 0;  // CRC-32 of the bytes received, checked by the fast mode's close
+  FileCheck received;      // the bytes received, checked against the fast mode's close
   int damagedPackets = 0;  // data packets whose payload was not 1 to 3 bytes in hex digits
   bool failed = false;  // the file could not be created or written: what arrives is discarded
 };

@@ -80,15 +80,14 @@ void FastEnd::CarryOverFiles() {
       Announce(slot);
     } else {
       sources_[slot].Begin(false);
-      session_.ContinueUpload(slot + 1, {static_cast<std::uint64_t>(upload.sent), upload.sentCrc}, sources_[slot]);
+      session_.ContinueUpload(slot + 1, upload.delivered, sources_[slot]);
     }
   }
   if (std::exchange(state_.closePending, false)) {
     const int slot = state_.closeText[1] - '1';
     const UploadSlot& upload = state_.uploads[slot];
     sources_[slot].Begin(true);
-    // The read that met the end is counted in `sent`.
-    session_.ContinueUpload(slot + 1, {static_cast<std::uint64_t>(upload.sent - 1), upload.sentCrc}, sources_[slot]);
+    session_.ContinueUpload(slot + 1, upload.delivered, sources_[slot]);
   }
   // A download refused before the switch had no way to say so: it says so now.
   for (int slot = 0; slot < kSlotCount; ++slot) {

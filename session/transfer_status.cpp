@@ -40,7 +40,8 @@ TransferStatus::Slot TransferStatus::SlotOf(int index) const {
   const DownloadSlot& download = state_.downloads[index - kSlotCount];
   // A hostile announced size beyond any file is shown as the largest a file can have.
   constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  return {download.active, download.path, download.received, static_cast<std::int64_t>(std::min(download.size, kLargest))};
+  return {download.active, download.path, static_cast<std::int64_t>(download.received.length),
+          static_cast<std::int64_t>(std::min(download.size, kLargest))};
 }
 
 void TransferStatus::Refresh() {

@@ -1,12 +1,21 @@
 #include "transfer/upload_pump.h"
 
+#include <algorithm>
+
 #include "exchange/exchange_state.h"
 #include "exchange/packet.h"
-#include "fast/checks.h"
 #include "ports/toolkit.h"
 #include "ports/window_ops.h"
+#include "transfer/file_check.h"
 #include "transfer/progress_bar.h"
 #include "transfer/transfer_texts.h"
+
+namespace {
+
+// The file's bytes that went out: the read that met the end carried none.
+std::int64_t Delivered(const UploadSlot& upload) { return static_cast<std::int64_t>(upload.delivered.length); }
+
+}  // namespace
 
 UploadPump::UploadPump(ExchangeState& state, WindowOps& window, Toolkit& toolkit)
     : state_(state), window_(window), toolkit_(toolkit) {}
@@ -23,8 +32,10 @@ UploadBytes UploadPump::PumpUploads() {
   // is never read, the next busy one is served instead.
   int slot = state_.uploadTurn;
   if (!state_.uploads[slot].active) slot = NextTurn(slot);
-  UploadBytes turn{slot, {}};
-  if (ReadChunk(slot, BytesThisTurn(state_.uploads[slot]), turn.bytes)) Complete(slot);
+  UploadBytes turn{slot, std::string(static_cast<std::size_t>(BytesThisTurn(state_.uploads[slot])), '\0')};
+  bool ended = false;
+  turn.bytes.resize(ReadChunk(slot, turn.bytes, ended));
+  if (ended) Complete(slot);
   const UploadSlot& upload = state_.uploads[slot];
   ShowProgress(toolkit_, kUploadBar[slot], upload.sent, upload.size);
   state_.uploadTurn = NextTurn(slot);
@@ -50,31 +61,30 @@ std::int64_t UploadPump::BytesThisTurn(const UploadSlot& upload) {
 }
 
 std::size_t UploadPump::ReadInto(int slot, std::span<char> into, bool& ended) {
-  UploadSlot& upload = state_.uploads[slot];
-  std::string bytes;
-  ended = ReadChunk(slot, static_cast<std::int64_t>(into.size()), bytes);
-  bytes.copy(into.data(), bytes.size());
+  const std::size_t read = ReadChunk(slot, into, ended);
+  const UploadSlot& upload = state_.uploads[slot];
   ShowProgress(toolkit_, kUploadBar[slot], upload.sent, upload.size);
-  return bytes.size();
+  return read;
 }
 
-bool UploadPump::ReadChunk(int slot, std::int64_t count, std::string& bytes) {
+// The file is sent at its length when it was opened, as announced. A read that reaches that length
+// asks for one byte more: one there means the file grew meanwhile, and it is not sent.
+std::size_t UploadPump::ReadChunk(int slot, std::span<char> into, bool& ended) {
   UploadSlot& upload = state_.uploads[slot];
-  const std::size_t before = bytes.size();
-  bool ended = false;
-  for (std::int64_t read = 0; read < count && !ended; ++read) {
-    // The file is sent at its length when it was opened, as announced; a byte beyond it means the
-    // file grew meanwhile.
-    const bool pastLength = upload.sent == upload.size;
-    const std::optional<std::uint8_t> byte = upload.file->ReadByte();
-    ++upload.sent;
-    if (pastLength) upload.grew = byte.has_value();
-    ended = !byte || pastLength;
-    if (!ended) bytes += static_cast<char>(*byte);
-  }
-  upload.ended = upload.ended || ended;
-  upload.sentCrc = Crc32(std::string_view(bytes).substr(before), upload.sentCrc);
-  return ended;
+  ended = upload.ended;
+  if (ended) return 0;
+  const auto untilLength = static_cast<std::size_t>(upload.size - upload.sent);
+  const std::size_t sendable = std::min(into.size(), untilLength);
+  const bool reachesLength = into.size() > untilLength;
+  const std::size_t read = upload.file->Read(into.first(sendable + (reachesLength ? 1 : 0)));
+  const std::size_t sent = std::min(read, sendable);
+  ended = read < sendable || reachesLength;
+  if (reachesLength) upload.grew = read > sendable;
+  // Each read that met the end counts in `sent` as one more.
+  upload.sent += static_cast<std::int64_t>(sent + (ended ? 1 : 0));
+  upload.ended = ended;
+  AddToCheck(upload.delivered, std::string_view(into.data(), sent));
+  return sent;
 }
 
 void UploadPump::Complete(int slot) {
@@ -102,8 +112,6 @@ void UploadPump::PeerGone() {
     toolkit_.SetBarVisible(kUploadBar[slot], false);
   }
 }
-
-std::int64_t UploadPump::Delivered(const UploadSlot& upload) { return upload.ended ? upload.sent - 1 : upload.sent; }
 
 // "başarıyla yollandı" only when exactly the announced bytes went out and, where the peer tells, it
 // stored them whole.

@@ -9,10 +9,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exchange/exchange_state.h"
-#include "fast/checks.h"
 #include "files/posix_file_access.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/stepped_timers.h"
@@ -38,7 +38,7 @@ class RecordingWires final : public UploadWire, public DownloadWire {
 };
 
 const std::string kBytes = "ABC";
-const FileCheck kArrived{.length = 3, .crc32 = Crc32(kBytes)};
+const FileCheck kArrived{.length = 3, .crc32 = 0xA3830348};  // CRC-32 of "ABC"
 
 // One end's transfer in a temporary working folder, its downloads opened as the fast mode opens them.
 class FastDownload : public testing::Test {
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FastDownload, ThePeersReasonIsShownSafely) {
   UploadSlot& upload = state.uploads[0];
   upload.path = folders.Put("giden.bin", "abc");
-  upload.file = files.OpenForReading(upload.path).file;
+  upload.file = std::move(*files.OpenForReading(upload.path, 0));
   upload.size = 3;
   upload.active = true;
   transfer.FinishUpload(0, {.outcome = FileOutcome::NotStored, .reason = "dolu\r\n[DEBUG] sahte\xFF", .stopped = true});

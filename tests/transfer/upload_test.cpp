@@ -150,7 +150,7 @@ TEST_F(UploadTest, BarsShowWhileTheSlotsAreBusyAndHideAtTheirEnd) {
   RunUntilAnnounced(1);
   EXPECT_TRUE(pair.a.window.bars[1].visible);
   EXPECT_EQ(pair.a.window.bars[1].value, 0);
-  RunUntil([&] { return b().state().downloads[0].received >= 150; });
+  RunUntil([&] { return b().state().downloads[0].received.length >= 150; });
   EXPECT_EQ(pair.a.window.bars[1].value, 50);
   EXPECT_EQ(pair.b.window.bars[4].value, 50);
   EXPECT_TRUE(pair.b.window.bars[4].visible);
@@ -173,7 +173,7 @@ TEST_P(HugeUploadTest, IsAnnouncedModuloTheHeadersRangeWithoutOverflow) {
   std::filesystem::resize_file(path, GetParam().size);  // sparse: no disk space taken
   const std::size_t from = pair.a.link.written().size();
   Choose(pair.a, path);
-  RunUntil([&] { return b().state().downloads[0].received >= 30; });
+  RunUntil([&] { return b().state().downloads[0].received.length >= 30; });
   EXPECT_EQ(WrittenSince(pair.a, from).at(1), GetParam().header);
   EXPECT_EQ(b().state().downloads[0].size, static_cast<std::int64_t>(GetParam().size % (1ull << 28)));
   EXPECT_EQ(pair.b.window.bars[4].value, 100);
@@ -209,7 +209,7 @@ TEST_P(ChangingUploadTest, IsReportedAsWhatWentOut) {
   constexpr std::size_t kSize = 200'000;  // beyond the reader's buffer, so the change is seen
   const std::string path = folders.Put("degisen", RandomBytes(kSize, 7));
   Choose(pair.a, path);
-  RunUntil([&] { return b().state().downloads[0].received >= 10'000; });
+  RunUntil([&] { return b().state().downloads[0].received.length >= 10'000; });
   std::filesystem::resize_file(path, GetParam().sizeAfter);
   RunUntilQuiet();
   EXPECT_EQ(pair.a.window.log.back(), "[DEBUG][SLOT1]" + GetParam().senderTag + path + GetParam().senderRest);
