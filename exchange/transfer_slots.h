@@ -12,7 +12,7 @@ struct UploadSlot {
   bool active = false;
   std::unique_ptr<ReadableFile> file;
   std::int64_t size = 0;
-  std::int64_t sent = 0;  // one-byte reads so far, the one that met the end included
+  std::int64_t sent = 0;  // bytes read so far, and one more once a read has met the end
   FileCheck delivered;    // the file's bytes that went out, which the fast mode's close carries on
   bool grew = false;      // more bytes were there at the end than at the start: they are not sent
   bool ended = false;     // a read has met the end, and `sent` counts it
