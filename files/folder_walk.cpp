@@ -35,13 +35,13 @@ std::vector<std::string> RegularFilesBelow(const std::string& folder) {
 
 namespace {
 
-// The folder `name` in `base`, made when missing; never a symbolic link.
-UniqueFd OpenFolderIn(int base, const std::string& name, int& error) {
+// The folder `name` in `base`; never a symbolic link.
+UniqueFd OpenFolderIn(int base, const std::string& name, MissingFolders missing, int& error) {
   if (!IsPlainName(name)) {
     error = EINVAL;
     return UniqueFd();
   }
-  if (::mkdirat(base, name.c_str(), 0777) != 0 && errno != EEXIST) {
+  if (missing == MissingFolders::Made && ::mkdirat(base, name.c_str(), 0777) != 0 && errno != EEXIST) {
     error = errno;
     return UniqueFd();
   }
@@ -52,12 +52,13 @@ UniqueFd OpenFolderIn(int base, const std::string& name, int& error) {
 
 }  // namespace
 
-UniqueFd OpenFoldersBelow(int base, std::string_view folders, int& error) {
+UniqueFd OpenFoldersBelow(int base, std::string_view folders, MissingFolders missing, int& error) {
   UniqueFd current;
   std::size_t start = 0;
   while (true) {
     const std::size_t end = std::min(folders.find('/', start), folders.size());
-    current = OpenFolderIn(current.valid() ? current.get() : base, std::string(folders.substr(start, end - start)), error);
+    const std::string component(folders.substr(start, end - start));
+    current = OpenFolderIn(current.valid() ? current.get() : base, component, missing, error);
     if (!current.valid() || end == folders.size()) return current;
     start = end + 1;
   }

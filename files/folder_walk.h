@@ -14,7 +14,10 @@ bool IsPlainName(std::string_view name);
 // cannot be read.
 std::vector<std::string> RegularFilesBelow(const std::string& folder);
 
-// The folder `folders` ("a/b") below the open folder `base`, each component made when missing and
-// none followed when it is a symbolic link; invalid, with `error` set to an errno value, when a
-// component is not a plain name, is something else than a folder, or cannot be made or opened.
-UniqueFd OpenFoldersBelow(int base, std::string_view folders, int& error);
+// What opening folders below another does with a component that is missing.
+enum class MissingFolders { Made, Refused };
+
+// The folder `folders` ("a/b") below the open folder `base`, none followed when it is a symbolic
+// link; invalid, with `error` set to an errno value, when a component is not a plain name, is
+// something else than a folder, or cannot be made (or with Refused, is missing) or opened.
+UniqueFd OpenFoldersBelow(int base, std::string_view folders, MissingFolders missing, int& error);

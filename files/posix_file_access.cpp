@@ -8,38 +8,34 @@
 #include <filesystem>
 #include <utility>
 
-#include "files/file_error.h"
-#include "files/folder_walk.h"
+#include "files/file_failure.h"
 #include "files/posix_files.h"
-#include "posix/errno_reason.h"
 
 namespace {
-
-constexpr char kOpenFailure[] = "Dosya okunmak üzere açılamadı";
-constexpr char kCreateFailure[] = "Dosya çalışma klasöründe oluşturulamadı";
 
 bool IsHiddenName(const std::string& path) {
   return std::filesystem::path(path).filename().string().starts_with('.');
 }
 
-// Why the open `fd` cannot be read as a file, or "" when it can; then `length` is its size.
-std::string RegularFileProblem(int fd, std::uint64_t& length) {
+Failure SystemFailure(const std::string& subject, int error) {
+  return {.kind = Failure::Kind::System, .errorNumber = error, .subject = subject, .detail = {}};
+}
+
+Failure Refusal(const std::string& subject, const char* rule) {
+  return {.kind = Failure::Kind::Refused, .errorNumber = 0, .subject = subject, .detail = rule};
+}
+
+// The length of the file open at `fd`, or why it cannot be read or written as one.
+Result<std::uint64_t> RegularLength(int fd, const std::string& subject) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return ErrnoReason(errno, ReasonSubject::File);
-  if (!S_ISREG(info.st_mode)) return "düzenli bir dosya değil";
-  length = static_cast<std::uint64_t>(info.st_size);
-  return {};
+  if (::fstat(fd, &info) != 0) return SystemFailure(subject, errno);
+  if (!S_ISREG(info.st_mode)) return Refusal(subject, kNotRegularFile);
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
-template <typename File>
-OpenResult<File> Failed(std::string_view failure, std::string_view file, std::string_view reason) {
-  return {nullptr, FileError(failure, file, reason), 0};
-}
-
-template <typename File>
-OpenResult<File> FailedWith(std::string_view failure, std::string_view file, int error) {
-  return {nullptr, FileError(failure, file, ErrnoReason(error, ReasonSubject::File)), error};
-}
+// Opened non-blocking, so that a FIFO or a device put in the file's place cannot hold the program;
+// blocking again once it is known to be a regular file.
+void MakeBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
 
 }  // namespace
 
@@ -60,51 +56,73 @@ bool PosixFileAccess::IsFolder(const std::string& path) {
 
 std::vector<std::string> PosixFileAccess::FilesBelow(const std::string& folder) { return RegularFilesBelow(folder); }
 
-OpenResult<ReadableFile> PosixFileAccess::OpenForReading(const std::string& path) {
-  // Non-blocking, so that a FIFO or a device put in the file's place cannot hold the program.
+Result<std::unique_ptr<ReadableFile>> PosixFileAccess::OpenForReading(const std::string& path, std::uint64_t offset) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid()) return FailedWith<ReadableFile>(kOpenFailure, path, errno);
-  std::uint64_t length = 0;
-  if (const std::string problem = RegularFileProblem(fd.get(), length); !problem.empty()) {
-    return Failed<ReadableFile>(kOpenFailure, path, problem);
-  }
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return {std::make_unique<PosixReadableFile>(std::move(fd), length), {}, 0};
+  if (!fd.valid()) return SystemFailure(path, errno);
+  const Result<std::uint64_t> length = RegularLength(fd.get(), path);
+  if (!length) return length.failure();
+  MakeBlocking(fd.get());
+  if (offset != 0 && ::lseek(fd.get(), static_cast<off_t>(offset), SEEK_SET) < 0) return SystemFailure(path, errno);
+  return std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(std::move(fd), length.value()));
 }
 
-OpenResult<WritableFile> PosixFileAccess::CreateForWriting(const std::string& name, Existing existing) {
+Result<PosixFileAccess::Place> PosixFileAccess::PlaceOf(const std::string& name, MissingFolders missing) const {
   const std::size_t lastSeparator = name.rfind('/');
-  const std::string leaf = lastSeparator == std::string::npos ? name : name.substr(lastSeparator + 1);
-  if (!IsPlainName(leaf)) return Failed<WritableFile>(kCreateFailure, name, "geçersiz dosya adı");
+  Place place{.below = {}, .folder = directoryFd_.get(),
+              .leaf = lastSeparator == std::string::npos ? name : name.substr(lastSeparator + 1)};
+  if (!IsPlainName(place.leaf)) return Refusal(name, kNotPlainName);
   if (!directoryFd_.valid()) {
-    const std::string reason =
-        FileError("çalışma klasörü açılamadı", directory_, ErrnoReason(directoryError_, ReasonSubject::File));
-    OpenResult<WritableFile> failed = Failed<WritableFile>(kCreateFailure, name, reason);
-    failed.errorNumber = directoryError_;
-    return failed;
+    return Failure{.kind = Failure::Kind::System, .errorNumber = directoryError_, .subject = name, .detail = directory_};
   }
-  if (lastSeparator == std::string::npos) return CreateIn(directoryFd_.get(), name, leaf, existing);
+  if (lastSeparator == std::string::npos) return place;
   int error = 0;
-  const UniqueFd folder = OpenFoldersBelow(directoryFd_.get(), std::string_view(name).substr(0, lastSeparator), error);
-  if (!folder.valid()) return FailedWith<WritableFile>(kCreateFailure, name, error);
-  return CreateIn(folder.get(), name, leaf, existing);
+  place.below = OpenFoldersBelow(directoryFd_.get(), std::string_view(name).substr(0, lastSeparator), missing, error);
+  if (!place.below.valid()) return SystemFailure(name, error);
+  place.folder = place.below.get();
+  return place;
 }
 
-// `leaf` in the open folder `folder`; `name` is what the user is told.
-OpenResult<WritableFile> PosixFileAccess::CreateIn(int folder, const std::string& name, const std::string& leaf,
-                                                   Existing existing) {
+Result<std::unique_ptr<WritableFile>> PosixFileAccess::CreateForWriting(const std::string& name, Existing existing) {
+  Result<Place> place = PlaceOf(name, MissingFolders::Made);
+  if (!place) return place.failure();
+  return CreateIn(place->folder, name, place->leaf, existing);
+}
+
+Result<std::unique_ptr<WritableFile>> PosixFileAccess::OpenForAppending(const std::string& name) {
+  Result<Place> place = PlaceOf(name, MissingFolders::Refused);
+  if (!place) return place.failure();
+  return AppendIn(place->folder, name, place->leaf);
+}
+
+// `leaf` in the open folder `folder`; `name` is what the failures name.
+Result<std::unique_ptr<WritableFile>> PosixFileAccess::CreateIn(int folder, const std::string& name,
+                                                                const std::string& leaf, Existing existing) {
   struct stat info {};
   if (::fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISREG(info.st_mode)) {
-      return Failed<WritableFile>(kCreateFailure, name, "bu adda düzenli dosya olmayan bir öğe var");
-    }
-    if (existing == Existing::Keep) return FailedWith<WritableFile>(kCreateFailure, name, EEXIST);
-    if (::unlinkat(folder, leaf.c_str(), 0) != 0) return FailedWith<WritableFile>(kCreateFailure, name, errno);
+    if (!S_ISREG(info.st_mode)) return Refusal(name, kSomethingElseHasTheName);
+    if (existing == Existing::Keep) return SystemFailure(name, EEXIST);
+    if (::unlinkat(folder, leaf.c_str(), 0) != 0) return SystemFailure(name, errno);
   }
   // O_EXCL: whatever appeared under the name meanwhile (a link, a FIFO) is refused, not opened.
   const int fd = ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return FailedWith<WritableFile>(kCreateFailure, name, errno);
-  return {std::make_unique<PosixWritableFile>(fd), {}, 0};
+  if (fd < 0) return SystemFailure(name, errno);
+  return std::unique_ptr<WritableFile>(std::make_unique<PosixWritableFile>(fd, name));
+}
+
+Result<std::unique_ptr<WritableFile>> PosixFileAccess::AppendIn(int folder, const std::string& name,
+                                                                const std::string& leaf) {
+  struct stat info {};
+  if (::fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return SystemFailure(name, errno);
+  if (!S_ISREG(info.st_mode)) return Refusal(name, kSomethingElseHasTheName);
+  // O_NOFOLLOW and the check of what was opened: whatever took the name meanwhile is refused.
+  const int fd = ::openat(folder, leaf.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return SystemFailure(name, errno);
+  if (const Result<std::uint64_t> length = RegularLength(fd, name); !length) {
+    ::close(fd);
+    return length.failure();
+  }
+  MakeBlocking(fd);
+  return std::unique_ptr<WritableFile>(std::make_unique<PosixWritableFile>(fd, name));
 }
 
 bool PosixFileAccess::IsWorkingFile(const std::string& name, const std::string& path) {
@@ -115,3 +133,5 @@ bool PosixFileAccess::IsWorkingFile(const std::string& name, const std::string& 
          ::stat(path.c_str(), &other) == 0 && working.st_dev == other.st_dev &&
          working.st_ino == other.st_ino;
 }
+
+std::string PosixFileAccess::Reason(const Failure& failure) const { return FileFailureReason(failure); }

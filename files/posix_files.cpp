@@ -2,18 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
-
-#include "files/file_error.h"
-#include "posix/errno_reason.h"
 
 PosixReadableFile::PosixReadableFile(UniqueFd fd, std::uint64_t length)
     : fd_(std::move(fd)), length_(length) {}
 
-std::optional<std::uint8_t> PosixReadableFile::ReadByte() {
-  if (next_ == filled_ && !Refill()) return std::nullopt;
-  return buffer_[next_++];
+std::size_t PosixReadableFile::Read(std::span<char> into) {
+  std::size_t done = 0;
+  while (done < into.size() && (next_ < filled_ || Refill())) {
+    const std::size_t count = std::min(into.size() - done, filled_ - next_);
+    std::copy_n(buffer_.data() + next_, count, into.data() + done);
+    next_ += count;
+    done += count;
+  }
+  return done;
 }
 
 bool PosixReadableFile::Refill() {
@@ -31,49 +35,58 @@ bool PosixReadableFile::Refill() {
   return true;
 }
 
-PosixWritableFile::PosixWritableFile(int fd) : fd_(fd) {}
+PosixWritableFile::PosixWritableFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
 
 PosixWritableFile::~PosixWritableFile() {
-  if (fd_ >= 0) Close();
+  if (fd_ >= 0) (void)Close();
 }
 
-bool PosixWritableFile::WriteByte(std::uint8_t byte) {
-  if (failed_) return false;
-  if (filled_ == buffer_.size() && !Flush()) return false;
-  buffer_[filled_++] = byte;
-  return true;
-}
-
-bool PosixWritableFile::Flush() {
-  if (failed_ || fd_ < 0) return false;
-  std::size_t done = 0;
-  while (done < filled_) {
-    const ssize_t count = ::write(fd_, buffer_.data() + done, filled_ - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      Fail(count < 0 ? errno : EIO);
-      return false;
-    }
-    done += static_cast<std::size_t>(count);
+Result<void> PosixWritableFile::Write(std::string_view bytes) {
+  if (failure_) return *failure_;
+  if (bytes.size() > buffer_.size() - filled_) {
+    if (Result<void> flushed = Flush(); !flushed) return flushed;
   }
+  // What the buffer cannot hold goes to the system at once.
+  if (bytes.size() > buffer_.size()) return WriteThrough(bytes);
+  std::copy(bytes.begin(), bytes.end(), buffer_.data() + filled_);
+  filled_ += bytes.size();
+  return {};
+}
+
+Result<void> PosixWritableFile::Flush() {
+  if (failure_) return *failure_;
+  if (fd_ < 0) return NotOpen();
+  Result<void> written = WriteThrough(std::string_view(buffer_.data(), filled_));
   filled_ = 0;
-  return true;
+  return written;
 }
 
-bool PosixWritableFile::Close() {
-  if (fd_ < 0) return false;
-  const bool flushed = Flush();
-  const bool synced = flushed && ::fsync(fd_) == 0;
-  if (flushed && !synced) Fail(errno);
-  const bool closed = ::close(fd_) == 0;
-  if (!closed) Fail(errno);
+Result<void> PosixWritableFile::WriteThrough(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return Fail(count < 0 ? errno : EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return {};
+}
+
+Result<void> PosixWritableFile::Close() {
+  if (fd_ < 0) return NotOpen();
+  Result<void> done = Flush();
+  if (done && ::fsync(fd_) != 0) done = Fail(errno);
+  if (::close(fd_) != 0 && done) done = Fail(errno);
   fd_ = -1;
-  return synced && closed;
+  return done;
 }
 
-void PosixWritableFile::Fail(int error) {
-  if (error_ == 0) error_ = error;
-  failed_ = true;
+Failure PosixWritableFile::Fail(int error) {
+  if (!failure_) failure_ = SystemFailure(error);
+  return *failure_;
 }
 
-std::string PosixWritableFile::FailureReason() const { return error_ == 0 ? "" : ErrnoReason(error_, ReasonSubject::File); }
+Failure PosixWritableFile::NotOpen() const { return failure_ ? *failure_ : SystemFailure(EBADF); }
+
+Failure PosixWritableFile::SystemFailure(int error) const {
+  return {.kind = Failure::Kind::System, .errorNumber = error, .subject = name_, .detail = {}};
+}

@@ -110,9 +110,7 @@ std::size_t FastEnd::SlotSource::Read(std::span<char> into) {
   return transfer_.ReadUpload(slot_, into, ended_);
 }
 
-FileCheck FastEnd::SlotSource::Sent() const {
-  return {.length = static_cast<std::uint64_t>(upload_.sent), .crc32 = upload_.sentCrc};
-}
+FileCheck FastEnd::SlotSource::Sent() const { return upload_.sent; }
 
 void FastEnd::Write(std::string_view bytes) { link_.Write(bytes); }
 

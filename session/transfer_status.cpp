@@ -34,12 +34,13 @@ void TransferStatus::Follow() {
 TransferStatus::Slot TransferStatus::SlotOf(int index) const {
   if (index < kSlotCount) {
     const UploadSlot& upload = slots_.uploads[index];
-    return {upload.active, LastComponent(upload.path), upload.sent, upload.size};
+    return {upload.active, LastComponent(upload.path), upload.sentBytes(), upload.size};
   }
   const DownloadSlot& download = slots_.downloads[index - kSlotCount];
   // A hostile announced size beyond any file is shown as the largest a file can have.
   constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  return {download.active, download.path, download.received, static_cast<std::int64_t>(std::min(download.size, kLargest))};
+  return {download.active, download.path, static_cast<std::int64_t>(download.received.length),
+          static_cast<std::int64_t>(std::min(download.size, kLargest))};
 }
 
 void TransferStatus::Refresh() {

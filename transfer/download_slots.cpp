@@ -1,14 +1,15 @@
 #include "transfer/download_slots.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "exchange/packet.h"
 #include "exchange/wire_text.h"
-#include "fast/checks.h"
 #include "ports/timers.h"
 #include "ports/toolkit.h"
 #include "ports/window_ops.h"
 #include "transfer/download_names.h"
+#include "transfer/file_check.h"
 #include "transfer/progress_bar.h"
 #include "transfer/transfer_slots.h"
 #include "transfer/transfer_texts.h"
@@ -43,8 +44,7 @@ void DownloadSlots::Open(int slot, std::uint64_t size, const std::string& name, 
   const std::string local = folders == Folders::Kept ? StoredPath(wellFormed) : LastComponent(wellFormed);
   DownloadSlot& download = slots_.downloads[slot];
   download.size = size;
-  download.received = 0;
-  download.receivedCrc = 0;
+  download.received = {};
   download.damagedPackets = 0;
   download.file.reset();
   download.failed = false;
@@ -61,14 +61,16 @@ void DownloadSlots::Open(int slot, std::uint64_t size, const std::string& name, 
 void DownloadSlots::Create(int slot, const std::string& name) {
   DownloadSlot& download = slots_.downloads[slot];
   download.path = name;
-  OpenResult<WritableFile> created =
+  Result<std::unique_ptr<WritableFile>> created =
       NameInUse(name) ? CreateVariant(name, download.path) : files_.CreateForWriting(name, Existing::Replace);
-  download.file = std::move(created.file);
-  if (download.file) {
-    window_.LogAppend(DownloadAcceptedLine(slot, download.path));
-  } else {
-    Refuse(slot, DownloadNotCreatedLine(slot, created.error), created.error);
+  if (!created) {
+    const std::string& tried = created.failure().subject;
+    const std::string reason = files_.Reason(created.failure());
+    Refuse(slot, DownloadNotCreatedLine(slot, tried, reason), DownloadNotCreatedReason(tried, reason));
+    return;
   }
+  download.file = std::move(*created);
+  window_.LogAppend(DownloadAcceptedLine(slot, download.path));
 }
 
 void DownloadSlots::Refuse(int slot, const std::string& line, std::string_view reason) {
@@ -78,15 +80,16 @@ void DownloadSlots::Refuse(int slot, const std::string& line, std::string_view r
 }
 
 // "rapor (2).txt", "rapor (3).txt", ...: the first that no transfer uses and no file on disk has.
-OpenResult<WritableFile> DownloadSlots::CreateVariant(const std::string& name, std::string& chosen) {
-  OpenResult<WritableFile> created;
+Result<std::unique_ptr<WritableFile>> DownloadSlots::CreateVariant(const std::string& name, std::string& chosen) {
+  Failure taken{.kind = Failure::Kind::System, .errorNumber = EEXIST, .subject = name, .detail = {}};
   for (int number = 2; number <= kLastNumber; ++number) {
     chosen = NumberedName(name, number);
     if (NameInUse(chosen)) continue;
-    created = files_.CreateForWriting(chosen, Existing::Keep);
-    if (created.errorNumber != EEXIST) return created;
+    Result<std::unique_ptr<WritableFile>> created = files_.CreateForWriting(chosen, Existing::Keep);
+    if (created || created.failure().errorNumber != EEXIST) return created;
+    taken = created.failure();
   }
-  return created;
+  return taken;
 }
 
 bool DownloadSlots::NameInUse(const std::string& name) const {
@@ -103,29 +106,29 @@ void DownloadSlots::WriteDownloadData(int slot, std::string_view bytes, bool wel
   DownloadSlot& download = slots_.downloads[slot];
   if (!download.active) return;  // nothing of this number is being received
   if (!wellFormed) ++download.damagedPackets;
-  for (const char byte : bytes) Write(slot, static_cast<std::uint8_t>(byte));
-  download.received += static_cast<std::int64_t>(bytes.size());
-  download.receivedCrc = Crc32(bytes, download.receivedCrc);
-  ShowProgress(toolkit_, kDownloadBar[slot], download.received, download.size);
+  Write(slot, bytes);
+  AddToCheck(download.received, bytes);
+  ShowProgress(toolkit_, kDownloadBar[slot], Received(download), static_cast<std::int64_t>(download.size));
   if (!bytes.empty() && !flush_->Running()) flush_->Start(kFlushAfter);
 }
 
-void DownloadSlots::Write(int slot, std::uint8_t byte) {
+void DownloadSlots::Write(int slot, std::string_view bytes) {
   DownloadSlot& download = slots_.downloads[slot];
-  if (download.failed || download.file->WriteByte(byte)) return;
-  WriteFailed(slot);
+  if (download.failed) return;
+  if (const Result<void> written = download.file->Write(bytes); !written) WriteFailed(slot, written.failure());
 }
 
 void DownloadSlots::FlushAll() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     DownloadSlot& download = slots_.downloads[slot];
-    if (download.active && !download.failed && !download.file->Flush()) WriteFailed(slot);
+    if (!download.active || download.failed) continue;
+    if (const Result<void> flushed = download.file->Flush(); !flushed) WriteFailed(slot, flushed.failure());
   }
 }
 
-void DownloadSlots::WriteFailed(int slot) {
-  DownloadSlot& download = slots_.downloads[slot];
-  const std::string reason = download.file->FailureReason();
+void DownloadSlots::WriteFailed(int slot, const Failure& failure) {
+  const DownloadSlot& download = slots_.downloads[slot];
+  const std::string reason = files_.Reason(failure);
   Refuse(slot, DownloadWriteFailedLine(slot, download.path, reason),
          DownloadWriteFailedReason(download.path, reason));
 }
@@ -134,7 +137,8 @@ void DownloadSlots::Close(int slot, const std::optional<DownloadEnd>& checked) {
   DownloadSlot& download = slots_.downloads[slot];
   if (!download.active) return;  // nothing of this number is being received
   const bool refused = download.failed;
-  const bool closed = download.file && download.file->Close();
+  // A file that was never created was refused, which its line already tells.
+  const Result<void> closed = download.file ? download.file->Close() : Result<void>();
   toolkit_.SetBarVisible(kDownloadBar[slot], false);
   download.active = false;
   const std::string line = CloseLine(slot, closed, checked);
@@ -146,10 +150,10 @@ void DownloadSlots::Close(int slot, const std::optional<DownloadEnd>& checked) {
 }
 
 // The sender hears of each file once: here, unless it heard at once that the file cannot be stored.
-void DownloadSlots::TellClosed(int slot, bool closed, const std::optional<DownloadEnd>& checked) {
+void DownloadSlots::TellClosed(int slot, const Result<void>& closed, const std::optional<DownloadEnd>& checked) {
   const DownloadSlot& download = slots_.downloads[slot];
   if (!closed) {
-    const std::string reason = DownloadWriteFailedReason(download.path, download.file->FailureReason());
+    const std::string reason = DownloadWriteFailedReason(download.path, files_.Reason(closed.failure()));
     wire_->Outcome(slot, FileOutcome::NotStored, reason);
     return;
   }
@@ -159,17 +163,15 @@ void DownloadSlots::TellClosed(int slot, bool closed, const std::optional<Downlo
 // The legacy size header holds the size modulo 2^28; the fast mode's announcement holds all of it.
 bool DownloadSlots::MatchesSize(int slot, bool exact) const {
   const DownloadSlot& download = slots_.downloads[slot];
-  const auto received = static_cast<std::uint64_t>(download.received);
-  return exact ? received == download.size
-               : MatchesAnnouncedSize(download.received, static_cast<std::int64_t>(download.size));
+  return exact ? download.received.length == download.size
+               : MatchesAnnouncedSize(Received(download), static_cast<std::int64_t>(download.size));
 }
 
-FileCheck DownloadSlots::Received(int slot) const {
-  const DownloadSlot& download = slots_.downloads[slot];
-  return {.length = static_cast<std::uint64_t>(download.received), .crc32 = download.receivedCrc};
+std::int64_t DownloadSlots::Received(const DownloadSlot& download) {
+  return static_cast<std::int64_t>(download.received.length);
 }
 
-bool DownloadSlots::Intact(int slot, const DownloadEnd& end) const { return end.sent == Received(slot); }
+bool DownloadSlots::Intact(int slot, const DownloadEnd& end) const { return end.sent == slots_.downloads[slot].received; }
 
 bool DownloadSlots::Whole(int slot, const std::optional<DownloadEnd>& checked) const {
   return slots_.downloads[slot].damagedPackets == 0 && MatchesSize(slot, checked.has_value()) &&
@@ -177,12 +179,13 @@ bool DownloadSlots::Whole(int slot, const std::optional<DownloadEnd>& checked) c
 }
 
 // "başarıyla kaydedildi" only when the file is whole (Whole) and every byte reached the disk.
-std::string DownloadSlots::CloseLine(int slot, bool closed, const std::optional<DownloadEnd>& checked) const {
+std::string DownloadSlots::CloseLine(int slot, const Result<void>& closed,
+                                     const std::optional<DownloadEnd>& checked) const {
   const DownloadSlot& download = slots_.downloads[slot];
   if (download.failed) return DownloadNotSavedLine(slot, download.path, {});
-  if (!closed) return DownloadNotSavedLine(slot, download.path, download.file->FailureReason());
+  if (!closed) return DownloadNotSavedLine(slot, download.path, files_.Reason(closed.failure()));
   const bool sizeMatches = MatchesSize(slot, checked.has_value());
-  const auto received = static_cast<std::uint64_t>(download.received);
+  const std::uint64_t received = download.received.length;
   // In the legacy protocol the announced size is the file's length when its sender opened it, and the
   // sender reads on to the file's end: bytes beyond that size are the file's own. The fast mode sends
   // what it announced, so there any other count is a fault.
@@ -197,7 +200,7 @@ std::string DownloadSlots::CloseLine(int slot, bool closed, const std::optional<
   if (!checked || Intact(slot, *checked)) return DownloadSavedLine(slot, download.path);
   if (!checked->sent) return DownloadNotClosedLine(slot, download.path);
   const FileCheck& sent = *checked->sent;
-  const FileCheck arrived = Received(slot);
+  const FileCheck& arrived = download.received;
   return DownloadCheckFailedLine(slot, download.path, {.sentCount = sent.length,
                                                         .receivedCount = arrived.length,
                                                         .countMatches = sent.length == arrived.length,
@@ -208,7 +211,7 @@ void DownloadSlots::PeerGone() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = slots_.downloads[slot];
     if (!download.active) continue;
-    window_.LogAppend(DownloadPeerGoneLine(slot, download.path, download.received, download.size));
+    window_.LogAppend(DownloadPeerGoneLine(slot, download.path, Received(download), download.size));
     toolkit_.SetBarVisible(kDownloadBar[slot], false);
   }
 }
@@ -216,7 +219,7 @@ void DownloadSlots::PeerGone() {
 void DownloadSlots::CloseAll() {
   flush_->Stop();
   for (DownloadSlot& download : slots_.downloads) {
-    if (download.file) download.file->Close();
+    if (download.file) (void)download.file->Close();
     download.file.reset();
     download.active = false;
   }

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "fast/messages.h"
 #include "ports/file_access.h"
+#include "ports/file_transfer.h"
 #include "transfer/download_names.h"
 #include "transfer/download_wire.h"
 
@@ -55,22 +55,23 @@ class DownloadSlots final : private DownloadWire {
   // Creates the slot's file under the announced name, or a numbered variant of it when a transfer
   // holds that name. A variant never replaces a file on disk.
   void Create(int slot, const std::string& name);
-  OpenResult<WritableFile> CreateVariant(const std::string& name, std::string& chosen);
+  Result<std::unique_ptr<WritableFile>> CreateVariant(const std::string& name, std::string& chosen);
   bool NameInUse(const std::string& name) const;
-  void Write(int slot, std::uint8_t byte);
+  void Write(int slot, std::string_view bytes);
   void FlushAll();
-  void WriteFailed(int slot);
+  void WriteFailed(int slot, const Failure& failure);
   // The file cannot be stored: what arrives for it from now on is dropped.
   void Refuse(int slot, const std::string& line, std::string_view reason);
+  // How many bytes arrived in the slot.
+  static std::int64_t Received(const DownloadSlot& download);
+  // Whether the sender's close matches the count and CRC-32 of what arrived in `slot`.
+  bool Intact(int slot, const DownloadEnd& end) const;
   // True when the file holds exactly what was announced, every packet whole, and the whole-file check
   // (where the mode has one) matches.
-  // The count and CRC-32 of what arrived in `slot`, and whether the sender's close matches them.
-  FileCheck Received(int slot) const;
-  bool Intact(int slot, const DownloadEnd& end) const;
   bool Whole(int slot, const std::optional<DownloadEnd>& checked) const;
   bool MatchesSize(int slot, bool exact) const;
-  void TellClosed(int slot, bool closed, const std::optional<DownloadEnd>& checked);
-  std::string CloseLine(int slot, bool closed, const std::optional<DownloadEnd>& checked) const;
+  void TellClosed(int slot, const Result<void>& closed, const std::optional<DownloadEnd>& checked);
+  std::string CloseLine(int slot, const Result<void>& closed, const std::optional<DownloadEnd>& checked) const;
   // The legacy exchange's: it has no way to tell the sender.
   void Outcome(int /*slot*/, FileOutcome /*outcome*/, std::string_view /*reason*/) override {}
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "fast/messages.h"
+#include "ports/file_transfer.h"
 
 // Where the fate of a received file goes as soon as it is known: the fast mode tells its sender, the
 // legacy exchange has no way to. Each file in slot 0..2 has one outcome: NotStored when it is refused

@@ -14,14 +14,15 @@ struct UploadSlot {
   bool active = false;
   std::unique_ptr<ReadableFile> file;
   std::int64_t size = 0;
-  std::int64_t sent = 0;  // bytes of the file sent so far
-  std::uint32_t sentCrc = 0;  // CRC-32 of the bytes sent, which the fast mode's close carries on
+  FileCheck sent;         // the file's bytes sent so far, which the fast mode's close carries on
   bool grew = false;      // more bytes were there at the end than at the start: they are not sent
   bool ended = false;     // a read has met the end: nothing more is sent
   std::string path;       // local path of this slot's own file (UTF-8)
   // The name the peer is given (UTF-8): the path itself, or for a file sent with its folder its path
   // below the folder's parent ("fotoğraflar/2024/deniz.jpg").
   std::string sentName;
+
+  std::int64_t sentBytes() const { return static_cast<std::int64_t>(sent.length); }
 };
 
 // A file waiting on this side for a free upload slot.
@@ -36,8 +37,7 @@ struct DownloadSlot {
   std::unique_ptr<WritableFile> file;  // null when the file could not be created
   std::string path;                    // local name the file is stored under (UTF-8)
   std::uint64_t size = 0;  // as announced: the legacy size header's 28 bits, the fast mode's 64
-  std::int64_t received = 0;
-  std::uint32_t receivedCrc = 0;  // CRC-32 of the bytes received, checked by the fast mode's close
+  FileCheck received;      // the bytes received, checked against the fast mode's close
   int damagedPackets = 0;  // data packets whose payload was not 1 to 3 bytes in hex digits
   bool failed = false;  // the file could not be created or written: what arrives is discarded
 };

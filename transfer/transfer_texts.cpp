@@ -79,21 +79,26 @@ std::string UploadFolderRefusedLine(std::string_view folder) {
          "Klasördeki dosyaları seçip yollayabilirsiniz.";
 }
 
-std::string UploadNotOpenedLine(std::string_view error) {
-  return Tag("DOSYA YOLLAMA HATASI") + std::string(error) + ". Dosya yollanmadı.";
+std::string UploadNotOpenedLine(std::string_view path, std::string_view reason) {
+  return Tag("DOSYA YOLLAMA HATASI") + "Dosya okunmak üzere açılamadı " + Braced(path) + ": " + std::string(reason) +
+         ". Dosya yollanmadı.";
 }
 
 std::string DownloadAcceptedLine(int slot, std::string_view name) {
   return SlotTag(slot, "DOSYA KABUL") + std::string(name) + " isimli dosyanın alımı başladı.";
 }
 
-std::string DownloadNotCreatedLine(int slot, std::string_view error) {
-  return SlotTag(slot, "DOSYA KABUL HATASI") + std::string(error) + kDiscarded;
+std::string DownloadNotCreatedLine(int slot, std::string_view name, std::string_view reason) {
+  return SlotTag(slot, "DOSYA KABUL HATASI") + DownloadNotCreatedReason(name, reason) + kDiscarded;
 }
 
 std::string DownloadNameRefusedReason(std::string_view name) {
   return "Geçersiz dosya adı " + Braced(name) + ": boş, \".\" ile başlıyor, kontrol karakteri içeriyor ya da " +
          std::to_string(kLongestName) + " bayttan uzun";
+}
+
+std::string DownloadNotCreatedReason(std::string_view name, std::string_view reason) {
+  return "Dosya çalışma klasöründe oluşturulamadı " + Braced(name) + ": " + std::string(reason);
 }
 
 std::string DownloadWriteFailedReason(std::string_view name, std::string_view reason) {

@@ -36,13 +36,16 @@ std::string UploadFolderQueuedLine(std::string_view folder, std::size_t count);
 std::string UploadFolderEmptyLine(std::string_view folder);
 // The legacy protocol carries one name per file, without folders.
 std::string UploadFolderRefusedLine(std::string_view folder);
-std::string UploadNotOpenedLine(std::string_view error);
+// The file could not be opened; `reason` is its file access's.
+std::string UploadNotOpenedLine(std::string_view path, std::string_view reason);
 
 // Downloads.
 std::string DownloadAcceptedLine(int slot, std::string_view name);
-std::string DownloadNotCreatedLine(int slot, std::string_view error);
-// Why a file is not stored, as its receiver tells the sender too: a refused name, a failed write.
+std::string DownloadNotCreatedLine(int slot, std::string_view name, std::string_view reason);
+// Why a file is not stored, as its receiver tells the sender too: a refused name, a failed creation
+// or write. `reason` is the file access's.
 std::string DownloadNameRefusedReason(std::string_view name);
+std::string DownloadNotCreatedReason(std::string_view name, std::string_view reason);
 std::string DownloadWriteFailedReason(std::string_view name, std::string_view reason);
 std::string DownloadNameRefusedLine(int slot, std::string_view name);
 std::string DownloadWriteFailedLine(int slot, std::string_view name, std::string_view reason);

@@ -1,10 +1,12 @@
 #include "transfer/upload_pump.h"
 
+#include <algorithm>
+
 #include "exchange/legacy_sends.h"
 #include "exchange/packet.h"
-#include "fast/checks.h"
 #include "ports/toolkit.h"
 #include "ports/window_ops.h"
+#include "transfer/file_check.h"
 #include "transfer/progress_bar.h"
 #include "transfer/transfer_slots.h"
 #include "transfer/transfer_texts.h"
@@ -23,10 +25,14 @@ UploadBytes UploadPump::PumpUploads(int turn) {
   // The turn may still name the slot of a file that ended while no other was busy; a closed slot
   // is never read, the next busy one is served instead.
   const int slot = slots_.uploads[turn].active ? turn : NextTurn(turn);
-  UploadBytes bytes{.slot = slot, .bytes = {}, .nextTurn = 0};
-  if (ReadChunk(slot, BytesThisTurn(slots_.uploads[slot]), bytes.bytes)) Complete(slot);
+  UploadBytes bytes{.slot = slot,
+                    .bytes = std::string(static_cast<std::size_t>(BytesThisTurn(slots_.uploads[slot])), '\0'),
+                    .nextTurn = 0};
+  bool ended = false;
+  bytes.bytes.resize(ReadChunk(slot, bytes.bytes, ended));
+  if (ended) Complete(slot);
   const UploadSlot& upload = slots_.uploads[slot];
-  ShowProgress(toolkit_, kUploadBar[slot], upload.sent, upload.size);
+  ShowProgress(toolkit_, kUploadBar[slot], upload.sentBytes(), upload.size);
   bytes.nextTurn = NextTurn(slot);
   return bytes;
 }
@@ -44,38 +50,34 @@ int UploadPump::NextTurn(int slot) const {
 std::int64_t UploadPump::BytesThisTurn(const UploadSlot& upload) {
   constexpr auto kMax = static_cast<std::int64_t>(kMaxDataBytes);
   const auto announced = static_cast<std::int64_t>(static_cast<std::uint64_t>(upload.size) % kSizeHeaderModulus);
-  const std::int64_t untilAnnounced = announced - upload.sent;
+  const std::int64_t untilAnnounced = announced - upload.sentBytes();
   const bool wrapped = upload.size != announced;
   return wrapped && untilAnnounced > 0 && untilAnnounced < kMax ? untilAnnounced : kMax;
 }
 
 std::size_t UploadPump::ReadInto(int slot, std::span<char> into, bool& ended) {
-  UploadSlot& upload = slots_.uploads[slot];
-  std::string bytes;
-  ended = ReadChunk(slot, static_cast<std::int64_t>(into.size()), bytes);
-  bytes.copy(into.data(), bytes.size());
-  ShowProgress(toolkit_, kUploadBar[slot], upload.sent, upload.size);
-  return bytes.size();
+  const std::size_t read = ReadChunk(slot, into, ended);
+  const UploadSlot& upload = slots_.uploads[slot];
+  ShowProgress(toolkit_, kUploadBar[slot], upload.sentBytes(), upload.size);
+  return read;
 }
 
-bool UploadPump::ReadChunk(int slot, std::int64_t count, std::string& bytes) {
+// The file is sent at its length when it was opened, as announced. A read that reaches that length
+// asks for one byte more: one there means the file grew meanwhile, and it is not sent.
+std::size_t UploadPump::ReadChunk(int slot, std::span<char> into, bool& ended) {
   UploadSlot& upload = slots_.uploads[slot];
-  const std::size_t before = bytes.size();
-  bool ended = false;
-  for (std::int64_t read = 0; read < count; ++read) {
-    // The file is sent at its length when it was opened, as announced; a byte beyond it means the
-    // file grew meanwhile.
-    const bool pastLength = upload.sent == upload.size;
-    const std::optional<std::uint8_t> byte = upload.file->ReadByte();
-    if (pastLength) upload.grew = byte.has_value();
-    ended = !byte || pastLength;
-    if (ended) break;
-    bytes += static_cast<char>(*byte);
-    ++upload.sent;
-  }
-  upload.ended = upload.ended || ended;
-  upload.sentCrc = Crc32(std::string_view(bytes).substr(before), upload.sentCrc);
-  return ended;
+  ended = upload.ended;
+  if (ended) return 0;
+  const auto untilLength = static_cast<std::size_t>(upload.size - upload.sentBytes());
+  const std::size_t sendable = std::min(into.size(), untilLength);
+  const bool reachesLength = into.size() > untilLength;
+  const std::size_t read = upload.file->Read(into.first(sendable + (reachesLength ? 1 : 0)));
+  const std::size_t sent = std::min(read, sendable);
+  ended = read < sendable || reachesLength;
+  if (reachesLength) upload.grew = read > sendable;
+  upload.ended = ended;
+  AddToCheck(upload.sent, std::string_view(into.data(), sent));
+  return sent;
 }
 
 void UploadPump::Complete(int slot) {
@@ -98,7 +100,7 @@ void UploadPump::PeerGone() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const UploadSlot& upload = slots_.uploads[slot];
     if (!upload.active) continue;
-    window_.LogAppend(UploadPeerGoneLine(slot, upload.path, upload.sent, upload.size));
+    window_.LogAppend(UploadPeerGoneLine(slot, upload.path, upload.sentBytes(), upload.size));
     toolkit_.SetBarVisible(kUploadBar[slot], false);
   }
 }
@@ -112,7 +114,7 @@ std::string UploadPump::CompletionLine(int slot, const std::optional<PeerOutcome
     return UploadNotStoredLine(slot, upload.path, peer->reason, peer->stopped);
   }
   if (upload.file->ReadFailed()) return UploadCutShortLine(slot, upload.path);
-  if (upload.sent < upload.size) return UploadShrankLine(slot, upload.path, upload.sent, upload.size);
+  if (upload.sentBytes() < upload.size) return UploadShrankLine(slot, upload.path, upload.sentBytes(), upload.size);
   if (told && peer->outcome == FileOutcome::NotWhole) return UploadNotWholeLine(slot, upload.path);
   if (upload.grew) return UploadGrewLine(slot, upload.path, upload.size);
   return UploadSentLine(slot, upload.path);

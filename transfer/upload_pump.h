@@ -7,7 +7,7 @@
 #include <string>
 
 #include "exchange/exchange_hooks.h"
-#include "fast/messages.h"
+#include "ports/file_transfer.h"
 
 class LegacySends;
 class Toolkit;
@@ -44,8 +44,9 @@ class UploadPump {
  private:
   // The first busy slot in the cyclic order after `slot`; `slot` itself when no other is busy.
   int NextTurn(int slot) const;
-  // Reads up to `count` bytes of the slot's file onto `bytes`; true when a read met the end.
-  bool ReadChunk(int slot, std::int64_t count, std::string& bytes);
+  // Reads up to `into.size()` bytes of the slot's file into `into`, how many; `ended` is set when the
+  // read met the end.
+  std::size_t ReadChunk(int slot, std::span<char> into, bool& ended);
   static std::int64_t BytesThisTurn(const UploadSlot& upload);
   void Complete(int slot);
   std::string CompletionLine(int slot, const std::optional<PeerOutcome>& peer) const;

@@ -90,17 +90,16 @@ void UploadStart::Start(QueuedUpload next) {
     window_.LogAppend(UploadQueuedLine(slots_.queuedUploads.back().path, slots_.queuedUploads.size()));
     return;
   }
-  OpenResult<ReadableFile> opened = files_.OpenForReading(next.path);
-  if (!opened.file) {
-    window_.LogAppend(UploadNotOpenedLine(opened.error));
+  Result<std::unique_ptr<ReadableFile>> opened = files_.OpenForReading(next.path, 0);
+  if (!opened) {
+    window_.LogAppend(UploadNotOpenedLine(next.path, files_.Reason(opened.failure())));
     return;
   }
   UploadSlot& upload = slots_.uploads[slot];
   upload.active = true;
-  upload.size = static_cast<std::int64_t>(opened.file->Length());
-  upload.file = std::move(opened.file);
-  upload.sent = 0;
-  upload.sentCrc = 0;
+  upload.size = static_cast<std::int64_t>((*opened)->Length());
+  upload.file = std::move(*opened);
+  upload.sent = {};
   upload.grew = false;
   upload.ended = false;
   upload.path = std::move(next.path);

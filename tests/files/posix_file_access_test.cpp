@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_failure.h"
 #include "files/posix_files.h"
 #include "tests/support/temp_folders.h"
 
@@ -35,23 +36,20 @@ class FileAccessTest : public testing::Test {
   static void Put(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
   }
-  static std::string ReadAll(ReadableFile& file) {
+  // Every byte left in `file`, read `block` bytes at a time.
+  static std::string ReadAll(ReadableFile& file, std::size_t block = 7) {
     std::string bytes;
-    while (const auto byte = file.ReadByte()) bytes.push_back(static_cast<char>(*byte));
+    std::string buffer(block, '\0');
+    while (const std::size_t read = file.Read(buffer)) bytes.append(buffer, 0, read);
     return bytes;
   }
-  static bool WriteAll(WritableFile& file, const std::string& bytes) {
-    for (const char c : bytes) {
-      if (!file.WriteByte(static_cast<std::uint8_t>(c))) return false;
-    }
-    return true;
-  }
+  static std::string Why(const Failure& failure) { return failure.subject + ": " + FileFailureReason(failure); }
   // Creates `name`, writes `bytes` and closes it, each step expected to succeed.
   static void Store(FileAccess& files, const std::string& name, const std::string& bytes) {
     auto created = files.CreateForWriting(name, Existing::Replace);
-    ASSERT_TRUE(created.file) << created.error;
-    EXPECT_TRUE(WriteAll(*created.file, bytes));
-    EXPECT_TRUE(created.file->Close());
+    ASSERT_TRUE(created) << Why(created.failure());
+    EXPECT_TRUE((*created)->Write(bytes));
+    EXPECT_TRUE((*created)->Close());
   }
   TemporaryFolder folder_{"seriaktar-files"};
   const fs::path& root_ = folder_.path();
@@ -81,22 +79,42 @@ TEST_F(FileAccessTest, ReadsEveryByteInOrderAndMeetsTheEndOnlyByReading) {
   const std::string bytes = std::string("\0\xff\r\n", 4) + std::string(kFileBufferSize * 2 + 5, 'z');
   Put(work() / "data", bytes);
   PosixFileAccess files(work().string());
-  auto opened = files.OpenForReading((work() / "data").string());
-  ASSERT_TRUE(opened.file) << opened.error;
-  EXPECT_EQ(opened.file->Length(), bytes.size());
-  EXPECT_EQ(ReadAll(*opened.file), bytes);
-  EXPECT_EQ(opened.file->ReadByte(), std::nullopt);
-  EXPECT_FALSE(opened.file->ReadFailed());
+  for (const std::size_t block : {std::size_t{1}, std::size_t{7}, kFileBufferSize + 3}) {
+    auto opened = files.OpenForReading((work() / "data").string(), 0);
+    ASSERT_TRUE(opened) << Why(opened.failure());
+    EXPECT_EQ((*opened)->Length(), bytes.size());
+    EXPECT_EQ(ReadAll(**opened, block), bytes) << block;
+    std::string more(block, '\0');
+    EXPECT_EQ((*opened)->Read(more), 0u);
+    EXPECT_FALSE((*opened)->ReadFailed());
+  }
 }
 
 TEST_F(FileAccessTest, EmptyFileEndsAtTheFirstRead) {
   Put(work() / "empty", "");
   PosixFileAccess files(work().string());
-  auto opened = files.OpenForReading((work() / "empty").string());
-  ASSERT_TRUE(opened.file) << opened.error;
-  EXPECT_EQ(opened.file->Length(), 0u);
-  EXPECT_EQ(opened.file->ReadByte(), std::nullopt);
-  EXPECT_FALSE(opened.file->ReadFailed());
+  auto opened = files.OpenForReading((work() / "empty").string(), 0);
+  ASSERT_TRUE(opened) << Why(opened.failure());
+  EXPECT_EQ((*opened)->Length(), 0u);
+  std::string buffer(3, '\0');
+  EXPECT_EQ((*opened)->Read(buffer), 0u);
+  EXPECT_FALSE((*opened)->ReadFailed());
+}
+
+// What resuming a cut transfer reads: the rest of the file from where it was cut; its length stays
+// the whole file's.
+TEST_F(FileAccessTest, ReadsFromAnOffsetOn) {
+  const std::string bytes = "0123456789" + std::string(kFileBufferSize, 'z');
+  Put(work() / "data", bytes);
+  PosixFileAccess files(work().string());
+  for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{4}, std::uint64_t{bytes.size()},
+                                     std::uint64_t{bytes.size() + 3}}) {
+    auto opened = files.OpenForReading((work() / "data").string(), offset);
+    ASSERT_TRUE(opened) << Why(opened.failure());
+    EXPECT_EQ((*opened)->Length(), bytes.size());
+    EXPECT_EQ(ReadAll(**opened), offset < bytes.size() ? bytes.substr(offset) : "") << offset;
+    EXPECT_FALSE((*opened)->ReadFailed());
+  }
 }
 
 TEST_F(FileAccessTest, LengthOfAFileOverFourGibibytesIsWhole) {
@@ -104,10 +122,12 @@ TEST_F(FileAccessTest, LengthOfAFileOverFourGibibytesIsWhole) {
   Put(work() / "big", "");
   fs::resize_file(work() / "big", size);
   PosixFileAccess files(work().string());
-  auto opened = files.OpenForReading((work() / "big").string());
-  ASSERT_TRUE(opened.file) << opened.error;
-  EXPECT_EQ(opened.file->Length(), size);
-  EXPECT_EQ(opened.file->ReadByte(), std::uint8_t{0});
+  auto opened = files.OpenForReading((work() / "big").string(), 0);
+  ASSERT_TRUE(opened) << Why(opened.failure());
+  EXPECT_EQ((*opened)->Length(), size);
+  std::string first(1, 'x');
+  EXPECT_EQ((*opened)->Read(first), 1u);
+  EXPECT_EQ(first, std::string(1, '\0'));
 }
 
 TEST_F(FileAccessTest, OpeningForReadingRefusesWhatIsNotAFileWithoutBlocking) {
@@ -120,10 +140,10 @@ TEST_F(FileAccessTest, OpeningForReadingRefusesWhatIsNotAFileWithoutBlocking) {
   };
   for (const Refusal& refusal : {Refusal{"folder", 0}, Refusal{"pipe", 0}, Refusal{"missing", ENOENT}}) {
     const std::string path = (work() / refusal.name).string();
-    auto opened = files.OpenForReading(path);
-    EXPECT_FALSE(opened.file) << refusal.name;
-    EXPECT_EQ(opened.errorNumber, refusal.error) << refusal.name << ": " << opened.error;
-    EXPECT_NE(opened.error.find(path), std::string::npos) << opened.error;
+    auto opened = files.OpenForReading(path, 0);
+    ASSERT_FALSE(opened) << refusal.name;
+    EXPECT_EQ(opened.failure().errorNumber, refusal.error) << Why(opened.failure());
+    EXPECT_EQ(opened.failure().subject, path);
   }
 }
 
@@ -134,6 +154,65 @@ TEST_F(FileAccessTest, CreatedFileHoldsEveryByteWritten) {
   EXPECT_EQ(Content(work() / "received.bin"), bytes);
 }
 
+// Blocks that fit the buffer, fill it up or go beyond it keep their order.
+TEST_F(FileAccessTest, BlocksOfEverySizeAreWrittenInOrder) {
+  PosixFileAccess files(work().string());
+  auto created = files.CreateForWriting("blocks", Existing::Replace);
+  ASSERT_TRUE(created) << Why(created.failure());
+  std::string expected;
+  char next = 'a';
+  for (const std::size_t size : {std::size_t{3}, kFileBufferSize - 3, std::size_t{1}, kFileBufferSize * 2 + 1,
+                                 std::size_t{0}, std::size_t{5}}) {
+    const std::string block(size, next++);
+    EXPECT_TRUE((*created)->Write(block)) << size;
+    expected += block;
+  }
+  EXPECT_TRUE((*created)->Close());
+  EXPECT_EQ(Content(work() / "blocks"), expected);
+}
+
+// What resuming a cut transfer writes: after the bytes already there, into the very file.
+TEST_F(FileAccessTest, AppendsToAnExistingFileOfTheWorkingDirectory) {
+  Put(work() / "cut.bin", "first");
+  fs::create_directory(work() / "tatil");
+  Put(work() / "tatil" / "deniz.jpg", "1");
+  PosixFileAccess files(work().string());
+  for (const char* name : {"cut.bin", "tatil/deniz.jpg"}) {
+    auto opened = files.OpenForAppending(name);
+    ASSERT_TRUE(opened) << Why(opened.failure());
+    EXPECT_TRUE((*opened)->Write("+rest"));
+    EXPECT_TRUE((*opened)->Close());
+  }
+  EXPECT_EQ(Content(work() / "cut.bin"), "first+rest");
+  EXPECT_EQ(Content(work() / "tatil" / "deniz.jpg"), "1+rest");
+}
+
+TEST_F(FileAccessTest, AppendingRefusesWhatCreationRefusesAndCreatesNothing) {
+  Put(outside() / "target", "outside content");
+  fs::create_symlink(outside() / "target", work() / "link");
+  fs::create_directory_symlink(outside(), work() / "linked-folder");
+  fs::create_directory(work() / "folder");
+  ::mkfifo((work() / "pipe").c_str(), 0600);  // no reader: a blocking open would never return
+  const auto workBefore = Snapshot(work());
+  const auto outsideBefore = Snapshot(outside());
+  const struct {
+    std::string name;
+    int error;  // 0: refused by the program itself, before the system could
+  } refused[] = {
+      {"missing", ENOENT}, {"new/missing", ENOENT}, {"../outside/target", EINVAL}, {"link", 0},
+      {"linked-folder/target", ENOTDIR}, {"folder", 0}, {"pipe", 0}, {"", 0},
+  };
+  PosixFileAccess files(work().string());
+  for (const auto& c : refused) {
+    auto opened = files.OpenForAppending(c.name);
+    ASSERT_FALSE(opened) << c.name;
+    EXPECT_EQ(opened.failure().errorNumber, c.error) << c.name << ": " << Why(opened.failure());
+    EXPECT_EQ(opened.failure().subject, c.name);
+  }
+  EXPECT_EQ(Snapshot(work()), workBefore);
+  EXPECT_EQ(Snapshot(outside()), outsideBefore);
+}
+
 TEST_F(FileAccessTest, DefaultWorkingDirectoryIsTheCurrentOneAtCreation) {
   const fs::path before = fs::current_path();
   fs::current_path(work());
@@ -141,8 +220,8 @@ TEST_F(FileAccessTest, DefaultWorkingDirectoryIsTheCurrentOneAtCreation) {
   fs::current_path(outside());
   auto created = files.CreateForWriting("here", Existing::Replace);
   fs::current_path(before);
-  ASSERT_TRUE(created.file) << created.error;
-  EXPECT_TRUE(created.file->Close());
+  ASSERT_TRUE(created) << Why(created.failure());
+  EXPECT_TRUE((*created)->Close());
   EXPECT_TRUE(fs::exists(work() / "here"));
   EXPECT_FALSE(fs::exists(outside() / "here"));
 }
@@ -197,8 +276,9 @@ TEST_F(FileAccessTest, RefusesNamesAndEntriesThatCouldReachOutsideOrBlock) {
   PosixFileAccess files(work().string());
   for (const std::string& name : refused) {
     auto created = files.CreateForWriting(name, Existing::Replace);
-    EXPECT_FALSE(created.file) << name;
-    EXPECT_NE(created.error.find("oluşturulamadı"), std::string::npos) << created.error;
+    ASSERT_FALSE(created) << name;
+    EXPECT_EQ(created.failure().subject, name);
+    EXPECT_FALSE(files.Reason(created.failure()).empty()) << name;
   }
   EXPECT_EQ(Snapshot(work()), workBefore);
   EXPECT_EQ(Snapshot(outside()), outsideBefore);
@@ -216,11 +296,11 @@ TEST_F(FileAccessTest, ANameOfSeveralComponentsIsCreatedInItsFoldersBelowTheWork
   PosixFileAccess files(work().string());
   for (const char* name : {"tatil/2024/deniz.jpg", "tatil/2024/kum.jpg", "yeni/dosya"}) Store(files, name, name);
   for (const char* name : {"tatil/2024/deniz.jpg", "tatil/2024/kum.jpg", "yeni/dosya", "tatil/eski.txt"}) {
-    auto opened = files.OpenForReading((work() / name).string());
-    ASSERT_TRUE(opened.file) << name;
-    EXPECT_EQ(ReadAll(*opened.file), std::string(name) == "tatil/eski.txt" ? "kalır" : name);
+    auto opened = files.OpenForReading((work() / name).string(), 0);
+    ASSERT_TRUE(opened) << name;
+    EXPECT_EQ(ReadAll(**opened), std::string(name) == "tatil/eski.txt" ? "kalır" : name);
   }
-  EXPECT_EQ(files.CreateForWriting("tatil/2024/deniz.jpg", Existing::Keep).errorNumber, EEXIST);
+  EXPECT_EQ(files.CreateForWriting("tatil/2024/deniz.jpg", Existing::Keep).failure().errorNumber, EEXIST);
   EXPECT_TRUE(fs::is_empty(outside()));
 }
 
@@ -248,9 +328,9 @@ TEST_F(FileAccessTest, MissingWorkingDirectoryIsReportedWithItsPath) {
   const std::string gone = (root_ / "gone").string();
   PosixFileAccess files(gone);
   auto created = files.CreateForWriting("file", Existing::Replace);
-  EXPECT_FALSE(created.file);
-  EXPECT_EQ(created.errorNumber, ENOENT) << created.error;
-  EXPECT_NE(created.error.find(gone), std::string::npos) << created.error;
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.failure().errorNumber, ENOENT) << Why(created.failure());
+  EXPECT_NE(files.Reason(created.failure()).find(gone), std::string::npos) << Why(created.failure());
 }
 
 // A file size limit makes the disk refuse bytes, as a full disk would.
@@ -276,31 +356,34 @@ class FileSizeLimit {
 TEST_F(FileAccessTest, CloseReportsBytesThatDidNotReachTheDisk) {
   PosixFileAccess files(work().string());
   auto created = files.CreateForWriting("too-big", Existing::Replace);
-  ASSERT_TRUE(created.file) << created.error;
+  ASSERT_TRUE(created) << Why(created.failure());
   const FileSizeLimit limit(100);
-  EXPECT_TRUE(WriteAll(*created.file, std::string(1000, 'x')));  // still in the buffer
-  EXPECT_EQ(created.file->FailureReason(), "");
-  EXPECT_FALSE(created.file->Close());
-  EXPECT_EQ(created.file->FailureReason(), "dosya izin verilen boyutu aştı");
+  EXPECT_TRUE((*created)->Write(std::string(1000, 'x')));  // still in the buffer
+  const Result<void> closed = (*created)->Close();
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(files.Reason(closed.failure()), "dosya izin verilen boyutu aştı");
+  EXPECT_EQ(closed.failure().subject, "too-big");
 }
 
 TEST_F(FileAccessTest, WritesStopAtTheFirstFailure) {
   PosixFileAccess files(work().string());
   auto created = files.CreateForWriting("too-big", Existing::Replace);
-  ASSERT_TRUE(created.file) << created.error;
+  ASSERT_TRUE(created) << Why(created.failure());
   const FileSizeLimit limit(100);
-  EXPECT_FALSE(WriteAll(*created.file, std::string(kFileBufferSize + 1, 'x')));
-  EXPECT_FALSE(created.file->WriteByte('y'));
-  EXPECT_EQ(created.file->FailureReason(), "dosya izin verilen boyutu aştı");
-  EXPECT_FALSE(created.file->Close());
+  EXPECT_FALSE((*created)->Write(std::string(kFileBufferSize + 1, 'x')));
+  const Result<void> again = (*created)->Write("y");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(files.Reason(again.failure()), "dosya izin verilen boyutu aştı");
+  EXPECT_FALSE((*created)->Flush());
+  EXPECT_FALSE((*created)->Close());
 }
 
 TEST_F(FileAccessTest, AFileNotClosedKeepsWhatWasWritten) {
   {
     PosixFileAccess files(work().string());
     auto created = files.CreateForWriting("partial", Existing::Replace);
-    ASSERT_TRUE(created.file) << created.error;
-    EXPECT_TRUE(WriteAll(*created.file, "first bytes"));
+    ASSERT_TRUE(created) << Why(created.failure());
+    EXPECT_TRUE((*created)->Write("first bytes"));
   }
   EXPECT_EQ(Content(work() / "partial"), "first bytes");
 }

@@ -28,9 +28,8 @@ class CloseQuestion : public testing::TestWithParam<ModeCase> {
   void StartSending(std::size_t size) {
     pair.a.window.fileAnswers.push_back(folders.Put("uzun.bin", RandomBytes(size, 3)));
     pair.a.session.OnBrowseClicked();
-    const DownloadSlot& download = pair.b.session.transferSlots().downloads[0];
-    for (int step = 0; step < 10'000 && download.received == 0; ++step) pair.Turns(1);
-    ASSERT_GT(pair.b.session.transferSlots().downloads[0].received, 0);
+    for (int step = 0; step < 10'000 && pair.b.session.transferSlots().downloads[0].received.length == 0; ++step) pair.Turns(1);
+    ASSERT_GT(pair.b.session.transferSlots().downloads[0].received.length, 0u);
   }
 
   TempFolders folders;
@@ -56,14 +55,14 @@ TEST_P(CloseQuestion, WhileAFileMovesTheUserIsAskedAndEitherAnswerIsKept) {
 
 TEST_P(CloseQuestion, WhileTheQuestionIsOpenOnlyTheFastModesLineGoesOn) {
   StartSending(200'000);
-  const std::int64_t before = pair.b.session.transferSlots().downloads[0].received;
+  const auto before = static_cast<std::int64_t>(pair.b.session.transferSlots().downloads[0].received.length);
   std::uint64_t turnsInside = 0;
   std::int64_t receivedInside = 0;
   pair.a.window.duringDialog = [&] {
     const std::uint64_t turns = pair.a.session.turns();
     pair.Turns(2000);  // the question's own event loop
     turnsInside = pair.a.session.turns() - turns;
-    receivedInside = pair.b.session.transferSlots().downloads[0].received - before;
+    receivedInside = static_cast<std::int64_t>(pair.b.session.transferSlots().downloads[0].received.length) - before;
   };
   EXPECT_FALSE(pair.a.session.OnCloseRequested());
   EXPECT_EQ(turnsInside, 0u);

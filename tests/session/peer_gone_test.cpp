@@ -15,7 +15,7 @@
 namespace {
 
 constexpr std::size_t kFileSize = 400'000;  // more than the widest window the unpaced cable lets the engine open
-constexpr std::int64_t kUnderWay = 2'000;
+constexpr std::uint64_t kUnderWay = 2'000;
 constexpr SessionOptions kThreeWires{.fastMode = true, .peerSilenceEnds = true};
 
 // Two ends with working folders of their own: one stays, the other goes.
@@ -81,8 +81,8 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
   Choose(staying, outgoing);
   Choose(going, folders.Put("gelen.bin", incoming));
   RunUntil([&] {
-    return staying.session.transferSlots().downloads[0].received >= kUnderWay &&
-           going.session.transferSlots().downloads[0].received >= kUnderWay;
+    return staying.session.transferSlots().downloads[0].received.length >= kUnderWay &&
+           going.session.transferSlots().downloads[0].received.length >= kUnderWay;
   });
   std::vector<std::string> cutLines;
   staying.window.duringLog = [&] {
@@ -102,7 +102,7 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
   const std::int64_t sent =
       DoneIn(cutLines[0], "[DEBUG][SLOT1][DOSYA YOLLAMA YARIDA KALDI] " + outgoing + " isimli dosyanın yollanması",
              "yollanmıştı");
-  EXPECT_GE(sent, going.session.transferSlots().downloads[0].received) << cutLines[0];
+  EXPECT_GE(sent, static_cast<std::int64_t>(going.session.transferSlots().downloads[0].received.length)) << cutLines[0];
   EXPECT_LT(sent, static_cast<std::int64_t>(kFileSize)) << cutLines[0];
   const std::int64_t received =
       DoneIn(cutLines[1], "[DEBUG][SLOT1][DOSYA ALIMI YARIDA KALDI] gelen.bin isimli dosyanın alımı", "alınmıştı");

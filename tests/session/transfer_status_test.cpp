@@ -41,7 +41,7 @@ struct StatusBench {
   // `seconds` of time, each second the upload in `slot` moving on by `bytes`.
   void Send(int slot, std::int64_t bytes, int seconds) {
     for (int second = 0; second < seconds; ++second) {
-      state.uploads[slot].sent += bytes;
+      state.uploads[slot].sent.length += static_cast<std::uint64_t>(bytes);
       timers.FireDue(timers.Now() + 1s);
       status.Follow();
     }
@@ -145,8 +145,8 @@ TEST(TransferStatus, EachFileTakesItsShareOfTheRateItsWayCarried) {
   bench.Start(1, "iri.bin", 1'000'000);
   bench.Start(2, "ufak.bin", 1'000'000);
   for (int second = 0; second < 6; ++second) {
-    bench.state.uploads[0].sent += 8000;
-    bench.state.uploads[1].sent += 4000;
+    bench.state.uploads[0].sent.length += 8000;
+    bench.state.uploads[1].sent.length += 4000;
     bench.timers.FireDue(bench.timers.Now() + 1s);
     bench.status.Follow();
   }

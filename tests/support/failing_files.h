@@ -1,12 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "ports/file_access.h"
 
@@ -31,51 +35,63 @@ class FailingFiles final : public FileAccess {
     return real_.IsWorkingFile(name, path);
   }
 
-  OpenResult<ReadableFile> OpenForReading(const std::string& path) override {
-    if (refuseOpen.contains(path)) {
-      return {nullptr, "Dosya okunmak üzere açılamadı {" + path + "}: erişim izni yok", EACCES};
-    }
-    OpenResult<ReadableFile> opened = real_.OpenForReading(path);
+  std::string Reason(const Failure& failure) const override { return real_.Reason(failure); }
+
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path, std::uint64_t offset) override {
+    if (refuseOpen.contains(path)) return SystemFailure(path, EACCES);
+    Result<std::unique_ptr<ReadableFile>> opened = real_.OpenForReading(path, offset);
     const auto limit = readFailsAfter.find(path);
-    if (opened.file && limit != readFailsAfter.end()) {
-      opened.file = std::make_unique<BrokenReader>(std::move(opened.file), limit->second);
+    if (opened && limit != readFailsAfter.end()) {
+      *opened = std::make_unique<BrokenReader>(std::move(*opened), limit->second);
     }
     return opened;
   }
 
-  OpenResult<WritableFile> CreateForWriting(const std::string& name, Existing existing) override {
-    if (refuseCreate.contains(name)) {
-      return {nullptr, "Dosya çalışma klasöründe oluşturulamadı {" + name + "}: erişim izni yok", EACCES};
-    }
-    if (readOnly) {
-      return {nullptr, "Dosya çalışma klasöründe oluşturulamadı {" + name + "}: dosya sistemi salt okunur", EROFS};
-    }
-    OpenResult<WritableFile> created = real_.CreateForWriting(name, existing);
-    if (!created.file) return created;
+  Result<std::unique_ptr<WritableFile>> CreateForWriting(const std::string& name, Existing existing) override {
+    if (std::optional<Failure> refused = Refused(name)) return *refused;
+    return Broken(name, real_.CreateForWriting(name, existing));
+  }
+  Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& name) override {
+    if (std::optional<Failure> refused = Refused(name)) return *refused;
+    return Broken(name, real_.OpenForAppending(name));
+  }
+
+ private:
+  static Failure SystemFailure(const std::string& subject, int error) {
+    return {.kind = Failure::Kind::System, .errorNumber = error, .subject = subject, .detail = {}};
+  }
+
+  std::optional<Failure> Refused(const std::string& name) const {
+    if (refuseCreate.contains(name)) return SystemFailure(name, EACCES);
+    if (readOnly) return SystemFailure(name, EROFS);
+    return std::nullopt;
+  }
+
+  // `opened` with the failures asked for `name`.
+  Result<std::unique_ptr<WritableFile>> Broken(const std::string& name, Result<std::unique_ptr<WritableFile>> opened) {
+    if (!opened) return opened;
     const auto limit = diskFullAfter.find(name);
     const std::optional<std::uint64_t> room =
         limit == diskFullAfter.end() ? std::nullopt : std::optional(limit->second);
     if (room || closeFails.contains(name)) {
-      created.file = std::make_unique<BrokenWriter>(std::move(created.file), room, closeFails.contains(name));
+      *opened = std::make_unique<BrokenWriter>(std::move(*opened), name, room, closeFails.contains(name));
     }
-    return created;
+    return opened;
   }
 
- private:
   class BrokenReader final : public ReadableFile {
    public:
     BrokenReader(std::unique_ptr<ReadableFile> file, std::uint64_t good)
         : file_(std::move(file)), good_(good) {}
     std::uint64_t Length() const override { return file_->Length(); }
-    std::optional<std::uint8_t> ReadByte() override {
-      if (good_ == 0) {
-        failed_ = true;
-        return std::nullopt;
-      }
-      --good_;
-      return file_->ReadByte();
+    std::size_t Read(std::span<char> into) override {
+      const std::size_t allowed = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), good_));
+      const std::size_t read = file_->Read(into.first(allowed));
+      good_ -= read;
+      failed_ = failed_ || (read == allowed && allowed < into.size());
+      return read;
     }
-    bool ReadFailed() const override { return failed_; }
+    bool ReadFailed() const override { return failed_ || file_->ReadFailed(); }
 
    private:
     std::unique_ptr<ReadableFile> file_;
@@ -85,27 +101,34 @@ class FailingFiles final : public FileAccess {
 
   class BrokenWriter final : public WritableFile {
    public:
-    BrokenWriter(std::unique_ptr<WritableFile> file, std::optional<std::uint64_t> room, bool closeFails)
-        : file_(std::move(file)), room_(room), closeFails_(closeFails) {}
-    bool WriteByte(std::uint8_t byte) override {
-      if (room_ == std::uint64_t{0}) reason_ = "diskte yer kalmadı";
-      if (!reason_.empty()) return false;
-      if (room_) --*room_;
-      return file_->WriteByte(byte);
+    BrokenWriter(std::unique_ptr<WritableFile> file, std::string name, std::optional<std::uint64_t> room,
+                 bool closeFails)
+        : file_(std::move(file)), name_(std::move(name)), room_(room), closeFails_(closeFails) {}
+    Result<void> Write(std::string_view bytes) override {
+      if (failure_) return *failure_;
+      std::size_t taken = bytes.size();
+      if (room_) {
+        taken = static_cast<std::size_t>(std::min<std::uint64_t>(taken, *room_));
+        *room_ -= taken;
+      }
+      if (const Result<void> written = file_->Write(bytes.substr(0, taken)); !written) return written;
+      if (taken < bytes.size()) failure_ = SystemFailure(name_, ENOSPC);
+      return failure_ ? Result<void>(*failure_) : Result<void>();
     }
-    bool Flush() override { return reason_.empty() && file_->Flush(); }
-    bool Close() override {
-      const bool closed = file_->Close();  // the bytes that were accepted stay on the disk
-      if (closeFails_ && reason_.empty()) reason_ = "giriş/çıkış hatası";
-      return closed && reason_.empty();
+    Result<void> Flush() override { return failure_ ? Result<void>(*failure_) : file_->Flush(); }
+    Result<void> Close() override {
+      const Result<void> closed = file_->Close();  // the bytes that were accepted stay on the disk
+      if (closeFails_ && !failure_) failure_ = SystemFailure(name_, EIO);
+      if (failure_) return *failure_;
+      return closed;
     }
-    std::string FailureReason() const override { return reason_; }
 
    private:
     std::unique_ptr<WritableFile> file_;
+    std::string name_;
     std::optional<std::uint64_t> room_;
     bool closeFails_;
-    std::string reason_;
+    std::optional<Failure> failure_;
   };
 
   FileAccess& real_;

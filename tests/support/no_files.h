@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <string>
 
 #include "ports/file_access.h"
@@ -9,7 +10,18 @@ struct NoFiles final : FileAccess {
   bool Exists(const std::string&) override { return false; }
   bool IsFolder(const std::string&) override { return false; }
   std::vector<std::string> FilesBelow(const std::string&) override { return {}; }
-  OpenResult<ReadableFile> OpenForReading(const std::string&) override { return {}; }
-  OpenResult<WritableFile> CreateForWriting(const std::string&, Existing) override { return {}; }
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path, std::uint64_t) override {
+    return Missing(path);
+  }
+  Result<std::unique_ptr<WritableFile>> CreateForWriting(const std::string& name, Existing) override {
+    return Missing(name);
+  }
+  Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& name) override { return Missing(name); }
   bool IsWorkingFile(const std::string&, const std::string&) override { return false; }
+  std::string Reason(const Failure&) const override { return {}; }
+
+ private:
+  static Failure Missing(const std::string& subject) {
+    return {.kind = Failure::Kind::System, .errorNumber = ENOENT, .subject = subject, .detail = {}};
+  }
 };

@@ -64,10 +64,10 @@ class EndMidTransferTest : public TransferTest {
  protected:
   void StartLargeTransfer() {
     Choose(pair.a, folders.Put("yarim", sent));
-    RunUntil([&] { return b().transferSlots().downloads[0].received >= 100'000; });
+    RunUntil([&] { return b().transferSlots().downloads[0].received.length >= 100'000; });
   }
   void ExpectExactlyTheBytesReceived() {
-    const auto received = static_cast<std::size_t>(b().transferSlots().downloads[0].received);
+    const auto received = static_cast<std::size_t>(b().transferSlots().downloads[0].received.length);
     EXPECT_TRUE(Content(folders.b() / "yarim") == sent.substr(0, received)) << received;
   }
   const std::string sent = RandomBytes(300'000, 7);

@@ -143,7 +143,7 @@ TEST_F(DownloadTest, DataPayloadsOfSixFourAndTwoDigitsCarryThreeTwoAndOneBytes) 
   Announce("bir", 0);
   Announce("iki", 12);
   for (const char* packet : {"7414243", "74445", "746", "7", "74"}) Send(packet);
-  EXPECT_EQ(Slot(2).received, 6);
+  EXPECT_EQ(Slot(2).received.length, 6u);
   EXPECT_EQ(receiver.window.bars[5].value, 50);
   Send("52");
   EXPECT_EQ(Content(folders.a() / "iki"), "ABCDEF");

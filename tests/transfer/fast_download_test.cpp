@@ -9,9 +9,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "fast/checks.h"
 #include "files/posix_file_access.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/no_legacy_sends.h"
@@ -38,7 +38,7 @@ class RecordingWires final : public UploadWire, public DownloadWire {
 };
 
 const std::string kBytes = "ABC";
-const FileCheck kArrived{.length = 3, .crc32 = Crc32(kBytes)};
+const FileCheck kArrived{.length = 3, .crc32 = 0xA3830348};  // CRC-32 of "ABC"
 
 // One end's transfer in a temporary working folder, its downloads opened as the fast mode opens them.
 class FastDownload : public testing::Test {

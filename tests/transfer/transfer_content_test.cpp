@@ -27,7 +27,7 @@ TEST_F(TransferTest, OneMebibyteOfRandomBytesArrivesWholeInEitherDirection) {
   RunUntilQuiet();
   EXPECT_TRUE(Content(folders.b() / "buyuk-a.bin") == toB);
   EXPECT_TRUE(Content(folders.a() / "buyuk-b.bin") == toA);
-  EXPECT_EQ(b().transferSlots().downloads[0].received, 1 << 20);
+  EXPECT_EQ(b().transferSlots().downloads[0].received.length, 1u << 20);
 }
 
 TEST_F(TransferTest, ThreeFilesEachWayAtOnceWithAChatMessageInTheMiddle) {

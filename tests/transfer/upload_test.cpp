@@ -32,8 +32,8 @@ TEST_F(UploadTest, TwoFilesShareTheTurnsAndEachCloseNoticeFollowsItsLastData) {
   Choose(pair.a, folders.Put("iki", "\xCA\xFE"));
   RunUntilAnnounced(2);
   EXPECT_EQ(NextPacketsOfA(6), (std::vector<std::string>{"6486921", "7CAFE", "52", "60A", "51", "A"}));
-  EXPECT_EQ(a().transferSlots().uploads[0].sent, 4);
-  EXPECT_EQ(a().transferSlots().uploads[1].sent, 2);
+  EXPECT_EQ(a().transferSlots().uploads[0].sentBytes(), 4);
+  EXPECT_EQ(a().transferSlots().uploads[1].sentBytes(), 2);
   EXPECT_TRUE(a().transferSlots().uploads[0].ended && a().transferSlots().uploads[1].ended);
   EXPECT_EQ(a().exchangeState().uploadTurn, 0);
   EXPECT_EQ(Content(folders.b() / "dort"), "\x48\x69\x21\x0A");
@@ -151,7 +151,7 @@ TEST_F(UploadTest, BarsShowWhileTheSlotsAreBusyAndHideAtTheirEnd) {
   RunUntilAnnounced(1);
   EXPECT_TRUE(pair.a.window.bars[1].visible);
   EXPECT_EQ(pair.a.window.bars[1].value, 0);
-  RunUntil([&] { return b().transferSlots().downloads[0].received >= 150; });
+  RunUntil([&] { return b().transferSlots().downloads[0].received.length >= 150; });
   EXPECT_EQ(pair.a.window.bars[1].value, 50);
   EXPECT_EQ(pair.b.window.bars[4].value, 50);
   EXPECT_TRUE(pair.b.window.bars[4].visible);
@@ -174,7 +174,7 @@ TEST_P(HugeUploadTest, IsAnnouncedModuloTheHeadersRangeWithoutOverflow) {
   std::filesystem::resize_file(path, GetParam().size);  // sparse: no disk space taken
   const std::size_t from = pair.a.link.written().size();
   Choose(pair.a, path);
-  RunUntil([&] { return b().transferSlots().downloads[0].received >= 30; });
+  RunUntil([&] { return b().transferSlots().downloads[0].received.length >= 30; });
   EXPECT_EQ(WrittenSince(pair.a, from).at(1), GetParam().header);
   EXPECT_EQ(b().transferSlots().downloads[0].size, static_cast<std::int64_t>(GetParam().size % (1ull << 28)));
   EXPECT_EQ(pair.b.window.bars[4].value, 100);
@@ -210,7 +210,7 @@ TEST_P(ChangingUploadTest, IsReportedAsWhatWentOut) {
   constexpr std::size_t kSize = 200'000;  // beyond the reader's buffer, so the change is seen
   const std::string path = folders.Put("degisen", RandomBytes(kSize, 7));
   Choose(pair.a, path);
-  RunUntil([&] { return b().transferSlots().downloads[0].received >= 10'000; });
+  RunUntil([&] { return b().transferSlots().downloads[0].received.length >= 10'000; });
   std::filesystem::resize_file(path, GetParam().sizeAfter);
   RunUntilQuiet();
   EXPECT_EQ(pair.a.window.log.back(), "[DEBUG][SLOT1]" + GetParam().senderTag + path + GetParam().senderRest);
