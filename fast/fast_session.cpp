@@ -38,8 +38,8 @@ void FastSession::SendTyping() { WakeIf(outgoing_.Queue(TypingMessage{})); }
 
 bool FastSession::SendMessage(std::string_view utf8) { return WakeIf(outgoing_.Queue(ChatMessage{std::string(utf8)})); }
 
-bool FastSession::StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source) {
-  return WakeIf(outgoing_.StartUpload(slot, size, name, source));
+bool FastSession::StartUpload(int slot, const FileAnnouncement& file, UploadSource& source) {
+  return WakeIf(outgoing_.StartUpload(slot, file, source));
 }
 
 bool FastSession::ReportOutcome(int slot, FileOutcome outcome, std::string_view reason) {
@@ -136,7 +136,7 @@ void FastSession::OnAnnounce(const AnnounceMessage& announce) {
   if (std::exchange(downloadOpen_[SlotIndex(announce.slot)], true)) {
     events_.CloseDownload(announce.slot, {.sent = std::nullopt});
   }
-  events_.AcceptDownload(announce.slot, announce.size, announce.name);
+  events_.AcceptDownload(announce.slot, announce.file);
 }
 
 void FastSession::OnDownloadData(const DataMessage& data) {

@@ -22,9 +22,9 @@ std::uint32_t OutgoingStream::QueuedThrough(Channel channel) const {
   return nextOffset_[index] + static_cast<std::uint32_t>(queues_[index].size());
 }
 
-bool OutgoingStream::StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source) {
+bool OutgoingStream::StartUpload(int slot, const FileAnnouncement& file, UploadSource& source) {
   if (!SlotInRange(slot) || UploadBusy(slot)) return false;
-  if (!Queue(AnnounceMessage{slot, size, std::string(name)})) return false;
+  if (!Queue(AnnounceMessage{slot, file})) return false;
   return ContinueUpload(slot, source);
 }
 
