@@ -25,8 +25,8 @@ build: setup
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The whole suite twice, as built and under the sanitizers, a short fuzz run of the sanitizers'
-# build, then the installed program and its Debian package.
+# The whole suite as built, then again under the sanitizers but for its soaks, a short fuzz run of
+# the sanitizers' build, then the installed program and its Debian package.
 test: test-plain test-sanitize fuzz package-check
 
 test-plain: build
@@ -47,8 +47,9 @@ sanitize-configure: setup
 sanitize-build: sanitize-configure
 	$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
+# The soaks (tests/CMakeLists.txt) run in the plain pass alone.
 test-sanitize: sanitize-build
-	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) --label-exclude soak
 
 # The Debian package, in the build folder: seriaktar_VERSION-1_ARCH.deb.
 package: build
