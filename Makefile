@@ -1,7 +1,6 @@
 # Thin wrappers around CMake; `cmake -S . -B build && cmake --build build && ctest --test-dir build` works as well.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 40
 FAST_FUZZ_SECONDS ?= 20
 JOBS  ?= $(shell nproc)
@@ -16,7 +15,8 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_aft
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: setup build test test-plain test-sanitize demo package package-check package-install-check clean
+.PHONY: setup build test test-plain sanitize-configure sanitize-build test-sanitize fuzz-build fuzz fuzz-seeds demo package \
+  package-check package-install-check clean
 
 setup:
 	@scripts/setup
@@ -25,21 +25,31 @@ build: setup
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The whole suite twice, as built and under the sanitizers, a short fuzz run, then the installed
-# program and its Debian package.
+# The whole suite as built, then again under the sanitizers but for its soaks, a short fuzz run of
+# the sanitizers' build, then the installed program and its Debian package.
 test: test-plain test-sanitize fuzz package-check
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The benchmarks are left out: nothing runs them here. Warnings are the plain pass's business: GCC's
-# flow warnings misfire on instrumented code (its manual advises against -Werror with sanitizers).
+# One build under AddressSanitizer and UndefinedBehaviorSanitizer serves both the suite and the fuzz
+# programs: clang's, which libFuzzer needs and which compiles instrumented code far faster than GCC,
+# with the fuzzers' coverage hooks in every source; the plain pass is GCC's. A report's stack needs
+# no more than the line tables (-g1). The benchmarks are left out: nothing runs them here. Warnings
+# are the plain pass's business: flow warnings misfire on instrumented code.
 # Test discovery runs the test programs at build time, so the build needs the sanitizer settings too.
-test-sanitize: setup
+sanitize-configure: setup
 	cmake -S . -B $(SANITIZE_BUILD) $(filter-out -DSERIAKTAR_WERROR=ON,$(CMAKE_FLAGS)) \
-	  -DSERIAKTAR_WERROR=OFF -DSERIAKTAR_SANITIZE=ON -DSERIAKTAR_BENCH=OFF
+	  -DCMAKE_CXX_COMPILER=clang++ -DSERIAKTAR_WERROR=OFF -DSERIAKTAR_SANITIZE=ON -DSERIAKTAR_FUZZ=ON \
+	  -DSERIAKTAR_BENCH=OFF -DBUILD_TESTING=ON \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+
+sanitize-build: sanitize-configure
 	$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# The soaks (tests/CMakeLists.txt) run in the plain pass alone.
+test-sanitize: sanitize-build
+	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) --label-exclude soak
 
 # The Debian package, in the build folder: seriaktar_VERSION-1_ARCH.deb.
 package: build
@@ -58,30 +68,30 @@ package-install-check: package
 demo: build
 	BUILD=$(BUILD) scripts/demo
 
-# libFuzzer with clang, in a build folder of its own; only the fuzz programs are built there. The
-# tests are configured because the fuzz target shares the fault tests' folder watcher.
-fuzz-build: setup
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSERIAKTAR_FUZZ=ON -DSERIAKTAR_SANITIZE=ON \
-	  -DSERIAKTAR_BENCH=OFF -DBUILD_TESTING=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target exchange_fuzz record_fuzz_seeds fast_fuzz fast_program_fuzz
+# libFuzzer, in the sanitizers' build; on its own it builds only the fuzz programs there (after
+# test-sanitize they are built already). The tests are configured because the fuzz target shares the
+# fault tests' folder watcher.
+fuzz-build: sanitize-configure
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target exchange_fuzz record_fuzz_seeds fast_fuzz fast_program_fuzz
 
 # Fuzzes the exchange for FUZZ_SECONDS, from the committed seeds, the fast-mode engine for
-# FAST_FUZZ_SECONDS from its seeds (files of compressed data, good and hostile), and the program's end in the fast mode for FAST_FUZZ_SECONDS from its seeds; what
-# they find new goes to the build folder's corpora. Paths are absolute because the program's targets
+# FAST_FUZZ_SECONDS from its seeds (files of compressed data, good and hostile), and the program's end
+# in the fast mode for FAST_FUZZ_SECONDS from its seeds; what they find new goes to the build folder's
+# corpora. Paths are absolute because the program's targets
 # change their current directory.
 fuzz: fuzz-build
-	mkdir -p $(CURDIR)/$(FUZZ_BUILD)/corpus $(CURDIR)/$(FUZZ_BUILD)/fast-corpus $(CURDIR)/$(FUZZ_BUILD)/fast-program-corpus
-	$(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz/exchange_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/corpus $(CURDIR)/fuzz/seeds
-	$(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz/fast_fuzz -max_total_time=$(FAST_FUZZ_SECONDS) -print_final_stats=1 \
-	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/fast- $(CURDIR)/$(FUZZ_BUILD)/fast-corpus $(CURDIR)/fuzz/fast-seeds
-	$(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz/fast_program_fuzz -max_total_time=$(FAST_FUZZ_SECONDS) -print_final_stats=1 \
-	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/fast-program- $(CURDIR)/$(FUZZ_BUILD)/fast-program-corpus \
+	mkdir -p $(CURDIR)/$(SANITIZE_BUILD)/corpus $(CURDIR)/$(SANITIZE_BUILD)/fast-corpus $(CURDIR)/$(SANITIZE_BUILD)/fast-program-corpus
+	$(SANITIZER_ENV) $(SANITIZE_BUILD)/fuzz/exchange_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(CURDIR)/$(SANITIZE_BUILD)/ $(CURDIR)/$(SANITIZE_BUILD)/corpus $(CURDIR)/fuzz/seeds
+	$(SANITIZER_ENV) $(SANITIZE_BUILD)/fuzz/fast_fuzz -max_total_time=$(FAST_FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(CURDIR)/$(SANITIZE_BUILD)/fast- $(CURDIR)/$(SANITIZE_BUILD)/fast-corpus $(CURDIR)/fuzz/fast-seeds
+	$(SANITIZER_ENV) $(SANITIZE_BUILD)/fuzz/fast_program_fuzz -max_total_time=$(FAST_FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(CURDIR)/$(SANITIZE_BUILD)/fast-program- $(CURDIR)/$(SANITIZE_BUILD)/fast-program-corpus \
 	  $(CURDIR)/fuzz/fast-program-seeds
 
 # Records the seeds anew from a session on the loopback cable.
 fuzz-seeds: fuzz-build
-	$(FUZZ_BUILD)/fuzz/record_fuzz_seeds $(CURDIR)/fuzz/seeds
+	$(SANITIZE_BUILD)/fuzz/record_fuzz_seeds $(CURDIR)/fuzz/seeds
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -1,6 +1,6 @@
 #include "fast/checks.h"
 
-#include <array>
+#include <zlib.h>
 
 namespace {
 
@@ -9,18 +9,6 @@ constexpr std::size_t kCrcBytes = 4;
 
 // The CRC register after one more bit has gone through it.
 constexpr std::uint32_t ShiftOneBit(std::uint32_t crc) { return (crc >> 1) ^ ((crc & 1) != 0 ? kReflectedPolynomial : 0); }
-
-// The register after each byte value, so that the CRC takes eight bits at a time. Hand-written because
-// the engine stays on the standard library alone.
-constexpr std::array<std::uint32_t, 256> kByteTable = [] {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t byte = 0; byte < table.size(); ++byte) {
-    std::uint32_t crc = byte;
-    for (int bit = 0; bit < 8; ++bit) crc = ShiftOneBit(crc);
-    table[byte] = crc;
-  }
-  return table;
-}();
 
 std::uint32_t StoredCrc(std::string_view frame) {
   std::uint32_t stored = 0;
@@ -31,9 +19,7 @@ std::uint32_t StoredCrc(std::string_view frame) {
 }  // namespace
 
 std::uint32_t Crc32(std::string_view data, std::uint32_t crc) {
-  crc = ~crc;
-  for (const char c : data) crc = (crc >> 8) ^ kByteTable[(crc ^ static_cast<unsigned char>(c)) & 0xFF];
-  return ~crc;
+  return static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(data.data()), data.size()));
 }
 
 std::uint16_t HeaderCheck(std::string_view header) { return static_cast<std::uint16_t>(Crc32(header) & 0xFFFF); }

@@ -14,7 +14,7 @@ class FastEvents {
   virtual void AcceptPeerNick(std::string_view nick) = 0;
   virtual void LogTypingNotice() = 0;
   virtual void LogPeerMessage(std::string_view message) = 0;
-  virtual void AcceptDownload(int slot, std::uint64_t size, std::string_view name) = 0;
+  virtual void AcceptDownload(int slot, const FileAnnouncement& file) = 0;
   virtual void WriteDownloadData(int slot, std::string_view bytes) = 0;
   virtual void CloseDownload(int slot, const DownloadEnd& end) = 0;
   // The end of an upload's file has been read and the slot is free: at once with a peer that tells

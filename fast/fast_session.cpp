@@ -47,8 +47,8 @@ void FastSession::SendTyping() { WakeIf(outgoing_.Queue(TypingMessage{})); }
 
 bool FastSession::SendMessage(std::string_view utf8) { return WakeIf(outgoing_.Queue(ChatMessage{std::string(utf8)})); }
 
-bool FastSession::StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source) {
-  return WakeIf(outgoing_.StartUpload(slot, size, name, source));
+bool FastSession::StartUpload(int slot, const FileAnnouncement& file, UploadSource& source) {
+  return WakeIf(outgoing_.StartUpload(slot, file, source));
 }
 
 bool FastSession::ReportOutcome(int slot, FileOutcome outcome, std::string_view reason) {
@@ -148,8 +148,8 @@ void FastSession::OnAnnounce(const AnnounceMessage& announce) {
   if (std::exchange(downloadOpen_[SlotIndex(announce.slot)], true)) {
     events_.CloseDownload(announce.slot, {.sent = std::nullopt});
   }
-  downloads_[SlotIndex(announce.slot)].Open(announce.size);
-  events_.AcceptDownload(announce.slot, announce.size, announce.name);
+  downloads_[SlotIndex(announce.slot)].Open(announce.file.size);
+  events_.AcceptDownload(announce.slot, announce.file);
 }
 
 // A block that breaks the file's compressed data (or comes compressed to an end that never said it

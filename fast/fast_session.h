@@ -47,7 +47,7 @@ class FastSession final : private StreamEvents, private LineHold, private RateCh
   bool SendNick(std::string_view utf8);
   void SendTyping();
   bool SendMessage(std::string_view utf8);
-  bool StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source);
+  bool StartUpload(int slot, const FileAnnouncement& file, UploadSource& source);
   bool UploadBusy(int slot) const { return outgoing_.UploadBusy(slot); }
   // Tells the peer what became of the file it sent in `slot`; false when the slot is outside 0 to
   // kSlotCount - 1 or the reason too long.

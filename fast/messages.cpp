@@ -46,8 +46,8 @@ struct Encoder {
   std::string operator()(const ChatMessage& m) const { return WithHeader(Kind::Chat, m.text); }
   std::string operator()(const AnnounceMessage& m) const {
     std::string body;
-    AppendBigEndian(body, m.size, kSizeBytes);
-    return WithHeader(SlotKind(Kind::Announce, m.slot), body + m.name);
+    AppendBigEndian(body, m.file.size, kSizeBytes);
+    return WithHeader(SlotKind(Kind::Announce, m.slot), body + m.file.name);
   }
   std::string operator()(const DataMessage& m) const { return EncodeDataHeader(m.slot, m.bytes.size()) + m.bytes; }
   std::string operator()(const CompressedDataMessage& m) const {
@@ -81,7 +81,7 @@ struct Limits {
   bool operator()(const NickMessage& m) const { return NonEmptyWithin(m.text, kMaxTextBytes); }
   bool operator()(const TypingMessage&) const { return true; }
   bool operator()(const ChatMessage& m) const { return NonEmptyWithin(m.text, kMaxTextBytes); }
-  bool operator()(const AnnounceMessage& m) const { return ValidSlot(m.slot) && NonEmptyWithin(m.name, kMaxNameBytes); }
+  bool operator()(const AnnounceMessage& m) const { return ValidSlot(m.slot) && NonEmptyWithin(m.file.name, kMaxNameBytes); }
   bool operator()(const DataMessage& m) const { return ValidSlot(m.slot) && NonEmptyWithin(m.bytes, kMaxMessageBody); }
   bool operator()(const CompressedDataMessage& m) const {
     return ValidSlot(m.slot) && NonEmptyWithin(m.block, kMaxMessageBody);
@@ -96,7 +96,7 @@ struct Limits {
 
 std::optional<Message> DecodeSlotMessage(std::uint8_t base, int slot, std::string_view body) {
   if (base == Kind::Announce && body.size() > kSizeBytes) {
-    return AnnounceMessage{slot, ReadBigEndian(body, 0, kSizeBytes), std::string(body.substr(kSizeBytes))};
+    return AnnounceMessage{slot, {.size = ReadBigEndian(body, 0, kSizeBytes), .name = std::string(body.substr(kSizeBytes))}};
   }
   if (base == Kind::Data && !body.empty()) return DataMessage{slot, std::string(body)};
   if (base == Kind::Compressed && !body.empty()) return CompressedDataMessage{slot, std::string(body)};

@@ -44,8 +44,7 @@ struct ChatMessage {
 struct AnnounceMessage {
   static constexpr Channel kChannel = kTransferChannel;
   int slot = 0;
-  std::uint64_t size = 0;
-  std::string name;
+  FileAnnouncement file;
   friend bool operator==(const AnnounceMessage&, const AnnounceMessage&) = default;
 };
 struct DataMessage {

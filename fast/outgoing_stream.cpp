@@ -25,11 +25,11 @@ std::uint32_t OutgoingStream::QueuedThrough(Channel channel) const {
   return nextOffset_[index] + static_cast<std::uint32_t>(carried + queues_[index].size());
 }
 
-bool OutgoingStream::StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source) {
+bool OutgoingStream::StartUpload(int slot, const FileAnnouncement& file, UploadSource& source) {
   if (!SlotInRange(slot) || UploadBusy(slot)) return false;
-  if (!Queue(AnnounceMessage{slot, size, std::string(name)})) return false;
+  if (!Queue(AnnounceMessage{slot, file})) return false;
   ContinueUpload(slot, source);
-  uploads_[static_cast<std::size_t>(slot)].compressibleThrough = source.Sent().length + size;
+  uploads_[static_cast<std::size_t>(slot)].compressibleThrough = source.Sent().length + file.size;
   return true;
 }
 

@@ -32,7 +32,7 @@ class OutgoingStream {
   bool Queue(const Message& message);
   // Announces a file in a free upload slot and takes its bytes from `source` from then on. False
   // when the slot is busy or outside 0 to kSlotCount - 1, or the name breaks its limit.
-  bool StartUpload(int slot, std::uint64_t size, std::string_view name, UploadSource& source);
+  bool StartUpload(int slot, const FileAnnouncement& file, UploadSource& source);
   // Goes on with a file whose first bytes went before, without announcing it; its close tells what
   // the source says it handed over, those bytes included.
   bool ContinueUpload(int slot, UploadSource& source);

@@ -83,7 +83,7 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
   void AcceptPeerNick(std::string_view) override {}
   void LogTypingNotice() override {}
   void LogPeerMessage(std::string_view) override {}
-  void AcceptDownload(int slot, std::uint64_t, std::string_view) override {
+  void AcceptDownload(int slot, const FileAnnouncement&) override {
     if (Open(slot, "announced")) problem = "slot " + std::to_string(slot) + " announced while open";
     Open(slot, "announced") = true;
   }
@@ -172,7 +172,7 @@ void LocalAction(FuzzedEnd& end, Input& in) {
   }
   const std::size_t length = in.Byte() * 16u;
   end.sources.push_back(std::make_unique<StringSource>(std::string(length, 'u')));
-  end.session.StartUpload(slot, length, in.Bytes(in.Byte() % 16), *end.sources.back());
+  end.session.StartUpload(slot, {.size = length, .name = in.Bytes(in.Byte() % 16)}, *end.sources.back());
 }
 
 void Negotiate(Negotiation& negotiation, Input& in, std::uint8_t kind, std::size_t step) {

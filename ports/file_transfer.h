@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // What the layers say to one another about the files that cross: how many move at once each way,
 // the check that shows a file arrived as it was sent, and what became of it at its receiver.
@@ -15,6 +16,13 @@ struct FileCheck {
   std::uint64_t length = 0;
   std::uint32_t crc32 = 0;
   friend bool operator==(const FileCheck&, const FileCheck&) = default;
+};
+
+// What a file's announcement tells its receiver: all of the file but its bytes.
+struct FileAnnouncement {
+  std::uint64_t size = 0;
+  std::string name;  // UTF-8, as the sender gives it (a relative name keeps its folders)
+  friend bool operator==(const FileAnnouncement&, const FileAnnouncement&) = default;
 };
 
 // What became of a file at its receiver, who tells the sender as soon as it knows.

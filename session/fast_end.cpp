@@ -134,8 +134,8 @@ void FastEnd::LogTypingNotice() { chat_.LogTypingNotice(); }
 
 void FastEnd::LogPeerMessage(std::string_view message) { chat_.ShowPeerMessage(std::string(message)); }
 
-void FastEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name) {
-  transfer_.OpenDownload(slot, size, std::string(name));
+void FastEnd::AcceptDownload(int slot, const FileAnnouncement& file) {
+  transfer_.OpenDownload(slot, file);
 }
 
 void FastEnd::WriteDownloadData(int slot, std::string_view bytes) { transfer_.WriteDownloadData(slot, bytes, true); }
@@ -182,6 +182,6 @@ void FastEnd::Outcome(int slot, FileOutcome outcome, std::string_view reason) {
 void FastEnd::Announce(int slot) {
   const UploadSlot& upload = transfer_.transferSlots().uploads[slot];
   sources_[slot].Begin(false);
-  session_.StartUpload(slot, static_cast<std::uint64_t>(upload.size), upload.sentName, sources_[slot]);
+  session_.StartUpload(slot, upload.Announcement(), sources_[slot]);
   window_.LogAppend(UploadStartedLine(slot, upload.path));
 }

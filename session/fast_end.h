@@ -94,7 +94,7 @@ class FastEnd final : public Protocol,
   void AcceptPeerNick(std::string_view nick) override;
   void LogTypingNotice() override;
   void LogPeerMessage(std::string_view message) override;
-  void AcceptDownload(int slot, std::uint64_t size, std::string_view name) override;
+  void AcceptDownload(int slot, const FileAnnouncement& file) override;
   void WriteDownloadData(int slot, std::string_view bytes) override;
   void CloseDownload(int slot, const DownloadEnd& end) override;
   void UploadFinished(int slot) override;

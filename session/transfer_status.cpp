@@ -40,7 +40,7 @@ TransferStatus::Slot TransferStatus::SlotOf(int index) const {
   // A hostile announced size beyond any file is shown as the largest a file can have.
   constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   return {download.active, download.path, static_cast<std::int64_t>(download.received.length),
-          static_cast<std::int64_t>(std::min(download.size, kLargest))};
+          static_cast<std::int64_t>(std::min(download.announced.size, kLargest))};
 }
 
 void TransferStatus::Refresh() {

@@ -35,15 +35,15 @@ void DownloadSlots::AcceptDownload(const std::string& name, std::uint64_t size) 
   int slot = 0;
   while (slot < kSlotCount && slots_.downloads[slot].active) ++slot;
   if (slot == kSlotCount) return;  // all three busy: the name is dropped
-  Open(slot, size, FromWire(name), Folders::Dropped);
+  Open(slot, {.size = size, .name = FromWire(name)}, Folders::Dropped);
 }
 
-void DownloadSlots::Open(int slot, std::uint64_t size, const std::string& name, Folders folders) {
+void DownloadSlots::Open(int slot, const FileAnnouncement& file, Folders folders) {
   if (slots_.downloads[slot].active) Close(slot, DownloadEnd{});
-  const std::string wellFormed = WellFormedUtf8(name);
+  const std::string wellFormed = WellFormedUtf8(file.name);
   const std::string local = folders == Folders::Kept ? StoredPath(wellFormed) : LastComponent(wellFormed);
   DownloadSlot& download = slots_.downloads[slot];
-  download.size = size;
+  download.announced = file;
   download.received = {};
   download.damagedPackets = 0;
   download.file.reset();
@@ -108,7 +108,7 @@ void DownloadSlots::WriteDownloadData(int slot, std::string_view bytes, bool wel
   if (!wellFormed) ++download.damagedPackets;
   Write(slot, bytes);
   AddToCheck(download.received, bytes);
-  ShowProgress(toolkit_, kDownloadBar[slot], Received(download), static_cast<std::int64_t>(download.size));
+  ShowProgress(toolkit_, kDownloadBar[slot], Received(download), static_cast<std::int64_t>(download.announced.size));
   if (!bytes.empty() && !flush_->Running()) flush_->Start(kFlushAfter);
 }
 
@@ -163,8 +163,8 @@ void DownloadSlots::TellClosed(int slot, const Result<void>& closed, const std::
 // The legacy size header holds the size modulo 2^28; the fast mode's announcement holds all of it.
 bool DownloadSlots::MatchesSize(int slot, bool exact) const {
   const DownloadSlot& download = slots_.downloads[slot];
-  return exact ? download.received.length == download.size
-               : MatchesAnnouncedSize(Received(download), static_cast<std::int64_t>(download.size));
+  return exact ? download.received.length == download.announced.size
+               : MatchesAnnouncedSize(Received(download), static_cast<std::int64_t>(download.announced.size));
 }
 
 std::int64_t DownloadSlots::Received(const DownloadSlot& download) {
@@ -189,10 +189,10 @@ std::string DownloadSlots::CloseLine(int slot, const Result<void>& closed,
   // In the legacy protocol the announced size is the file's length when its sender opened it, and the
   // sender reads on to the file's end: bytes beyond that size are the file's own. The fast mode sends
   // what it announced, so there any other count is a fault.
-  const bool grew = !checked && !sizeMatches && received > download.size;
-  if (download.damagedPackets == 0 && grew) return DownloadLongerLine(slot, download.path, download.size, received);
+  const bool grew = !checked && !sizeMatches && received > download.announced.size;
+  if (download.damagedPackets == 0 && grew) return DownloadLongerLine(slot, download.path, download.announced.size, received);
   if (download.damagedPackets != 0 || !sizeMatches) {
-    return DownloadDamagedLine(slot, download.path, {.announced = download.size,
+    return DownloadDamagedLine(slot, download.path, {.announced = download.announced.size,
                                                       .received = received,
                                                       .sizeDiffers = !sizeMatches,
                                                       .damagedPackets = download.damagedPackets});
@@ -211,7 +211,7 @@ void DownloadSlots::PeerGone() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = slots_.downloads[slot];
     if (!download.active) continue;
-    window_.LogAppend(DownloadPeerGoneLine(slot, download.path, Received(download), download.size));
+    window_.LogAppend(DownloadPeerGoneLine(slot, download.path, Received(download), download.announced.size));
     toolkit_.SetBarVisible(kDownloadBar[slot], false);
   }
 }

@@ -41,7 +41,7 @@ class DownloadSlots final : private DownloadWire {
   // Slot 0..2 receives the file announced as `name` (UTF-8) of `size` bytes, stored under the name's
   // last component or, with Folders::Kept, under its path below the working folder when it is a
   // relative one (StoredPath). A file still open in the slot ends first, as not received whole.
-  void Open(int slot, std::uint64_t size, const std::string& name, Folders folders);
+  void Open(int slot, const FileAnnouncement& file, Folders folders);
   // Slot 0..2 is complete. `checked`: how the fast mode's close compares with what arrived; the
   // legacy close notice carries no check.
   void Close(int slot, const std::optional<DownloadEnd>& checked);

@@ -63,9 +63,7 @@ class Transfer final : public TransferHooks {
   // A size beyond what any file can have (a hostile announcement) stays as announced: the file then
   // ends short of it and is logged as such, with the number the peer sent. A relative name keeps its
   // folders below the working folder.
-  void OpenDownload(int slot, std::uint64_t size, const std::string& name) {
-    downloads_.Open(slot, size, name, Folders::Kept);
-  }
+  void OpenDownload(int slot, const FileAnnouncement& file) { downloads_.Open(slot, file, Folders::Kept); }
   void CloseDownload(int slot, const DownloadEnd& end) { downloads_.Close(slot, end); }
 
   // The peer has gone: every file in flight, both ways, gets its closing line, saying how far it got.

@@ -23,6 +23,7 @@ struct UploadSlot {
   std::string sentName;
 
   std::int64_t sentBytes() const { return static_cast<std::int64_t>(sent.length); }
+  FileAnnouncement Announcement() const { return {.size = static_cast<std::uint64_t>(size), .name = sentName}; }
 };
 
 // A file waiting on this side for a free upload slot.
@@ -36,7 +37,9 @@ struct DownloadSlot {
   bool active = false;
   std::unique_ptr<WritableFile> file;  // null when the file could not be created
   std::string path;                    // local name the file is stored under (UTF-8)
-  std::uint64_t size = 0;  // as announced: the legacy size header's 28 bits, the fast mode's 64
+  // The file as the peer announced it; its size holds the legacy size header's 28 bits, the fast
+  // mode's 64.
+  FileAnnouncement announced;
   FileCheck received;      // the bytes received, checked against the fast mode's close
   int damagedPackets = 0;  // data packets whose payload was not 1 to 3 bytes in hex digits
   bool failed = false;  // the file could not be created or written: what arrives is discarded

@@ -158,7 +158,7 @@ TEST_P(HostileBlocks, EndTheFileNotWhole) {
   SimulatedPair pair({.settings = {}, .damage = {}, .seed = 1, .lineCharactersPerSecond = 0, .settingsOfB = receiver});
   HandMadeFrames frames;
   BlockCompressor compressor;
-  std::string stream = frames.Next(AnnounceMessage{0, GetParam().announced, "kötü.txt"});
+  std::string stream = frames.Next(AnnounceMessage{0, {.size = GetParam().announced, .name = "kötü.txt"}});
   stream += frames.Next(DataMessage{0, "düz "});
   stream += frames.Next(CompressedDataMessage{0, Compressed(compressor, "önce ")});
   const std::vector<Message> after = GetParam().after(compressor);

@@ -164,10 +164,10 @@ TEST(FastSession, AnAnnouncementCarriesItsSizeAndNameAsGiven) {
   SimulatedPair pair({});
   const std::string name = "/home/ayşe/Belgeler/çok büyük dosya 📦.iso";
   StringSource source("kısa");
-  ASSERT_TRUE(pair.a.session.StartUpload(2, std::uint64_t{1} << 40, name, source));
-  ASSERT_FALSE(pair.a.session.StartUpload(2, 1, "ikinci", source));
-  ASSERT_FALSE(pair.a.session.StartUpload(3, 1, "dördüncü", source));
-  ASSERT_FALSE(pair.a.session.StartUpload(-1, 1, "eksi", source));
+  ASSERT_TRUE(pair.a.session.StartUpload(2, {std::uint64_t{1} << 40, name}, source));
+  ASSERT_FALSE(pair.a.session.StartUpload(2, {1, "ikinci"}, source));
+  ASSERT_FALSE(pair.a.session.StartUpload(3, {1, "dördüncü"}, source));
+  ASSERT_FALSE(pair.a.session.StartUpload(-1, {1, "eksi"}, source));
   ASSERT_TRUE(pair.RunUntil([&] { return !pair.b.received.downloads[2].empty() && pair.b.received.downloads[2][0].intact.has_value(); }, 10s));
   const Received::Download& download = pair.b.received.downloads[2][0];
   EXPECT_EQ(download.announcedSize, std::uint64_t{1} << 40);
@@ -217,8 +217,8 @@ TEST(FastSession, MessagesForASlotNotOpenAreRefusedAndAReannouncedSlotEndsNotInt
   pair.b.session.OnBytes(frames.Next(CloseMessage{1, {}}), pair.now());
   EXPECT_TRUE(pair.b.received.downloads[1].empty());
   EXPECT_EQ(pair.b.session.counters().messagesRejected, 2u);
-  const std::string first = frames.Next(AnnounceMessage{0, 5, "bir"});
-  pair.b.session.OnBytes(first + frames.Next(AnnounceMessage{0, 5, "iki"}), pair.now());
+  const std::string first = frames.Next(AnnounceMessage{0, {5, "bir"}});
+  pair.b.session.OnBytes(first + frames.Next(AnnounceMessage{0, {5, "iki"}}), pair.now());
   ASSERT_EQ(pair.b.received.downloads[0].size(), 2u);
   EXPECT_EQ(pair.b.received.downloads[0][0].intact, false);
   EXPECT_EQ(pair.b.received.downloads[0][1].name, "iki");

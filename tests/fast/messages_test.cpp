@@ -24,8 +24,8 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, MessageRoundTrip,
     ::testing::Values(Message{NickMessage{"Ayşe"}}, Message{TypingMessage{}},
                       Message{ChatMessage{"Привет, dünya 😀"}}, Message{ChatMessage{std::string(kMaxTextBytes, 'm')}},
-                      Message{AnnounceMessage{2, 0xFFFF'FFFF'FFFF'FFFF, "/home/ayşe/büyük dosya.iso"}},
-                      Message{AnnounceMessage{0, 0, std::string(kMaxNameBytes, 'n')}},
+                      Message{AnnounceMessage{2, {0xFFFF'FFFF'FFFF'FFFF, "/home/ayşe/büyük dosya.iso"}}},
+                      Message{AnnounceMessage{0, {0, std::string(kMaxNameBytes, 'n')}}},
                       Message{DataMessage{1, "\0\xFF\0"s}},
                       Message{CloseMessage{0, {.length = 65536, .crc32 = 0xCBF43926}}},
                       Message{OutcomeMessage{1, FileOutcome::Stored, ""}},
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The worked examples of the protocol document.
 TEST(Messages, WorkedExamples) {
-  EXPECT_EQ(EncodeMessage(AnnounceMessage{1, 65536, "a.bin"}), "\x12\x00\x0D\x00\x00\x00\x00\x00\x01\x00\x00" "a.bin"s);
+  EXPECT_EQ(EncodeMessage(AnnounceMessage{1, {65536, "a.bin"}}), "\x12\x00\x0D\x00\x00\x00\x00\x00\x01\x00\x00" "a.bin"s);
   EXPECT_EQ(EncodeMessage(DataMessage{2, "\x00\xFF"s}), "\x23\x00\x02\x00\xFF"s);
   EXPECT_EQ(EncodeMessage(CloseMessage{0, {.length = 3, .crc32 = 0x12345678}}),
             "\x31\x00\x0C\x00\x00\x00\x00\x00\x00\x00\x03\x12\x34\x56\x78"s);
@@ -78,8 +78,8 @@ TEST(Messages, WorkedExamples) {
   EXPECT_EQ(EncodeMessage(OutcomeMessage{1, FileOutcome::NotStored, "dolu"}), "\x42\x00\x05\x02" "dolu"s);
   EXPECT_EQ(EncodeMessage(OutcomeMessage{0, FileOutcome::NotStored, "Dosyaya yazılamadı {dolu.bin}: diskte yer kalmadı"}).substr(0, 17),
             "\x41\x00\x35\x02" "Dosyaya yaz\xC4\xB1"s);
-  EXPECT_EQ(EncodeMessage(AnnounceMessage{0, std::uint64_t{1} << 63, "a.bin"}), "\x11\x00\x0D\x80\x00\x00\x00\x00\x00\x00\x00" "a.bin"s);
-  EXPECT_EQ(EncodeMessage(AnnounceMessage{0, 1'048'576, "dolu.bin"}), "\x11\x00\x10\x00\x00\x00\x00\x00\x10\x00\x00" "dolu.bin"s);
+  EXPECT_EQ(EncodeMessage(AnnounceMessage{0, {std::uint64_t{1} << 63, "a.bin"}}), "\x11\x00\x0D\x80\x00\x00\x00\x00\x00\x00\x00" "a.bin"s);
+  EXPECT_EQ(EncodeMessage(AnnounceMessage{0, {1'048'576, "dolu.bin"}}), "\x11\x00\x10\x00\x00\x00\x00\x00\x10\x00\x00" "dolu.bin"s);
   EXPECT_EQ(EncodeMessage(RatesMessage{.highest = 921600, .tiebreak = 1}), "\x04\x00\x08\x00\x0E\x10\x00\x00\x00\x00\x01"s);
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Switch, 230400}), "\x05\x00\x04\x00\x03\x84\x00"s);
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Proof, 230400}), "\x07\x00\x04\x00\x03\x84\x00"s);
@@ -91,7 +91,7 @@ TEST(Messages, EachKindGoesInItsChannel) {
   const std::vector<Message> chat = {NickMessage{"Ali"}, TypingMessage{}, ChatMessage{"Selam"},
                                      OutcomeMessage{0, FileOutcome::Stored, ""}, RatesMessage{.highest = 921600, .tiebreak = 1},
                                      RateStepMessage{RateStepMessage::Step::Answer, 115200}};
-  const std::vector<Message> transfer = {AnnounceMessage{0, 1, "a.bin"}, DataMessage{1, "d"}, CloseMessage{2, {}}};
+  const std::vector<Message> transfer = {AnnounceMessage{0, {1, "a.bin"}}, DataMessage{1, "d"}, CloseMessage{2, {}}};
   for (const Message& m : chat) EXPECT_EQ(ChannelOf(m), kChatChannel) << m.index();
   for (const Message& m : transfer) EXPECT_EQ(ChannelOf(m), kTransferChannel) << m.index();
 }

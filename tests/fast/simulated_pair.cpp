@@ -38,8 +38,8 @@ void SimulatedEnd::Write(std::string_view bytes) {
   mostUnsent_ = std::max(mostUnsent_, out_.Unsent(now_));
 }
 
-void SimulatedEnd::AcceptDownload(int slot, std::uint64_t size, std::string_view name) {
-  received.downloads[static_cast<std::size_t>(slot)].push_back({.announcedSize = size, .name = std::string(name), .bytes = {}, .intact = {}, .end = {}, .closedAt = {}});
+void SimulatedEnd::AcceptDownload(int slot, const FileAnnouncement& file) {
+  received.downloads[static_cast<std::size_t>(slot)].push_back({.announcedSize = file.size, .name = file.name, .bytes = {}, .intact = {}, .end = {}, .closedAt = {}});
 }
 
 void SimulatedEnd::WriteDownloadData(int slot, std::string_view bytes) { Current(slot).bytes += bytes; }
@@ -53,7 +53,7 @@ void SimulatedEnd::CloseDownload(int slot, const DownloadEnd& end) {
 bool SimulatedEnd::Upload(int slot, std::string bytes, std::string_view name) {
   const std::uint64_t size = bytes.size();
   sources_.push_back(std::make_unique<StringSource>(std::move(bytes)));
-  return session.StartUpload(slot, size, name, *sources_.back());
+  return session.StartUpload(slot, {.size = size, .name = std::string(name)}, *sources_.back());
 }
 
 bool SimulatedEnd::ContinueUpload(int slot, std::string_view before, std::string rest) {

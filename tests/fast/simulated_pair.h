@@ -70,7 +70,7 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
   void AcceptPeerNick(std::string_view nick) override { received.nicks.emplace_back(nick); }
   void LogTypingNotice() override { ++received.typingNotices; }
   void LogPeerMessage(std::string_view message) override { received.messages.emplace_back(message, now_); }
-  void AcceptDownload(int slot, std::uint64_t size, std::string_view name) override;
+  void AcceptDownload(int slot, const FileAnnouncement& file) override;
   void WriteDownloadData(int slot, std::string_view bytes) override;
   void CloseDownload(int slot, const DownloadEnd& end) override;
   void UploadFinished(int slot) override { received.uploadsFinished.push_back(slot); }

@@ -26,8 +26,11 @@ constexpr auto kWarmUp = std::chrono::seconds(10);
 constexpr std::size_t kOneLogLineIn = 1000;
 constexpr long kGrowthLimitKiB = 12 * 1024;
 // AddressSanitizer holds freed memory back in its quarantine: resident memory says nothing there.
+// GCC tells of it with a macro, clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMemoryTells = false;
+#elif defined(__has_feature)
+constexpr bool kMemoryTells = !__has_feature(address_sanitizer);
 #else
 constexpr bool kMemoryTells = true;
 #endif

@@ -455,7 +455,7 @@ TEST_P(HostileFolderNames, StoreNothingOutsideTheWorkingFolder) {
   ASSERT_NE(pair.a.session.fast(), nullptr);
   const auto before = Snapshot(folders.b());
   Bytes source;
-  ASSERT_TRUE(pair.a.session.fast()->session().StartUpload(1, source.left.size(), GetParam(), source));
+  ASSERT_TRUE(pair.a.session.fast()->session().StartUpload(1, {source.left.size(), GetParam()}, source));
   RunUntil([&] { return pair.b.window.log.back().find("[DEBUG][SLOT2][DOSYA ALIMI") != std::string::npos; });
   EXPECT_EQ(Snapshot(folders.b()), before);
   EXPECT_TRUE(std::filesystem::is_empty(folders.outside()));

@@ -33,9 +33,14 @@ struct StatusBench {
     auto start = [&](auto& slot) {
       slot.active = true;
       slot.path = name;
-      slot.size = size;
     };
-    bar <= kSlotCount ? start(state.uploads[bar - 1]) : start(state.downloads[bar - 1 - kSlotCount]);
+    if (bar <= kSlotCount) {
+      start(state.uploads[bar - 1]);
+      state.uploads[bar - 1].size = size;
+    } else {
+      start(state.downloads[bar - 1 - kSlotCount]);
+      state.downloads[bar - 1 - kSlotCount].announced.size = static_cast<std::uint64_t>(size);
+    }
     status.Follow();
   }
   // `seconds` of time, each second the upload in `slot` moving on by `bytes`.

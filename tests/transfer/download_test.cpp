@@ -155,7 +155,7 @@ TEST_F(DownloadTest, TheSlotTakesTheLastSizeHeaderBeforeItsName) {
   Send(EncodeSizeHeader(1000));
   Announce("boyut", 10);
   Send(EncodeSizeHeader(77));
-  EXPECT_EQ(Slot(1).size, 10);
+  EXPECT_EQ(Slot(1).announced.size, 10u);
   for (const char* packet : {"6414243", "64445"}) Send(packet);
   EXPECT_EQ(receiver.window.bars[4].value, 50);
   // More than announced, once the packet that reaches the announced size has ended there.

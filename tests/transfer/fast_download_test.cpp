@@ -74,7 +74,7 @@ class FastNames : public FastDownload, public testing::WithParamInterface<NameCa
 
 TEST_P(FastNames, AreStoredOrRefusedAsTheDocumentSays) {
   const NameCase& c = GetParam();
-  transfer.OpenDownload(0, 3, c.announced);
+  transfer.OpenDownload(0, {3, c.announced});
   transfer.WriteDownloadData(0, kBytes, true);
   transfer.CloseDownload(0, DownloadEnd{.sent = kArrived});
   if (c.stored.empty()) {
@@ -150,7 +150,7 @@ class FastClose : public FastDownload, public testing::WithParamInterface<CloseC
 
 TEST_P(FastClose, TheLineNamesWhatDidNotMatch) {
   const CloseCase& c = GetParam();
-  transfer.OpenDownload(0, c.announced, "/home/ali/sonuc.bin");
+  transfer.OpenDownload(0, {c.announced, "/home/ali/sonuc.bin"});
   transfer.WriteDownloadData(0, kBytes, true);
   transfer.CloseDownload(0, DownloadEnd{.sent = c.sent});
   EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI " + c.line);

@@ -176,7 +176,7 @@ TEST_P(HugeUploadTest, IsAnnouncedModuloTheHeadersRangeWithoutOverflow) {
   Choose(pair.a, path);
   RunUntil([&] { return b().transferSlots().downloads[0].received.length >= 30; });
   EXPECT_EQ(WrittenSince(pair.a, from).at(1), GetParam().header);
-  EXPECT_EQ(b().transferSlots().downloads[0].size, static_cast<std::int64_t>(GetParam().size % (1ull << 28)));
+  EXPECT_EQ(b().transferSlots().downloads[0].announced.size, static_cast<std::int64_t>(GetParam().size % (1ull << 28)));
   EXPECT_EQ(pair.b.window.bars[4].value, 100);
   EXPECT_EQ(pair.a.window.bars[1].value, 0);
   EXPECT_EQ(a().transferSlots().uploads[0].size, static_cast<std::int64_t>(GetParam().size));
