@@ -15,6 +15,8 @@ struct Reason {
   bool dialoutHint;
 };
 
+void PrintTo(const Reason& reason, std::ostream* out) { *out << reason.reason; }
+
 class OpenFailureTest : public ::testing::TestWithParam<Reason> {};
 
 TEST_P(OpenFailureTest, NamesTheDeviceAndTheReasonAndHintsAtDialoutOnlyForPermissions) {

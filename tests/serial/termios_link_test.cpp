@@ -218,7 +218,10 @@ TEST_F(TermiosExchangeTest, PiecesThatArriveApartMakeOnePacketWithOneAnswer) {
 
 TEST_F(TermiosExchangeTest, APacketWithoutACertainEndIsAnsweredOnceTheLineIsQuiet) {
   EXPECT_TRUE(link_.Open());
+  // The exchange's clock is the stepped one, which stands at its last step until the next: brought
+  // to the sending, the quiet wait cannot have begun before it.
   const auto sent = std::chrono::steady_clock::now();
+  timers_.FireDue(sent);
   EXPECT_EQ(AnswerTo({"2Mer"}, std::chrono::milliseconds(0)), "A");
   EXPECT_GE(std::chrono::steady_clock::now() - sent, Exchange::kQuietWait);
   EXPECT_EQ(state_.msgIn, "Mer");
