@@ -15,8 +15,6 @@ struct Overloaded : Ts... {
 template <typename... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-bool SlotInRange(int slot) { return slot >= 0 && slot < kSlotCount; }
-
 std::size_t SlotIndex(int slot) { return static_cast<std::size_t>(slot); }
 
 // File data go compressed to a peer that takes them, at a level that keeps up with the line.
@@ -58,7 +56,7 @@ bool FastSession::ReportOutcome(int slot, FileOutcome outcome, std::string_view 
 bool FastSession::ContinueUpload(int slot, UploadSource& source) { return WakeIf(outgoing_.ContinueUpload(slot, source)); }
 
 bool FastSession::ContinueDownload(int slot) {
-  if (!SlotInRange(slot) || std::exchange(downloadOpen_[SlotIndex(slot)], true)) return false;
+  if (!ValidSlot(slot) || std::exchange(downloadOpen_[SlotIndex(slot)], true)) return false;
   downloads_[SlotIndex(slot)].Open();
   return true;
 }

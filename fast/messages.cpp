@@ -36,8 +36,6 @@ std::string Header(std::uint8_t kind, std::size_t bodyLength) {
 std::uint8_t SlotKind(std::uint8_t base, int slot) { return static_cast<std::uint8_t>(base + slot + 1); }
 int SlotOfKind(std::uint8_t kind) { return (kind & 0x0F) - 1; }
 
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
-
 std::string WithHeader(std::uint8_t kind, std::string body) { return Header(kind, body.size()) + body; }
 
 struct Encoder {

@@ -9,8 +9,6 @@ namespace {
 // Less room than this at the end of a payload is not worth a data message of its own.
 constexpr std::size_t kLeastDataMessage = kMessageHeaderSize + 8;
 
-bool SlotInRange(int slot) { return slot >= 0 && slot < kSlotCount; }
-
 }  // namespace
 
 bool OutgoingStream::Queue(const Message& message) {
@@ -26,7 +24,7 @@ std::uint32_t OutgoingStream::QueuedThrough(Channel channel) const {
 }
 
 bool OutgoingStream::StartUpload(int slot, const FileAnnouncement& file, UploadSource& source) {
-  if (!SlotInRange(slot) || UploadBusy(slot)) return false;
+  if (!ValidSlot(slot) || UploadBusy(slot)) return false;
   if (!Queue(AnnounceMessage{slot, file})) return false;
   ContinueUpload(slot, source);
   uploads_[static_cast<std::size_t>(slot)].compressibleThrough = source.Sent().length + file.size;
@@ -34,7 +32,7 @@ bool OutgoingStream::StartUpload(int slot, const FileAnnouncement& file, UploadS
 }
 
 bool OutgoingStream::ContinueUpload(int slot, UploadSource& source) {
-  if (!SlotInRange(slot) || UploadBusy(slot)) return false;
+  if (!ValidSlot(slot) || UploadBusy(slot)) return false;
   uploads_[static_cast<std::size_t>(slot)] = {.source = &source,
                                                .compressibleThrough = std::numeric_limits<std::uint64_t>::max(),
                                                .encoder = {}};
@@ -42,7 +40,7 @@ bool OutgoingStream::ContinueUpload(int slot, UploadSource& source) {
 }
 
 bool OutgoingStream::UploadBusy(int slot) const {
-  return SlotInRange(slot) && uploads_[static_cast<std::size_t>(slot)].source != nullptr;
+  return ValidSlot(slot) && uploads_[static_cast<std::size_t>(slot)].source != nullptr;
 }
 
 bool OutgoingStream::StopUpload(int slot) {

@@ -11,6 +11,8 @@
 // window show it as 1 to 3.
 inline constexpr int kSlotCount = 3;
 
+inline constexpr bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
+
 // How many bytes a file had and the CRC-32 (ISO-HDLC, as in zip) of them all.
 struct FileCheck {
   std::uint64_t length = 0;

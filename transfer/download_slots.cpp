@@ -108,7 +108,7 @@ void DownloadSlots::WriteDownloadData(int slot, std::string_view bytes, bool wel
   if (!wellFormed) ++download.damagedPackets;
   Write(slot, bytes);
   AddToCheck(download.received, bytes);
-  ShowProgress(toolkit_, kDownloadBar[slot], Received(download), static_cast<std::int64_t>(download.announced.size));
+  ShowProgress(toolkit_, kDownloadBar[slot], download.receivedBytes(), static_cast<std::int64_t>(download.announced.size));
   if (!bytes.empty() && !flush_->Running()) flush_->Start(kFlushAfter);
 }
 
@@ -164,11 +164,7 @@ void DownloadSlots::TellClosed(int slot, const Result<void>& closed, const std::
 bool DownloadSlots::MatchesSize(int slot, bool exact) const {
   const DownloadSlot& download = slots_.downloads[slot];
   return exact ? download.received.length == download.announced.size
-               : MatchesAnnouncedSize(Received(download), static_cast<std::int64_t>(download.announced.size));
-}
-
-std::int64_t DownloadSlots::Received(const DownloadSlot& download) {
-  return static_cast<std::int64_t>(download.received.length);
+               : MatchesAnnouncedSize(download.receivedBytes(), static_cast<std::int64_t>(download.announced.size));
 }
 
 bool DownloadSlots::Intact(int slot, const DownloadEnd& end) const { return end.sent == slots_.downloads[slot].received; }
@@ -211,7 +207,7 @@ void DownloadSlots::PeerGone() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = slots_.downloads[slot];
     if (!download.active) continue;
-    window_.LogAppend(DownloadPeerGoneLine(slot, download.path, Received(download), download.announced.size));
+    window_.LogAppend(DownloadPeerGoneLine(slot, download.path, download.receivedBytes(), download.announced.size));
     toolkit_.SetBarVisible(kDownloadBar[slot], false);
   }
 }

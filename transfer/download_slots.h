@@ -62,8 +62,6 @@ class DownloadSlots final : private DownloadWire {
   void WriteFailed(int slot, const Failure& failure);
   // The file cannot be stored: what arrives for it from now on is dropped.
   void Refuse(int slot, const std::string& line, std::string_view reason);
-  // How many bytes arrived in the slot.
-  static std::int64_t Received(const DownloadSlot& download);
   // Whether the sender's close matches the count and CRC-32 of what arrived in `slot`.
   bool Intact(int slot, const DownloadEnd& end) const;
   // True when the file holds exactly what was announced, every packet whole, and the whole-file check

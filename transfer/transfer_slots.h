@@ -43,6 +43,8 @@ struct DownloadSlot {
   FileCheck received;      // the bytes received, checked against the fast mode's close
   int damagedPackets = 0;  // data packets whose payload was not 1 to 3 bytes in hex digits
   bool failed = false;  // the file could not be created or written: what arrives is discarded
+
+  std::int64_t receivedBytes() const { return static_cast<std::int64_t>(received.length); }
 };
 
 // The file transfer's own state: the slots both ways and the files waiting for an upload slot.

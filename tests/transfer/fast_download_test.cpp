@@ -15,27 +15,12 @@
 #include "files/posix_file_access.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/no_legacy_sends.h"
+#include "tests/support/recording_wires.h"
 #include "tests/support/stepped_timers.h"
 #include "tests/support/temp_folders.h"
 #include "transfer/transfer.h"
 
 namespace {
-
-// What the receiver tells the sender of each file.
-class RecordingWires final : public UploadWire, public DownloadWire {
- public:
-  void Announce(int) override {}
-  void Outcome(int slot, FileOutcome outcome, std::string_view reason) override {
-    told.push_back({slot, outcome, std::string(reason)});
-  }
-  struct Told {
-    int slot;
-    FileOutcome outcome;
-    std::string reason;
-    friend bool operator==(const Told&, const Told&) = default;
-  };
-  std::vector<Told> told;
-};
 
 const std::string kBytes = "ABC";
 const FileCheck kArrived{.length = 3, .crc32 = 0xA3830348};  // CRC-32 of "ABC"

@@ -14,6 +14,7 @@
 #include "tests/support/failing_files.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/no_legacy_sends.h"
+#include "tests/support/recording_wires.h"
 #include "tests/support/stepped_timers.h"
 #include "tests/support/temp_folders.h"
 #include "transfer/file_check.h"
@@ -30,12 +31,6 @@ struct ReadCase {
   std::string endOfLine;  // how the file's closing line ends
 };
 
-// The fast mode's wires, which these reads do not need.
-struct SilentWires final : UploadWire, DownloadWire {
-  void Announce(int) override {}
-  void Outcome(int, FileOutcome, std::string_view) override {}
-};
-
 class UploadRead : public testing::TestWithParam<ReadCase> {
  protected:
   UploadRead() { transfer.UseWires(wires, wires); }
@@ -47,7 +42,7 @@ class UploadRead : public testing::TestWithParam<ReadCase> {
   FailingFiles files{real};
   SteppedTimers timers;
   Transfer transfer{legacy, window, window, files, timers};
-  SilentWires wires;
+  RecordingWires wires;
 };
 
 constexpr std::size_t kSize = 10'000;
