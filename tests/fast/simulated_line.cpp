@@ -30,16 +30,37 @@ void SimulatedLine::Write(std::string_view bytes, Instant now) {
 
 void SimulatedLine::Send(std::string_view bytes, Instant now) {
   std::uniform_real_distribution<double> chance(0.0, 1.0);
-  std::uniform_int_distribution<int> bit(0, 7);
-  for (char c : bytes) {
+  for (const char c : bytes) {
     Instant leaves = std::max(lineFreeAt_, now);
     for (const auto& [from, until] : pauses_)
       if (leaves >= from && leaves < until) leaves = until;
     lineFreeAt_ = leaves + characterTime_;
-    if (chance(random_) < damage_.flippedBitRate) c = static_cast<char>(c ^ (1 << bit(random_)));
-    inFlight_.push_back({.arrival = lineFreeAt_, .byte = c, .sentAt = senderRate_});
+    const char arriving = Damaged(c);
+    for (int copy = Copies(); copy > 0; --copy)
+      inFlight_.push_back({.arrival = lineFreeAt_, .byte = arriving, .sentAt = senderRate_});
     if (chance(random_) < damage_.stallRate) lineFreeAt_ += damage_.stall;
   }
+}
+
+// Only a kind of damage that is asked for draws on the random numbers, so a line without bursts and
+// slips damages the same characters as before they were there.
+char SimulatedLine::Damaged(char c) {
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  if (burstLeft_ == 0 && damage_.burstRate > 0 && chance(random_) < damage_.burstRate) burstLeft_ = damage_.burstLength;
+  if (burstLeft_ > 0) {
+    --burstLeft_;
+    return static_cast<char>(c ^ static_cast<char>(1 + random_() % 255));
+  }
+  std::uniform_int_distribution<int> bit(0, 7);
+  if (chance(random_) < damage_.flippedBitRate) c = static_cast<char>(c ^ (1 << bit(random_)));
+  return c;
+}
+
+int SimulatedLine::Copies() {
+  if (damage_.slipRate <= 0) return 1;
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  if (chance(random_) >= damage_.slipRate) return 1;
+  return random_() % 2 == 0 ? 0 : 2;
 }
 
 std::size_t SimulatedLine::Unsent(Instant now) const {

@@ -13,8 +13,9 @@
 #include "fast/fast_time.h"
 
 // One direction of a simulated serial line: characters leave one after another at the line rate and
-// arrive whole at the far end, each one damaged (one bit flipped) with a given probability, and now
-// and then the line stalls. The far end's driver hands over what has arrived once a millisecond.
+// arrive whole at the far end, each one damaged (one bit flipped) with a given probability, now and
+// then a burst of characters in a row garbled or a character lost or doubled (a slip), and now and
+// then the line stalls. The far end's driver hands over what has arrived once a millisecond.
 // The sender's and the receiver's rates may change: a character that arrives while the receiver runs
 // at another rate than the one it was sent at, or that was sent faster than the line carries cleanly,
 // arrives as some other byte.
@@ -22,6 +23,9 @@ class SimulatedLine {
  public:
   struct Damage {
     double flippedBitRate = 0;  // share of characters with one bit flipped
+    double slipRate = 0;  // share of characters lost or doubled, either as likely
+    double burstRate = 0;  // share of characters that start a burst
+    std::size_t burstLength = 0;  // characters in a row that a burst garbles
     double stallRate = 0;       // share of characters after which the line stands still
     Duration stall{};
     // Characters on their way that the port's count of unsent bytes leaves out, as those in a USB
@@ -55,6 +59,10 @@ class SimulatedLine {
 
  private:
   void Send(std::string_view bytes, Instant now);
+  // The character as the line damages it.
+  char Damaged(char c);
+  // How many times the character arrives: 1, or 0 or 2 for a slip.
+  int Copies();
 
   struct Crossing {
     Instant arrival;
@@ -69,6 +77,7 @@ class SimulatedLine {
   std::mt19937_64 random_;
   std::deque<Crossing> inFlight_;
   std::uint64_t garbled_ = 0;
+  std::size_t burstLeft_ = 0;
   Instant lineFreeAt_{};
   WriteFault fault_;
   bool cut_ = false;
