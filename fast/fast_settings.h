@@ -32,4 +32,7 @@ struct FastSettings {
   int lineRate = 0;
   int highestRate = 0;
   std::uint32_t rateTiebreak = 0;
+  // This end reports the damage it measures and adds parity to its data frames as the peer reports;
+  // false: it does neither, and drops the peer's reports unread, as an end without correction does.
+  bool corrects = true;
 };

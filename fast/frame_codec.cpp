@@ -1,8 +1,11 @@
 #include "fast/frame_codec.h"
 
+#include <algorithm>
+
 #include "fast/byte_order.h"
 #include "fast/checks.h"
 #include "fast/cobs.h"
+#include "fast/protected_frame.h"
 
 namespace {
 
@@ -11,6 +14,10 @@ constexpr std::uint8_t kFlagNak = 0x02;
 constexpr std::uint8_t kFlagChannel1 = 0x04;
 constexpr std::uint8_t kKnownFlags = kFlagData | kFlagNak | kFlagChannel1;
 constexpr std::size_t kCheckedHeader = 6;  // the header bytes the header check covers
+constexpr char kReportFlags = 0x08;
+constexpr std::size_t kReportSize = 8;
+constexpr std::size_t kReportShareBytes = 3;
+constexpr double kReportScale = 1 << 24;
 
 std::string HeaderBytes(const FrameHeader& header) {
   std::string bytes;
@@ -43,19 +50,40 @@ bool ReadHeader(std::string_view frame, FrameHeader& header) {
   return true;
 }
 
-}  // namespace
-
-std::size_t EncodedFrameSize(std::size_t payload) {
-  const std::size_t body = kHeaderSize + (payload > 0 ? payload + kFrameCheckSize : 0);
-  return CobsMaxEncodedSize(body) + 1;
+bool IsDamageReport(std::string_view frame) {
+  return frame.size() == kReportSize && frame[0] == kReportFlags &&
+         ReadBigEndian(frame, kReportSize - kFrameCheckSize, kFrameCheckSize) == Crc32(frame.substr(0, kReportSize - kFrameCheckSize));
 }
 
-void EncodeFrame(const FrameHeader& header, std::string_view payload, std::string& out) {
+}  // namespace
+
+std::size_t EncodedFrameSize(std::size_t payload, std::size_t parity) {
+  const std::size_t body = kHeaderSize + (payload > 0 ? payload + kFrameCheckSize : 0);
+  const std::size_t stuffed = CobsMaxEncodedSize(body);
+  return (parity > 0 ? LayoutFor(stuffed, parity).lineCharacters : stuffed) + 1;
+}
+
+void EncodeFrame(const FrameHeader& header, std::string_view payload, std::string& out, std::size_t parity) {
   std::string body = HeaderBytes(header);
   if (header.hasData) {
     body.append(payload);
     AppendBigEndian(body, Crc32(body), kFrameCheckSize);
   }
+  if (header.hasData && parity > 0) {
+    std::string stuffed;
+    CobsEncode(body, stuffed);
+    ProtectFrame(stuffed, parity, out);
+  } else {
+    CobsEncode(body, out);
+  }
+  out.push_back(kFrameDelimiter);
+}
+
+void EncodeDamageReport(double damagedShare, std::string& out) {
+  std::string body(1, kReportFlags);
+  const double scaled = std::clamp(damagedShare * kReportScale, 0.0, kReportScale - 1);
+  AppendBigEndian(body, static_cast<std::uint64_t>(scaled), kReportShareBytes);
+  AppendBigEndian(body, Crc32(body), kFrameCheckSize);
   CobsEncode(body, out);
   out.push_back(kFrameDelimiter);
 }
@@ -64,19 +92,40 @@ DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload) {
   DecodedFrame decoded;
   std::optional<std::string> frame = CobsDecode(stuffed);
   if (!frame) return decoded;
+  if (IsDamageReport(*frame)) {
+    decoded.status = DecodedFrame::Status::Report;
+    decoded.reportedDamage = static_cast<double>(ReadBigEndian(*frame, 1, kReportShareBytes)) / kReportScale;
+    return decoded;
+  }
   const bool headerChecks = ReadHeader(*frame, decoded.header);
   if (headerChecks && !decoded.header.hasData) {
     if (frame->size() == kHeaderSize) decoded.status = DecodedFrame::Status::Good;
     return decoded;
   }
-  // A data frame: one flipped bit anywhere in it, its header included, is put right by its CRC-32.
+  // A data frame: its CRC-32 only tells whether it is whole; it is never spent on putting bits right.
   const std::size_t overhead = kHeaderSize + kFrameCheckSize;
   const bool plausible = frame->size() > overhead && frame->size() - overhead <= maxPayload;
-  if (plausible && RepairOneBit(*frame) && ReadHeader(*frame, decoded.header) && decoded.header.hasData) {
+  const std::string_view checked = std::string_view(*frame).substr(0, frame->size() - kFrameCheckSize);
+  if (plausible && headerChecks && ReadBigEndian(*frame, checked.size(), kFrameCheckSize) == Crc32(checked)) {
     decoded.status = DecodedFrame::Status::Good;
     decoded.payload.assign(*frame, kHeaderSize, frame->size() - overhead);
   } else if (headerChecks) {
     decoded.status = DecodedFrame::Status::Damaged;
   }
+  return decoded;
+}
+
+DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload) {
+  if (!LooksProtected(collected)) return DecodeFrame(collected, maxPayload);
+  const std::optional<Unprotected> inside = UnprotectFrame(collected);
+  if (!inside) return {};  // counted as damaged without parity: one character
+  DecodedFrame decoded = DecodeFrame(inside->stuffed, maxPayload);
+  // Only data frames go with parity.
+  if (decoded.status == DecodedFrame::Status::Report || (decoded.status == DecodedFrame::Status::Good && !decoded.header.hasData))
+    decoded = {};
+  decoded.parity = inside->parity;
+  decoded.codewords = inside->codewords;
+  decoded.corrected = inside->corrected;
+  decoded.uncorrectable = inside->uncorrectable;
   return decoded;
 }

@@ -14,7 +14,14 @@
 //   3-4 which of the 16 frames after that one have arrived, 5 the sequence number seen damaged,
 //   6-7 the header check of bytes 0-5;
 // then, in a data frame only, the payload and the CRC-32 of everything before it. On the line the
-// stuffed frame is followed by one zero byte.
+// stuffed frame is followed by one zero byte. A data frame may go with Reed-Solomon parity around its
+// stuffed form (fast/protected_frame.h), once the peer has reported damage; the CRC-32 inside stays
+// the one check of whether it is whole.
+//
+// A damage report, which an end without parity never sends and drops as unreadable, is the 8 bytes
+//   0 flags 08, 1-3 the share of damaged characters the sender of the report measures, times 2^24,
+//   4-7 the CRC-32 of bytes 0-3,
+// stuffed and delimited alike.
 
 struct FrameHeader {
   bool hasData = false;
@@ -35,25 +42,38 @@ inline constexpr char kFrameDelimiter = '\0';
 // The longest payload a frame may carry, whatever the peers agree on below it.
 inline constexpr std::size_t kMaxFramePayload = 4096;
 
-// Bytes a data frame of `payload` bytes takes on the line, stuffing and delimiter included, at most.
-std::size_t EncodedFrameSize(std::size_t payload);
+// Bytes a data frame of `payload` bytes takes on the line, stuffing, `parity` symbols per codeword and
+// delimiter included, at most.
+std::size_t EncodedFrameSize(std::size_t payload, std::size_t parity = 0);
 
 // Appends the frame, stuffed and followed by its delimiter, to `out`. A header without data carries
-// no payload; with data the payload holds 1 to kMaxFramePayload bytes.
-void EncodeFrame(const FrameHeader& header, std::string_view payload, std::string& out);
+// no payload; with data the payload holds 1 to kMaxFramePayload bytes, and `parity` other than 0
+// (2 to 64, even) protects it.
+void EncodeFrame(const FrameHeader& header, std::string_view payload, std::string& out, std::size_t parity = 0);
+
+// Appends a damage report of `damagedShare` (0 to 1) of the characters, stuffed and delimited.
+void EncodeDamageReport(double damagedShare, std::string& out);
 
 struct DecodedFrame {
   enum class Status {
     Good,     // every check holds
     Damaged,  // a data frame whose header checks but whose payload does not: it can be asked for again
     Unreadable,
+    Report,   // a damage report whose check holds: no header, no payload
   };
   Status status = Status::Unreadable;
-  FrameHeader header;  // valid unless Unreadable
+  FrameHeader header;  // valid when Good or Damaged
   std::string payload;  // valid when Good
+  double reportedDamage = 0;  // valid when Report
   std::size_t lineCharacters = 0;  // what the frame took on the line, delimiter included
+  std::size_t parity = 0;  // parity symbols per codeword it came with
+  std::size_t codewords = 0;
+  std::size_t corrected = 0;  // characters the parity put right
+  std::size_t uncorrectable = 0;  // codewords with more damage than the parity puts right
 };
 
 // Decodes the stuffed bytes between two delimiters. `maxPayload` is the longest payload this end
 // accepts; a longer one counts as damaged.
 DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload);
+// Decodes the characters between two delimiters, with parity or without.
+DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload);

@@ -26,6 +26,11 @@ void FrameLengthTuner::Sent(std::size_t characters) {
 
 void FrameLengthTuner::Lost(std::size_t frames) { lost_ += static_cast<double>(frames); }
 
+void FrameLengthTuner::Restart() {
+  characters_ = kCleanStart;
+  lost_ = 0;
+}
+
 double FrameLengthTuner::damageRate() const { return lost_ / characters_; }
 
 std::size_t FrameLengthTuner::payload() const {

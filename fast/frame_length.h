@@ -16,6 +16,9 @@ class FrameLengthTuner {
   void Sent(std::size_t characters);
   // `frames` data frames were found lost or damaged.
   void Lost(std::size_t frames);
+  // The frames go with other parity from now on: the losses counted so far no longer tell how many
+  // are lost, and the measurement starts again.
+  void Restart();
 
   std::size_t payload() const;
   // The estimated share of damaged characters.

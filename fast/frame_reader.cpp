@@ -1,16 +1,23 @@
 #include "fast/frame_reader.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "fast/protected_frame.h"
+#include "fast/reed_solomon.h"
+
 FrameReader::FrameReader(std::size_t maxPayload, FrameHandler onFrame)
-    : maxPayload_(maxPayload), maxStuffed_(EncodedFrameSize(maxPayload) - 1), onFrame_(std::move(onFrame)) {}
+    : maxPayload_(maxPayload),
+      maxStuffed_(EncodedFrameSize(maxPayload) - 1),
+      maxCollected_(EncodedFrameSize(maxPayload, ReedSolomon::kMostParity) - 1),
+      onFrame_(std::move(onFrame)) {}
 
 void FrameReader::Feed(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t end = bytes.find(kFrameDelimiter);
     const std::string_view piece = bytes.substr(0, end);
     if (!overlong_) {
-      if (pending_.size() + piece.size() > maxStuffed_) {
+      if (pending_.size() + piece.size() > maxCollected_) {
         overlong_ = true;
         pending_.clear();
       } else {
@@ -24,10 +31,10 @@ void FrameReader::Feed(std::string_view bytes) {
 }
 
 void FrameReader::Complete() {
-  const bool wasOverlong = std::exchange(overlong_, false);
-  const std::string stuffed = std::exchange(pending_, {});
-  if (stuffed.empty() && !wasOverlong) return;
-  DecodedFrame frame = wasOverlong ? DecodedFrame{} : DecodeFrame(stuffed, maxPayload_);
-  frame.lineCharacters = (wasOverlong ? maxStuffed_ : stuffed.size()) + 1;
+  const std::string collected = std::exchange(pending_, {});
+  const bool wasOverlong = std::exchange(overlong_, false) || (!LooksProtected(collected) && collected.size() > maxStuffed_);
+  if (collected.empty() && !wasOverlong) return;
+  DecodedFrame frame = wasOverlong ? DecodedFrame{} : DecodeLineFrame(collected, maxPayload_);
+  frame.lineCharacters = (wasOverlong ? std::max(collected.size(), maxStuffed_) : collected.size()) + 1;
   onFrame_(frame);
 }

@@ -8,8 +8,8 @@
 #include "fast/frame_codec.h"
 
 // Finds frames in the bytes the port delivers, split anywhere: everything up to a zero byte is one
-// stuffed frame. Bytes that cannot belong to a frame of the accepted length are dropped at once, so
-// the reader never holds more than one longest frame.
+// frame, stuffed or with parity around it. Bytes that cannot belong to a frame of the accepted length
+// are dropped at once, so the reader never holds more than one longest frame.
 class FrameReader {
  public:
   using FrameHandler = std::function<void(const DecodedFrame&)>;
@@ -26,7 +26,8 @@ class FrameReader {
   void Complete();
 
   std::size_t maxPayload_;
-  std::size_t maxStuffed_;
+  std::size_t maxStuffed_;  // the longest frame without parity
+  std::size_t maxCollected_;  // the longest frame with the most parity
   FrameHandler onFrame_;
   std::string pending_;
   bool overlong_ = false;  // the frame being collected has grown past the longest one

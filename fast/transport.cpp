@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "fast/line_timing.h"
+#include "fast/parity_choice.h"
 
 namespace {
 
@@ -95,10 +96,20 @@ std::size_t FastTransport::heldBytes() const {
 // Receiving.
 
 void FastTransport::OnFrame(const DecodedFrame& frame) {
-  if (frame.status != DecodedFrame::Status::Good) ++counters_.framesDamaged;
+  const bool report = frame.status == DecodedFrame::Status::Report;
+  // An end without correction cannot read a report: to it, it is an unreadable frame.
+  if (report && !settings_.corrects) {
+    ++counters_.framesDamaged;
+    previousFrameCharacters_ = frame.lineCharacters;
+    return;
+  }
+  damageMeter_.Heard(frame);
+  if (frame.status != DecodedFrame::Status::Good && !report) ++counters_.framesDamaged;
+  if (frame.status == DecodedFrame::Status::Good && frame.corrected > 0) ++counters_.framesCorrected;
   const std::size_t previousCharacters = std::exchange(previousFrameCharacters_, frame.lineCharacters);
   if (frame.status == DecodedFrame::Status::Unreadable) return;
   lastHeard_ = now_;
+  if (report) return OnDamageReport(frame.reportedDamage);
   const FrameHeader& header = frame.header;
   // The header has a check of its own, so a frame whose payload is damaged still tells what the peer
   // has received: on a noisy line most acknowledgements ride on such frames.
@@ -121,6 +132,15 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
                                                      frame.payload.size() - kPieceOffsetSize);
   }
   OnPayload(header.channel, frame.payload);
+}
+
+// The peer measures the damage of what arrives; the parity follows its latest report, and the frame
+// length then follows the losses that remain with it.
+void FastTransport::OnDamageReport(double damagedShare) {
+  const std::size_t parity = ParityFor(damagedShare);
+  if (parity == parity_) return;
+  parity_ = parity;
+  tuner_.Restart();
 }
 
 void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
@@ -227,6 +247,10 @@ bool FastTransport::WriteNextFrame(Instant now) {
     WriteAckFrame(now);
     return true;
   }
+  if (const std::optional<double> report = ReportDue()) {
+    WriteDamageReport(*report, now);
+    return true;
+  }
   for (const Channel channel : kChannels) {
     if (SendWindow::Frame* frame = sendWindow_.NextResend(channel, SendWindow::Resend::Lost)) {
       Resend(*frame, now);
@@ -312,12 +336,26 @@ void FastTransport::WriteAckFrame(Instant now) {
   lastSent_ = now;
 }
 
+std::optional<double> FastTransport::ReportDue() const {
+  if (!settings_.corrects) return std::nullopt;
+  return damageMeter_.ReportDue(now_);
+}
+
+// A frame of its own, which an end without correction drops unread: it loses nothing else.
+void FastTransport::WriteDamageReport(double damagedShare, Instant now) {
+  std::string bytes;
+  EncodeDamageReport(damagedShare, bytes);
+  WriteLine(bytes);
+  damageMeter_.Reported(damagedShare, now);
+  ++counters_.reportsSent;
+}
+
 std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {
   FrameHeader header = AckHeader();
   header.hasData = true;
   header.seq = frame.seq;
   header.channel = frame.channel;
-  const std::size_t characters = WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes));
+  const std::size_t characters = WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes), parity_);
   tuner_.Sent(characters);
   sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
   ++counters_.framesSent;
@@ -343,15 +381,20 @@ ResendTimeout FastTransport::Timeout() const {
   return roundTrip_.Timeout(LineTime(2 * EncodedFrameSize(settings_.maxPayload) + lowWater()));
 }
 
-std::size_t FastTransport::WriteFrame(const FrameHeader& header, std::string_view payload) {
+std::size_t FastTransport::WriteFrame(const FrameHeader& header, std::string_view payload, std::size_t parity) {
   std::string bytes;
-  EncodeFrame(header, payload, bytes);
-  port_.Write(bytes);
-  charactersWritten_ += bytes.size();
-  lineFreeAt_ = std::max(lineFreeAt_, now_) + LineTime(bytes.size());
+  EncodeFrame(header, payload, bytes, parity);
+  WriteLine(bytes);
   ackDue_ = false;
   nakDue_ = false;
   urgentAck_ = false;
+  return bytes.size();
+}
+
+std::size_t FastTransport::WriteLine(std::string_view bytes) {
+  port_.Write(bytes);
+  charactersWritten_ += bytes.size();
+  lineFreeAt_ = std::max(lineFreeAt_, now_) + LineTime(bytes.size());
   return bytes.size();
 }
 
@@ -394,7 +437,7 @@ void FastTransport::CheckPeer(Instant now) {
 }
 
 bool FastTransport::WritePending() const {
-  return ackDue_ || nakDue_ || probe_ || sendWindow_.HasResendDue() || NewDataFits(kChannels[0]) ||
+  return ackDue_ || nakDue_ || probe_ || ReportDue() || sendWindow_.HasResendDue() || NewDataFits(kChannels[0]) ||
          NewDataFits(kChannels[1]);
 }
 

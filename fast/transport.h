@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fast/channel.h"
+#include "fast/damage_meter.h"
 #include "fast/fast_port.h"
 #include "fast/fast_settings.h"
 #include "fast/frame_length.h"
@@ -64,6 +65,8 @@ struct TransportCounters {
   std::uint64_t dataCharactersSent = 0;  // on the line, data frames sent again included
   std::uint64_t dataCharactersResent = 0;
   std::uint64_t framesDamaged = 0;  // received frames that failed a check
+  std::uint64_t framesCorrected = 0;  // received frames that the parity put right
+  std::uint64_t reportsSent = 0;
 };
 
 // The fast mode's frames: ordered byte streams on two channels over a line that damages, loses and
@@ -112,6 +115,10 @@ class FastTransport final {
   // to carry far more.
   double clockSpeed() const { return clockSpeed_; }
   bool peerGone() const { return gone_; }
+  // Parity symbols per codeword of the data frames written now, as the peer's reports ask for.
+  std::size_t parity() const { return parity_; }
+  // The share of damaged characters in what the peer sends, as measured here.
+  double measuredDamage() const { return damageMeter_.share(); }
   // Bytes held for the peer's frames and stream bytes out of order; bounded whatever arrives.
   std::size_t heldBytes() const;
 
@@ -123,6 +130,7 @@ class FastTransport final {
   };
 
   void OnFrame(const DecodedFrame& frame);
+  void OnDamageReport(double damagedShare);
   // `returnCharacters`: the frame that carried the acknowledgement and the one before it.
   void OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters);
   // Tells the layer above how far the peer has each stream, where that has moved on.
@@ -151,10 +159,13 @@ class FastTransport final {
   // Shortens `frame` to what a new frame carries now; what is cut off waits for new frames.
   void FitToLine(SendWindow::Frame& frame);
   void WriteAckFrame(Instant now);
+  std::optional<double> ReportDue() const;
+  void WriteDamageReport(double damagedShare, Instant now);
   // Returns the characters written.
   std::size_t Transmit(SendWindow::Frame& frame, Instant now);
   // Returns the bytes written.
-  std::size_t WriteFrame(const FrameHeader& header, std::string_view payload);
+  std::size_t WriteFrame(const FrameHeader& header, std::string_view payload, std::size_t parity = 0);
+  std::size_t WriteLine(std::string_view bytes);
   FrameHeader AckHeader() const;
   void SetClockSpeed(double speed);
   // Characters per second by which the line's clock runs: the rate the line was given, or more on a
@@ -181,6 +192,8 @@ class FastTransport final {
   SendWindow sendWindow_;
   ReceiveWindow receiveWindow_;
   FrameLengthTuner tuner_;
+  DamageMeter damageMeter_;
+  std::size_t parity_ = 0;  // none until the peer reports damage
   RoundTrip roundTrip_;
   // By channel.
   std::array<StreamReassembler, kChannelCount> reassemblers_;

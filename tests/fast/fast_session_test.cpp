@@ -11,6 +11,7 @@
 
 #include "fast/agreement.h"
 #include "fast/frame_reader.h"
+#include "fast/reed_solomon.h"
 #include "tests/fast/hand_made_frames.h"
 #include "tests/fast/simulated_pair.h"
 #include "tests/fast/undetected_error.h"
@@ -103,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineFault{"clean", {}, {}}, LineFault{"one flipped bit in 300 characters", {.flippedBitRate = 1.0 / 300}, {}},
                       // The first frames, of the longest length, must shrink when they are sent again.
                       LineFault{"one flipped bit in 100 characters", {.flippedBitRate = 0.01}, {}},
+                      LineFault{"one character in 2,000 lost or doubled", {.slipRate = 5e-4}, {}},
+                      LineFault{"8 characters garbled after 0.1 % of the characters", {.burstRate = 1e-3, .burstLength = 8}, {}},
                       LineFault{"every fifth frame lost", {}, [] { return DropEvery(5); }},
                       LineFault{"every fourth frame doubled", {}, [] { return DoubleEvery(4); }},
                       LineFault{"every third frame late", {}, [] { return SwapEveryThird(); }},
@@ -359,21 +362,94 @@ TEST(FastSession, ThePortNeverHoldsMoreThanOneFrameBeyondTheLowWater) {
   pair.RunFor(20s);
   const FastSettings settings;
   for (const SimulatedEnd* end : {&pair.a, &pair.b})
-    EXPECT_LE(end->mostUnsent(), end->session.lowWater() + EncodedFrameSize(settings.peerMaxPayload));
+    EXPECT_LE(end->mostUnsent(),
+              end->session.lowWater() + EncodedFrameSize(settings.peerMaxPayload, ReedSolomon::kMostParity));
 }
 
-TEST(FastSession, TheFrameLengthFollowsTheDamage) {
+// The parity of the data frames written on a line, the latest and whether any had some.
+struct ParityOnWire {
+  explicit ParityOnWire(SimulatedLine& line) {
+    line.SetWriteFault([this](std::string write) {
+      const DecodedFrame frame = DecodeLineFrame(std::string_view(write).substr(0, write.size() - 1), kMaxFramePayload);
+      if (frame.status == DecodedFrame::Status::Good && frame.header.hasData) {
+        latest = frame.parity;
+        any = any || frame.parity > 0;
+      }
+      return std::vector<std::string>{std::move(write)};
+    });
+  }
+  std::size_t latest = 0;
+  bool any = false;
+};
+
+// With correction the parity follows the damage the receiver reports, and the frames stay long;
+// when the damage stops, the parity goes.
+TEST(FastSession, TheParityFollowsTheDamageAndTheFramesStayLong) {
   SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-3}, .seed = 9});
+  ParityOnWire wire(pair.lineToB());
   pair.a.Upload(0, RandomBytes(200'000, 1));
   pair.RunFor(15s);
-  // Frames with one flipped bit are put right, so fewer are lost than characters damaged: the length
-  // settles near the cube root of 2 × overhead / rate², about 320 bytes.
-  EXPECT_LT(pair.a.session.framePayload(), 450u);
+  EXPECT_GE(wire.latest, 4u);
+  EXPECT_LE(wire.latest, 12u);
+  EXPECT_GT(pair.a.session.framePayload(), 1000u);
   pair.lineToB().SetDamage({});
   pair.lineToA().SetDamage({});
+  pair.RunFor(30s);
+  EXPECT_EQ(wire.latest, 0u);
+  EXPECT_EQ(pair.a.session.framePayload(), FastSettings{}.peerMaxPayload);
+}
+
+// Between ends without correction the frames shrink instead, and grow back when the damage stops.
+TEST(FastSession, WithoutCorrectionTheFrameLengthFollowsTheDamage) {
+  FastSettings settings;
+  settings.corrects = false;
+  SimulatedPair pair({.settings = settings, .damage = {.flippedBitRate = 1e-3}, .seed = 9});
+  pair.a.Upload(0, RandomBytes(200'000, 1));
   pair.RunFor(15s);
+  // A frame is lost with any damaged character: the length settles near the square root of
+  // overhead / rate, about 130 bytes.
+  EXPECT_LT(pair.a.session.framePayload(), 300u);
+  pair.lineToB().SetDamage({});
+  pair.lineToA().SetDamage({});
+  pair.RunFor(30s);
   EXPECT_GT(pair.a.session.framePayload(), 600u);
 }
+
+// An end without correction never reports, so its peer never adds parity; it drops the peer's
+// reports unread and gets plain frames. Files cross both ways whichever end corrects.
+struct Correcting {
+  const char* what;
+  bool a;
+  bool b;
+};
+
+void PrintTo(const Correcting& c, std::ostream* out) { *out << c.what; }
+
+class CorrectionAtOneEnd : public ::testing::TestWithParam<Correcting> {};
+
+TEST_P(CorrectionAtOneEnd, AddsParityOnlyTowardAnEndThatReports) {
+  FastSettings settingsOfA;
+  settingsOfA.corrects = GetParam().a;
+  FastSettings settingsOfB;
+  settingsOfB.corrects = GetParam().b;
+  SimulatedPair pair({.settings = settingsOfA, .damage = {.flippedBitRate = 1e-3}, .seed = 4, .settingsOfB = settingsOfB});
+  ParityOnWire toB(pair.lineToB());
+  ParityOnWire toA(pair.lineToA());
+  const std::string fileToB = RandomBytes(60'000, 2);
+  const std::string fileToA = RandomBytes(60'000, 3);
+  pair.a.Upload(0, fileToB);
+  pair.b.Upload(1, fileToA);
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, fileToB) && ArrivedIntact(pair.a.received, 1, fileToA); }, 60s));
+  const bool both = GetParam().a && GetParam().b;
+  EXPECT_EQ(toB.any, both);
+  EXPECT_EQ(toA.any, both);
+  EXPECT_EQ(pair.a.session.counters().reportsSent > 0, GetParam().a);
+  EXPECT_EQ(pair.b.session.counters().reportsSent > 0, GetParam().b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, CorrectionAtOneEnd,
+                         ::testing::Values(Correcting{"both", true, true}, Correcting{"only the sender of the first file", true, false},
+                                           Correcting{"only its receiver", false, true}, Correcting{"neither", false, false}));
 
 // Keepalives every second keep an idle pair together; when one direction falls silent, the end that
 // no longer hears its peer says so after the time-out and falls silent itself, and so the other end

@@ -89,16 +89,17 @@ TEST(FrameCodec, WorkedExamples) {
             "02 01 01 01 01 01 03 72 06 01 01 01 02 41 02 01 05 f9 c6 f8 f2 00");
 }
 
-TEST(FrameCodec, OneFlippedBitAnywhereIsPutRight) {
-  const std::string payload = "\x01\x21\x00\x05hello"s;
-  const std::string frame = Unstuffed(kData, payload);
+// The CRC-32 only checks: a frame with one flipped bit anywhere is never good, and one whose header
+// still checks is damaged, so it can be asked for again.
+TEST(FrameCodec, OneFlippedBitAnywhereIsNeverTakenAsGood) {
+  const std::string frame = Unstuffed(kData, "\x01\x21\x00\x05hello"s);
   for (std::size_t bit = 0; bit < 8 * frame.size(); ++bit) {
     std::string damaged = frame;
     damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
     const DecodedFrame decoded = DecodeFrame(Restuffed(damaged), kMaxFramePayload);
-    ASSERT_EQ(decoded.status, Status::Good) << bit;
-    ASSERT_EQ(decoded.header, kData) << bit;
-    ASSERT_EQ(decoded.payload, payload) << bit;
+    const bool inHeader = bit < 8 * kHeaderSize;
+    ASSERT_EQ(decoded.status, inHeader ? Status::Unreadable : Status::Damaged) << bit;
+    ASSERT_TRUE(decoded.payload.empty()) << bit;
   }
 }
 
@@ -110,6 +111,21 @@ TEST(FrameCodec, AHeaderThatChecksWithAPayloadThatDoesNotCanBeAskedForAgain) {
   EXPECT_EQ(decoded.status, Status::Damaged);
   EXPECT_EQ(decoded.header.seq, 7);
   EXPECT_TRUE(decoded.payload.empty());
+}
+
+// A damage report reads back to its share, to 2^-24; damaged, it is unreadable, as it is to an end
+// without correction.
+TEST(FrameCodec, DamageReports) {
+  for (const double share : {0.0, 1e-6, 1e-3, 0.5, 1.0}) {
+    std::string report;
+    EncodeDamageReport(share, report);
+    const DecodedFrame decoded = DecodeFrame(report.substr(0, report.size() - 1), kMaxFramePayload);
+    ASSERT_EQ(decoded.status, Status::Report) << share;
+    EXPECT_NEAR(decoded.reportedDamage, share, 1.0 / (1 << 24)) << share;
+    std::string frame = *CobsDecode(report.substr(0, report.size() - 1));
+    frame[2] = static_cast<char>(frame[2] ^ 0x04);
+    EXPECT_EQ(DecodeFrame(Restuffed(frame), kMaxFramePayload).status, Status::Unreadable) << share;
+  }
 }
 
 struct BadFrame {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,5 +56,49 @@ TEST(FrameReader, DropsARunLongerThanAnyFrameAndHoldsLittle) {
   EXPECT_EQ(c.frames[0].status, Status::Unreadable);
   EXPECT_EQ(c.frames[2].header.ack, 9);
 }
+
+// A slip or a damaged delimiter costs the frames it touches and no others: the reader finds the next
+// frame at the next delimiter.
+struct Slip {
+  const char* what;
+  std::size_t parity;
+  std::function<void(std::string&, std::size_t)> apply;  // at a character inside the third frame
+  std::size_t framesLost;
+};
+
+void PrintTo(const Slip& s, std::ostream* out) { *out << s.what << " with " << s.parity << " parity"; }
+
+class ReaderAfterASlip : public ::testing::TestWithParam<Slip> {};
+
+TEST_P(ReaderAfterASlip, LosesOnlyTheFramesItTouches) {
+  std::string bytes;
+  std::vector<std::size_t> ends;
+  for (std::uint8_t seq = 0; seq < 6; ++seq) {
+    EncodeFrame({.hasData = true, .seq = seq}, std::string(40, static_cast<char>('a' + seq)), bytes, GetParam().parity);
+    ends.push_back(bytes.size());
+  }
+  GetParam().apply(bytes, ends[2] - 1);  // the third frame's delimiter
+  Collected c;
+  c.reader.Feed(bytes);
+  std::size_t good = 0;
+  for (const DecodedFrame& frame : c.frames) {
+    if (frame.status != Status::Good) continue;
+    ++good;
+    EXPECT_EQ(frame.payload, std::string(40, static_cast<char>('a' + frame.header.seq)));
+  }
+  EXPECT_EQ(good, 6 - GetParam().framesLost);
+}
+
+const auto kLost = [](std::string& bytes, std::size_t delimiter) { bytes.erase(delimiter - 10, 1); };
+const auto kDoubled = [](std::string& bytes, std::size_t delimiter) { bytes.insert(delimiter - 10, 1, bytes[delimiter - 10]); };
+const auto kDelimiterLost = [](std::string& bytes, std::size_t delimiter) { bytes[delimiter] = '\x40'; };
+const auto kDelimiterMade = [](std::string& bytes, std::size_t delimiter) { bytes[delimiter - 10] = '\0'; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Slips, ReaderAfterASlip,
+    ::testing::Values(Slip{"a character lost", 0, kLost, 1}, Slip{"a character lost", 4, kLost, 1},
+                      Slip{"a character doubled", 0, kDoubled, 1}, Slip{"a character doubled", 4, kDoubled, 1},
+                      Slip{"a delimiter lost", 0, kDelimiterLost, 2}, Slip{"a delimiter lost", 4, kDelimiterLost, 2},
+                      Slip{"a delimiter made", 0, kDelimiterMade, 1}, Slip{"a delimiter made", 4, kDelimiterMade, 1}));
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "fast/damage_meter.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr double kMemoryCharacters = 20'000;
+// At the start the line counts as clean over this many characters, so that the first damaged frame
+// does not ask for the most parity.
+constexpr double kCleanStart = 2'000;
+// Below this share the line counts as clean: no parity pays for itself there.
+constexpr double kCleanShare = 1e-6;
+constexpr double kMarkedChange = 2;
+constexpr Duration kLeastBetweenReports = std::chrono::milliseconds(250);
+constexpr Duration kRepeatReportEvery = std::chrono::seconds(2);
+
+// A frame with parity whose every codeword fails has most likely lost or gained a character, or its
+// delimiter, rather than being damaged all through: it counts as one damaged character.
+std::size_t LeastDamaged(const DecodedFrame& frame) {
+  if (frame.parity > 0 && frame.uncorrectable == frame.codewords) return 1;
+  if (frame.parity > 0) return frame.corrected + frame.uncorrectable * (frame.parity / 2 + 1);
+  const bool failed = frame.status == DecodedFrame::Status::Damaged || frame.status == DecodedFrame::Status::Unreadable;
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
+DamageMeter::DamageMeter() : characters_(kCleanStart) {}
+
+void DamageMeter::Heard(const DecodedFrame& frame) {
+  const double fade = std::exp(-static_cast<double>(frame.lineCharacters) / kMemoryCharacters);
+  characters_ = characters_ * fade + static_cast<double>(frame.lineCharacters);
+  damaged_ = damaged_ * fade + static_cast<double>(LeastDamaged(frame));
+}
+
+std::optional<double> DamageMeter::ReportDue(Instant now) const {
+  const double measured = share() < kCleanShare ? 0 : share();
+  if (!reported_) {
+    if (measured == 0) return std::nullopt;
+    return measured;
+  }
+  if (now - reportedAt_ < kLeastBetweenReports) return std::nullopt;
+  if (measured == 0) {
+    if (*reported_ == 0) return std::nullopt;
+    return measured;
+  }
+  const bool changed = *reported_ == 0 || measured > kMarkedChange * *reported_ || measured * kMarkedChange < *reported_;
+  if (changed || now - reportedAt_ >= kRepeatReportEvery) return measured;
+  return std::nullopt;
+}
+
+void DamageMeter::Reported(double share, Instant now) {
+  reported_ = share;
+  reportedAt_ = now;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A frame with Reed-Solomon parity. On the line it is
+//   mark, mark, the stuffed frame, the zero-free parity
+// and then the delimiter. The mark is 80 + r/2 for r parity symbols per codeword (2 to 64); being 80
+// or more, the second character tells it from a stuffed frame, whose second character is always 01
+// to 7F. The stuffed frame's characters are dealt out in turn to m codewords (character i to codeword
+// i mod m), with m the fewest that hold them at 255 − r each; parity symbol j of codeword i is parity
+// character j·m + i. So the parity covers the characters as the line carries them: a damaged
+// character costs one symbol of one codeword, and a burst of up to m characters costs each codeword
+// one symbol at most. The receiver reads the layout off the length between the delimiters.
+
+inline constexpr std::size_t kProtectedHead = 2;
+inline constexpr unsigned char kProtectedMark = 0x80;
+
+// What a protected frame holds, by the stuffed length and the parity per codeword.
+struct ProtectedLayout {
+  std::size_t stuffed = 0;
+  std::size_t parity = 0;
+  std::size_t codewords = 0;
+  std::size_t lineCharacters = 0;  // without the delimiter
+};
+
+ProtectedLayout LayoutFor(std::size_t stuffed, std::size_t parity);
+// The one layout of `lineCharacters` with `parity`, if any.
+std::optional<ProtectedLayout> LayoutOfLength(std::size_t lineCharacters, std::size_t parity);
+
+// True when the characters between two delimiters are to be read as a protected frame.
+bool LooksProtected(std::string_view collected);
+
+// Appends the protected form of `stuffed` (a stuffed frame, without delimiter) to `out`.
+void ProtectFrame(std::string_view stuffed, std::size_t parity, std::string& out);
+
+struct Unprotected {
+  std::string stuffed;  // put right as far as the parity could
+  std::size_t parity = 0;  // symbols per codeword
+  std::size_t codewords = 0;
+  std::size_t corrected = 0;  // characters put right
+  std::size_t uncorrectable = 0;  // codewords with more damage than their parity puts right
+};
+// The stuffed frame inside the protected one, or nothing when its mark or length does not fit.
+std::optional<Unprotected> UnprotectFrame(std::string_view collected);

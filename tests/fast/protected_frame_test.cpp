@@ -1,0 +1,131 @@
+#include "fast/protected_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "fast/frame_codec.h"
+#include "tests/fast/random_bytes.h"
+
+namespace {
+
+using Status = DecodedFrame::Status;
+using namespace std::string_literals;
+
+const FrameHeader kData{.hasData = true, .channel = Channel{1}, .seq = 7, .ack = 3, .received = 0x0005};
+
+// The characters between the delimiters.
+std::string Collected(std::string_view payload, std::size_t parity, const FrameHeader& header = kData) {
+  std::string out;
+  EncodeFrame(header, payload, out, parity);
+  out.pop_back();
+  return out;
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  for (const char c : bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+    hex += kDigits[static_cast<unsigned char>(c) & 0xF];
+    hex += ' ';
+  }
+  if (!hex.empty()) hex.pop_back();
+  return hex;
+}
+
+struct Protected {
+  std::size_t parity;
+  std::string payload;
+};
+
+void PrintTo(const Protected& p, std::ostream* out) { *out << p.parity << " parity, " << p.payload.size() << " bytes"; }
+
+class ProtectedFrame : public ::testing::TestWithParam<Protected> {};
+
+TEST_P(ProtectedFrame, DecodesToWhatWasEncoded) {
+  const std::string collected = Collected(GetParam().payload, GetParam().parity);
+  EXPECT_EQ(collected.find(kFrameDelimiter), std::string::npos);
+  EXPECT_LE(collected.size() + 1, EncodedFrameSize(GetParam().payload.size(), GetParam().parity));
+  const DecodedFrame decoded = DecodeLineFrame(collected, kMaxFramePayload);
+  ASSERT_EQ(decoded.status, Status::Good);
+  EXPECT_EQ(decoded.header, kData);
+  EXPECT_EQ(decoded.payload, GetParam().payload);
+  EXPECT_EQ(decoded.parity, GetParam().parity);
+  EXPECT_EQ(decoded.corrected, 0u);
+}
+
+// Damage of up to half the parity in every codeword, and a burst as long as there are codewords,
+// is put right; characters damaged into zeros are the delimiter's business, not the parity's.
+TEST_P(ProtectedFrame, PutsRightHalfItsParityInEveryCodewordAndABurstAcrossThem) {
+  const std::string collected = Collected(GetParam().payload, GetParam().parity);
+  const ProtectedLayout layout = *LayoutOfLength(collected.size(), GetParam().parity);
+  std::mt19937_64 random(GetParam().parity + GetParam().payload.size());
+  const auto damage = [&](std::string& frame, std::size_t at) {
+    do frame[at] = static_cast<char>(random() & 0xFF);
+    while (frame[at] == '\0' || frame[at] == collected[at]);
+  };
+  std::string scattered = collected;
+  // Per codeword, its first few stuffed characters: i, i + m, i + 2m, ...
+  for (std::size_t i = 0; i < layout.codewords; ++i)
+    for (std::size_t j = 0; j < GetParam().parity / 2 && i + j * layout.codewords < layout.stuffed; ++j)
+      damage(scattered, kProtectedHead + i + j * layout.codewords);
+  std::string burst = collected;
+  for (std::size_t k = 0; k < layout.codewords; ++k) damage(burst, collected.size() - 1 - k);
+  for (const std::string& damaged : {scattered, burst}) {
+    const DecodedFrame decoded = DecodeLineFrame(damaged, kMaxFramePayload);
+    ASSERT_EQ(decoded.status, Status::Good);
+    EXPECT_EQ(decoded.payload, GetParam().payload);
+    EXPECT_GT(decoded.corrected, 0u);
+    EXPECT_EQ(decoded.uncorrectable, 0u);
+  }
+}
+
+// A character lost or doubled shifts everything after it: no parity puts that right, and the frame is
+// not taken.
+TEST_P(ProtectedFrame, ASlipIsNeverTakenAsGood) {
+  const std::string collected = Collected(GetParam().payload, GetParam().parity);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{3}, collected.size() / 2, collected.size() - 1}) {
+    std::string lost = collected;
+    lost.erase(at, 1);
+    std::string doubled = collected;
+    doubled.insert(at, 1, collected[at]);
+    for (const std::string& slipped : {lost, doubled})
+      EXPECT_NE(DecodeLineFrame(slipped, kMaxFramePayload).status, Status::Good) << at;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ProtectedFrame,
+                         ::testing::Values(Protected{2, "x"}, Protected{6, RandomBytes(100, 1)}, Protected{20, RandomBytes(2048, 2)},
+                                           Protected{64, std::string(kMaxFramePayload, '\0')}, Protected{8, RandomBytes(4096, 3)}));
+
+// The second character tells the two kinds apart: a frame without parity never has a mark there.
+TEST(ProtectedFrame, NoFrameWithoutParityLooksProtected) {
+  for (int flags = 0; flags < 8; ++flags) {
+    const FrameHeader header{.hasData = (flags & 1) != 0,
+                             .channel = Channel{static_cast<std::uint8_t>((flags & 1) != 0 ? (flags >> 2) & 1 : 0)},
+                             .hasNak = (flags & 2) != 0,
+                             .seq = 0,
+                             .ack = 0,
+                             .received = 0,
+                             .nak = 0};
+    for (const std::string& payload : {"\0"s, RandomBytes(300, 4), std::string(300, '\xFF')}) {
+      std::string plain;
+      EncodeFrame(header, header.hasData ? payload : "", plain);
+      EXPECT_FALSE(LooksProtected(plain)) << flags;
+    }
+  }
+  std::string report;
+  EncodeDamageReport(0.01, report);
+  EXPECT_FALSE(LooksProtected(report));
+}
+
+// The worked example of the protocol document: "Hi" at the start of the chat stream, with 4 parity
+// symbols, worked out by hand from the generator (x − α)(x − α²)(x − α³)(x − α⁴).
+TEST(ProtectedFrame, WorkedExample) {
+  EXPECT_EQ(Hex(Collected("\x00\x00\x00\x00\x03\x00\x02Hi"s, 4, {.hasData = true, .channel = Channel{0}, .seq = 2, .ack = 5})),
+            "82 82 04 01 02 05 01 01 03 d1 54 01 01 01 02 03 08 02 48 69 cc aa 02 10 01 fc 15 c7 9c");
+}
+
+}  // namespace
