@@ -1,6 +1,7 @@
 // Two fast-mode engines over a simulated 57600 8N1 line (5,760 characters/s each way), in simulated
 // time: 64 KiB files of random bytes one way and both ways at once, on a clean line, with one flipped
-// bit in 10,000, in 1,000 and in 100 characters, and with stalls that damage nothing (a pause of so
+// bit in 10,000, in 1,000, in 333 and in 100 characters, with bursts of garbled characters, with
+// characters lost or doubled, and with stalls that damage nothing (a pause of so
 // many ms after a share of the characters), the longest of them against 0.9 of what that line
 // carries; and the time a chat message takes while three files go each way. For each case, the
 // share of the data frames' characters that were sent again. Each case runs with several seeds (the
@@ -76,11 +77,14 @@ bool ReportTransfers() {
   const std::vector<Case> cases = {
       {"clean line, one way", {}, false, 5550},
       {"clean line, both ways at once (sum)", {}, true, 11000},
-      {"1 flipped bit in 10,000 characters, one way", {.flippedBitRate = 1e-4}, false, 5150},
-      {"1 flipped bit in 1,000 characters, one way", {.flippedBitRate = 1e-3}, false, 3800},
+      {"1 flipped bit in 10,000 characters, one way", {.flippedBitRate = 1e-4}, false, 5550},
+      {"1 flipped bit in 1,000 characters, one way", {.flippedBitRate = 1e-3}, false, 5400},
+      {"1 flipped bit in 333 characters, one way", {.flippedBitRate = 3e-3}, false, 0},
       {"1 flipped bit in 10,000, both ways (sum)", {.flippedBitRate = 1e-4}, true, 0},
       {"1 flipped bit in 1,000, both ways (sum)", {.flippedBitRate = 1e-3}, true, 0},
-      {"1 flipped bit in 100, one way", {.flippedBitRate = 1e-2}, false, 0},
+      {"1 flipped bit in 100, one way", {.flippedBitRate = 1e-2}, false, 4500},
+      {"8 characters garbled after 0.1 % of them, one way", {.burstRate = 1e-3, .burstLength = 8}, false, 4500},
+      {"1 character in 10,000 lost or doubled, one way", {.slipRate = 1e-4}, false, 5000},
       {"16 ms stall after 0.2 % of characters, one way", {.stallRate = 0.002, .stall = 16ms}, false, 0},
       {"16 ms stall after 0.2 % of characters, both ways", {.stallRate = 0.002, .stall = 16ms}, true, 0},
       {"as above, one way, 12 KiB the port does not count",
