@@ -1,24 +1,29 @@
 #include "fast/damage_meter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
 namespace {
 
-constexpr double kMemoryCharacters = 20'000;
+constexpr double kQuickMemory = 5'000;
+constexpr double kSteadyMemory = 20'000;
 // At the start the line counts as clean over this many characters, so that the first damaged frame
 // does not ask for the most parity.
-constexpr double kCleanStart = 2'000;
+constexpr double kCleanStart = 500;
 // Below this share the line counts as clean: no parity pays for itself there.
 constexpr double kCleanShare = 1e-6;
-constexpr double kMarkedChange = 2;
+constexpr double kMarkedChange = 1.5;
 constexpr Duration kLeastBetweenReports = std::chrono::milliseconds(250);
-constexpr Duration kRepeatReportEvery = std::chrono::seconds(2);
+constexpr Duration kRepeatReportEvery = std::chrono::seconds(1);
 
-// A frame with parity whose every codeword fails has most likely lost or gained a character, or its
-// delimiter, rather than being damaged all through: it counts as one damaged character.
+// A frame with parity whose every codeword of several fails has most likely lost or gained a
+// character, or its delimiter, rather than being damaged all through: it counts as one damaged
+// character.
+constexpr std::size_t kSeveralCodewords = 3;
+
 std::size_t LeastDamaged(const DecodedFrame& frame) {
-  if (frame.parity > 0 && frame.uncorrectable == frame.codewords) return 1;
+  if (frame.parity > 0 && frame.codewords >= kSeveralCodewords && frame.uncorrectable == frame.codewords) return 1;
   if (frame.parity > 0) return frame.corrected + frame.uncorrectable * (frame.parity / 2 + 1);
   const bool failed = frame.status == DecodedFrame::Status::Damaged || frame.status == DecodedFrame::Status::Unreadable;
   return failed ? 1 : 0;
@@ -26,12 +31,21 @@ std::size_t LeastDamaged(const DecodedFrame& frame) {
 
 }  // namespace
 
-DamageMeter::DamageMeter() : characters_(kCleanStart) {}
+DamageMeter::DamageMeter()
+    : quick_{.memory = kQuickMemory, .characters = kCleanStart}, steady_{.memory = kSteadyMemory, .characters = kCleanStart} {}
 
 void DamageMeter::Heard(const DecodedFrame& frame) {
-  const double fade = std::exp(-static_cast<double>(frame.lineCharacters) / kMemoryCharacters);
-  characters_ = characters_ * fade + static_cast<double>(frame.lineCharacters);
-  damaged_ = damaged_ * fade + static_cast<double>(LeastDamaged(frame));
+  const auto characters = static_cast<double>(frame.lineCharacters);
+  const auto damaged = static_cast<double>(LeastDamaged(frame));
+  for (Fading* counts : {&quick_, &steady_}) {
+    const double fade = std::exp(-characters / counts->memory);
+    counts->characters = counts->characters * fade + characters;
+    counts->damaged = counts->damaged * fade + damaged;
+  }
+}
+
+double DamageMeter::share() const {
+  return std::max(quick_.damaged / quick_.characters, steady_.damaged / steady_.characters);
 }
 
 std::optional<double> DamageMeter::ReportDue(Instant now) const {

@@ -9,15 +9,15 @@
 // The share of damaged characters in what the peer sends, as this end measures it, and when to tell
 // the peer: frames with parity tell how many characters it put right; a frame without parity that
 // fails its checks, at least one; a codeword beyond its parity, at least one more than the parity puts
-// right. Both counts fade with a memory of some 20,000 characters, so the share follows the line
-// within a few seconds.
+// right. The counts fade, over two memories: the share is the larger of the two, so that it rises
+// within a few frames when damage starts and falls only over several seconds.
 class DamageMeter {
  public:
   DamageMeter();
 
   // A frame, whatever became of it, has come in.
   void Heard(const DecodedFrame& frame);
-  double share() const { return damaged_ / characters_; }
+  double share() const;
 
   // The share to report now, if one is due: when it has changed much since the last report, or
   // every few seconds while the line is damaged, or once when it has become clean.
@@ -25,8 +25,13 @@ class DamageMeter {
   void Reported(double share, Instant now);
 
  private:
-  double characters_;
-  double damaged_ = 0;
+  struct Fading {
+    double memory;
+    double characters;
+    double damaged = 0;
+  };
+  Fading quick_;
+  Fading steady_;
   std::optional<double> reported_;
   Instant reportedAt_{};
 };

@@ -134,13 +134,13 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
   OnPayload(header.channel, frame.payload);
 }
 
-// The peer measures the damage of what arrives; the parity follows its latest report, and the frame
-// length then follows the losses that remain with it.
+// The peer measures the damage of what arrives; the parity follows its latest report. Frames lost
+// with no or much less parity tell little of how many are lost with the new parity: the frame length
+// then starts again from the losses that remain.
 void FastTransport::OnDamageReport(double damagedShare) {
   const std::size_t parity = ParityFor(damagedShare);
-  if (parity == parity_) return;
+  if (parity >= 2 * parity_ || 2 * parity <= parity_) tuner_.Restart();
   parity_ = parity;
-  tuner_.Restart();
 }
 
 void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
@@ -341,9 +341,12 @@ std::optional<double> FastTransport::ReportDue() const {
   return damageMeter_.ReportDue(now_);
 }
 
-// A frame of its own, which an end without correction drops unread: it loses nothing else.
+// A frame of its own, which an end without correction drops unread: it loses nothing else. It goes
+// twice, since on the damaged line that it tells of a lost report would leave the peer's frames
+// without parity for another second.
 void FastTransport::WriteDamageReport(double damagedShare, Instant now) {
   std::string bytes;
+  EncodeDamageReport(damagedShare, bytes);
   EncodeDamageReport(damagedShare, bytes);
   WriteLine(bytes);
   damageMeter_.Reported(damagedShare, now);
