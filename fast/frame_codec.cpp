@@ -117,15 +117,25 @@ DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload) {
 
 DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload) {
   if (!LooksProtected(collected)) return DecodeFrame(collected, maxPayload);
+  const std::optional<ProtectedLayout> layout = StatedLayout(collected);
+  if (!layout) return {};
   const std::optional<Unprotected> inside = UnprotectFrame(collected);
-  if (!inside) return {};  // counted as damaged without parity: one character
-  DecodedFrame decoded = DecodeFrame(inside->stuffed, maxPayload);
-  // Only data frames go with parity.
-  if (decoded.status == DecodedFrame::Status::Report || (decoded.status == DecodedFrame::Status::Good && !decoded.header.hasData))
+  // Of a frame that lost or gained characters only the header can be believed, if it checks.
+  const std::string_view asArrived = collected.substr(kProtectedHead, std::min(layout->stuffed, collected.size() - kProtectedHead));
+  DecodedFrame decoded = DecodeFrame(inside ? std::string_view(inside->stuffed) : asArrived, maxPayload);
+  // Only data frames go with parity, and the CRC-32 judges only what the parity put right whole.
+  const bool wrongKind = decoded.status == DecodedFrame::Status::Report || !decoded.header.hasData;
+  if (decoded.status != DecodedFrame::Status::Unreadable && (wrongKind || !inside || inside->uncorrectable > 0)) {
+    const FrameHeader header = decoded.header;
     decoded = {};
-  decoded.parity = inside->parity;
-  decoded.codewords = inside->codewords;
-  decoded.corrected = inside->corrected;
-  decoded.uncorrectable = inside->uncorrectable;
+    if (!wrongKind) {
+      decoded.status = DecodedFrame::Status::Damaged;
+      decoded.header = header;
+    }
+  }
+  decoded.parity = layout->parity;
+  decoded.codewords = layout->codewords;
+  decoded.corrected = inside ? inside->corrected : 0;
+  decoded.uncorrectable = inside ? inside->uncorrectable : layout->codewords;
   return decoded;
 }

@@ -9,7 +9,10 @@
 
 // Finds frames in the bytes the port delivers, split anywhere: everything up to a zero byte is one
 // frame, stuffed or with parity around it. Bytes that cannot belong to a frame of the accepted length
-// are dropped at once, so the reader never holds more than one longest frame.
+// are dropped at once, so the reader never holds more than one longest frame. A frame with parity
+// states its length: one cut short by a character damaged into a zero is joined to what follows the
+// zero, and one run into the next by a damaged delimiter is cut where it ends; the parity then puts
+// the zero, or the delimiter, right as one more damaged character.
 class FrameReader {
  public:
   using FrameHandler = std::function<void(const DecodedFrame&)>;
@@ -20,15 +23,19 @@ class FrameReader {
   // excepted.
   void Feed(std::string_view bytes);
 
-  std::size_t heldBytes() const { return pending_.size(); }
+  std::size_t heldBytes() const { return pending_.size() + cutShort_.size(); }
 
  private:
   void Complete();
+  // Decodes and hands over what lay between two delimiters.
+  void Collected(std::string collected);
+  void Decode(std::string_view collected);
 
   std::size_t maxPayload_;
   std::size_t maxStuffed_;  // the longest frame without parity
   std::size_t maxCollected_;  // the longest frame with the most parity
   FrameHandler onFrame_;
   std::string pending_;
+  std::string cutShort_;  // a frame with parity shorter than its stated length, its zero put back
   bool overlong_ = false;  // the frame being collected has grown past the longest one
 };

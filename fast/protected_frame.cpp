@@ -23,6 +23,10 @@ void GatherBack(std::string_view symbols, std::size_t index, std::size_t codewor
 
 bool ValidParity(std::size_t parity) { return parity >= 2 && parity <= ReedSolomon::kMostParity && parity % 2 == 0; }
 
+constexpr std::size_t kLengthDigit = 255;
+// Two length digits of 01 to FF.
+constexpr std::size_t kLongestStuffed = kLengthDigit * kLengthDigit - 1;
+
 }  // namespace
 
 ProtectedLayout LayoutFor(std::size_t stuffed, std::size_t parity) {
@@ -33,15 +37,15 @@ ProtectedLayout LayoutFor(std::size_t stuffed, std::size_t parity) {
           .lineCharacters = kProtectedHead + stuffed + ZeroFreeSize(codewords * parity)};
 }
 
-// More codewords leave fewer characters for the frame, which needs no more codewords: at most one
-// count of codewords fits.
-std::optional<ProtectedLayout> LayoutOfLength(std::size_t lineCharacters, std::size_t parity) {
-  for (std::size_t codewords = 1;; ++codewords) {
-    const std::size_t around = kProtectedHead + ZeroFreeSize(codewords * parity);
-    if (lineCharacters <= around) return std::nullopt;
-    const std::size_t stuffed = lineCharacters - around;
-    if (CodewordsFor(stuffed, parity) == codewords) return LayoutFor(stuffed, parity);
-  }
+std::optional<ProtectedLayout> StatedLayout(std::string_view collected) {
+  if (!LooksProtected(collected) || collected.size() < kProtectedHead) return std::nullopt;
+  const std::size_t parity = 2 * static_cast<std::size_t>(static_cast<unsigned char>(collected[1]) - kProtectedMark);
+  const auto high = static_cast<unsigned char>(collected[0]);
+  const auto low = static_cast<unsigned char>(collected[2]);
+  if (!ValidParity(parity) || high == 0 || low == 0) return std::nullopt;
+  const std::size_t stuffed = kLengthDigit * (high - 1u) + (low - 1u);
+  if (stuffed == 0 || stuffed > kLongestStuffed) return std::nullopt;
+  return LayoutFor(stuffed, parity);
 }
 
 bool LooksProtected(std::string_view collected) {
@@ -58,17 +62,17 @@ void ProtectFrame(std::string_view stuffed, std::size_t parity, std::string& out
     GatherBack(symbols, i, layout.codewords, interleaved);
   }
   const auto mark = static_cast<char>(kProtectedMark | (parity / 2));
-  out.append({mark, mark});
+  out.push_back(static_cast<char>(1 + stuffed.size() / kLengthDigit));
+  out.push_back(mark);
+  out.push_back(static_cast<char>(1 + stuffed.size() % kLengthDigit));
   out.append(stuffed);
   ZeroFreeEncode(interleaved, out);
 }
 
 std::optional<Unprotected> UnprotectFrame(std::string_view collected) {
-  if (!LooksProtected(collected) || collected[0] != collected[1]) return std::nullopt;
-  const std::size_t parity = 2 * static_cast<std::size_t>(static_cast<unsigned char>(collected[1]) - kProtectedMark);
-  if (!ValidParity(parity)) return std::nullopt;
-  const std::optional<ProtectedLayout> layout = LayoutOfLength(collected.size(), parity);
-  if (!layout) return std::nullopt;
+  const std::optional<ProtectedLayout> layout = StatedLayout(collected);
+  if (!layout || layout->lineCharacters != collected.size()) return std::nullopt;
+  const std::size_t parity = layout->parity;
   const std::size_t parityAt = kProtectedHead + layout->stuffed;
   const std::string interleaved = ZeroFreeDecode(collected.substr(parityAt));
   const ReedSolomon& coder = ReedSolomonFor(parity);

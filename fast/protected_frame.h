@@ -6,16 +6,18 @@
 #include <string_view>
 
 // A frame with Reed-Solomon parity. On the line it is
-//   mark, mark, the stuffed frame, the zero-free parity
+//   length high, mark, length low, the stuffed frame, the zero-free parity
 // and then the delimiter. The mark is 80 + r/2 for r parity symbols per codeword (2 to 64); being 80
 // or more, the second character tells it from a stuffed frame, whose second character is always 01
-// to 7F. The stuffed frame's characters are dealt out in turn to m codewords (character i to codeword
+// to 7F. The length is that of the stuffed frame, s = 255 × (high − 1) + (low − 1), with high and low
+// 01 to FF, so that it holds no zero either. The stuffed frame's characters are dealt out in turn to m codewords (character i to codeword
 // i mod m), with m the fewest that hold them at 255 − r each; parity symbol j of codeword i is parity
 // character j·m + i. So the parity covers the characters as the line carries them: a damaged
 // character costs one symbol of one codeword, and a burst of up to m characters costs each codeword
-// one symbol at most. The receiver reads the layout off the length between the delimiters.
+// one symbol at most. The receiver reads the layout off the length in the head, and so knows a frame
+// cut short by a character damaged into a zero, or run into the next by a damaged delimiter.
 
-inline constexpr std::size_t kProtectedHead = 2;
+inline constexpr std::size_t kProtectedHead = 3;
 inline constexpr unsigned char kProtectedMark = 0x80;
 
 // What a protected frame holds, by the stuffed length and the parity per codeword.
@@ -27,8 +29,8 @@ struct ProtectedLayout {
 };
 
 ProtectedLayout LayoutFor(std::size_t stuffed, std::size_t parity);
-// The one layout of `lineCharacters` with `parity`, if any.
-std::optional<ProtectedLayout> LayoutOfLength(std::size_t lineCharacters, std::size_t parity);
+// The layout that the head of `collected` states, if its mark and length are valid ones.
+std::optional<ProtectedLayout> StatedLayout(std::string_view collected);
 
 // True when the characters between two delimiters are to be read as a protected frame.
 bool LooksProtected(std::string_view collected);
@@ -43,5 +45,6 @@ struct Unprotected {
   std::size_t corrected = 0;  // characters put right
   std::size_t uncorrectable = 0;  // codewords with more damage than their parity puts right
 };
-// The stuffed frame inside the protected one, or nothing when its mark or length does not fit.
+// The stuffed frame inside the protected one, or nothing when its head is not valid or states
+// another length.
 std::optional<Unprotected> UnprotectFrame(std::string_view collected);

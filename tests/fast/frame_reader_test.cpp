@@ -58,7 +58,8 @@ TEST(FrameReader, DropsARunLongerThanAnyFrameAndHoldsLittle) {
 }
 
 // A slip or a damaged delimiter costs the frames it touches and no others: the reader finds the next
-// frame at the next delimiter.
+// frame at the next delimiter. With parity, the stated length finds a delimiter lost or made, and
+// the parity puts the character right.
 struct Slip {
   const char* what;
   std::size_t parity;
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     Slips, ReaderAfterASlip,
     ::testing::Values(Slip{"a character lost", 0, kLost, 1}, Slip{"a character lost", 4, kLost, 1},
                       Slip{"a character doubled", 0, kDoubled, 1}, Slip{"a character doubled", 4, kDoubled, 1},
-                      Slip{"a delimiter lost", 0, kDelimiterLost, 2}, Slip{"a delimiter lost", 4, kDelimiterLost, 2},
-                      Slip{"a delimiter made", 0, kDelimiterMade, 1}, Slip{"a delimiter made", 4, kDelimiterMade, 1}));
+                      Slip{"a delimiter lost", 0, kDelimiterLost, 2}, Slip{"a delimiter lost", 4, kDelimiterLost, 0},
+                      Slip{"a delimiter made", 0, kDelimiterMade, 1}, Slip{"a delimiter made", 4, kDelimiterMade, 0}));
 
 }  // namespace

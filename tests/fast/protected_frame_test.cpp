@@ -60,7 +60,8 @@ TEST_P(ProtectedFrame, DecodesToWhatWasEncoded) {
 // is put right; characters damaged into zeros are the delimiter's business, not the parity's.
 TEST_P(ProtectedFrame, PutsRightHalfItsParityInEveryCodewordAndABurstAcrossThem) {
   const std::string collected = Collected(GetParam().payload, GetParam().parity);
-  const ProtectedLayout layout = *LayoutOfLength(collected.size(), GetParam().parity);
+  const ProtectedLayout layout = *StatedLayout(collected);
+  ASSERT_EQ(layout.lineCharacters, collected.size());
   std::mt19937_64 random(GetParam().parity + GetParam().payload.size());
   const auto damage = [&](std::string& frame, std::size_t at) {
     do frame[at] = static_cast<char>(random() & 0xFF);
@@ -125,7 +126,7 @@ TEST(ProtectedFrame, NoFrameWithoutParityLooksProtected) {
 // symbols, worked out by hand from the generator (x − α)(x − α²)(x − α³)(x − α⁴).
 TEST(ProtectedFrame, WorkedExample) {
   EXPECT_EQ(Hex(Collected("\x00\x00\x00\x00\x03\x00\x02Hi"s, 4, {.hasData = true, .channel = Channel{0}, .seq = 2, .ack = 5})),
-            "82 82 04 01 02 05 01 01 03 d1 54 01 01 01 02 03 08 02 48 69 cc aa 02 10 01 fc 15 c7 9c");
+            "01 82 17 04 01 02 05 01 01 03 d1 54 01 01 01 02 03 08 02 48 69 cc aa 02 10 01 fc 15 c7 9c");
 }
 
 }  // namespace
