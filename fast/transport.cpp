@@ -139,6 +139,7 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
 // then starts again from the losses that remain.
 void FastTransport::OnDamageReport(double damagedShare) {
   const std::size_t parity = ParityFor(damagedShare);
+  if (parity == parity_) return;
   if (parity >= 2 * parity_ || 2 * parity <= parity_) tuner_.Restart();
   parity_ = parity;
 }
