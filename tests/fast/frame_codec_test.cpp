@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fast/cobs.h"
+#include "tests/fast/hex_bytes.h"
 
 namespace {
 
@@ -33,18 +34,6 @@ std::string Restuffed(const std::string& frame) {
   std::string out;
   CobsEncode(frame, out);
   return out;
-}
-
-std::string Hex(std::string_view bytes) {
-  std::string hex;
-  for (const char c : bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    hex += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xF];
-    hex += kDigits[static_cast<unsigned char>(c) & 0xF];
-    hex += ' ';
-  }
-  if (!hex.empty()) hex.pop_back();
-  return hex;
 }
 
 const FrameHeader kData{.hasData = true, .channel = Channel{1}, .seq = 7, .ack = 3, .received = 0x0005};

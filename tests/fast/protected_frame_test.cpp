@@ -6,6 +6,8 @@
 #include <string>
 
 #include "fast/frame_codec.h"
+#include "tests/fast/damaged_frames.h"
+#include "tests/fast/hex_bytes.h"
 #include "tests/fast/random_bytes.h"
 
 namespace {
@@ -21,18 +23,6 @@ std::string Collected(std::string_view payload, std::size_t parity, const FrameH
   EncodeFrame(header, payload, out, parity);
   out.pop_back();
   return out;
-}
-
-std::string Hex(std::string_view bytes) {
-  std::string hex;
-  for (const char c : bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    hex += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xF];
-    hex += kDigits[static_cast<unsigned char>(c) & 0xF];
-    hex += ' ';
-  }
-  if (!hex.empty()) hex.pop_back();
-  return hex;
 }
 
 struct Protected {
@@ -120,6 +110,24 @@ TEST(ProtectedFrame, NoFrameWithoutParityLooksProtected) {
   std::string report;
   EncodeDamageReport(0.01, report);
   EXPECT_FALSE(LooksProtected(report));
+}
+
+// A few thousand of the damaged frames that bench/undetected_damage_bench counts in millions: none
+// is taken unless it is what was sent, and the parity puts right those within its reach.
+TEST(ProtectedFrame, ADamagedFrameIsPutRightOrRefusedNeverTakenWrong) {
+  const FrameDamage cases[] = {{.parity = 0, .payload = 64, .garbledShare = 0.02, .burst = 0, .slip = false},
+                               {.parity = 2, .payload = 200, .garbledShare = 0.02, .burst = 0, .slip = false},
+                               {.parity = 20, .payload = 2048, .garbledShare = 0.01, .burst = 0, .slip = false},
+                               {.parity = 4, .payload = 100, .garbledShare = 0, .burst = 12, .slip = false},
+                               {.parity = 6, .payload = 500, .garbledShare = 0, .burst = 0, .slip = true}};
+  for (const FrameDamage& damage : cases) {
+    const DamageTally tally = DamageFrames(damage, 2000, damage.parity + 1);
+    EXPECT_EQ(tally.acceptedWrong, 0u) << damage.parity;
+    EXPECT_EQ(tally.putRight + tally.refused, tally.damaged);
+    if (damage.parity == 20) {
+      EXPECT_GT(tally.putRight, tally.damaged * 9 / 10);
+    }
+  }
 }
 
 // The worked example of the protocol document: "Hi" at the start of the chat stream, with 4 parity
