@@ -9,6 +9,7 @@
 namespace {
 
 constexpr char kStandInForZero = '\x01';
+constexpr int kMostJoins = 2;
 
 }  // namespace
 
@@ -45,14 +46,21 @@ void FrameReader::Complete() {
     return onFrame_(frame);
   }
   if (!cutShort_.empty()) {
+    // A frame cut short is followed by the rest of it, not by a whole frame; and a character damaged
+    // into a zero is rare enough that a frame has seldom more than two.
+    DecodedFrame alone = DecodeLineFrame(collected, maxPayload_);
     std::string joined = cutShort_ + kStandInForZero + collected;
-    // Longer than it said: it was not cut short but lost characters, and what came after is a frame
-    // of its own.
-    if (joined.size() <= StatedLayout(cutShort_)->lineCharacters) {
+    const bool fits = joined.size() <= StatedLayout(cutShort_)->lineCharacters;
+    if (alone.status != DecodedFrame::Status::Good && fits && ++joins_ <= kMostJoins) {
       cutShort_.clear();
       return Collected(std::move(joined));
     }
     Decode(std::exchange(cutShort_, {}));
+    joins_ = 0;
+    if (alone.status == DecodedFrame::Status::Good) {
+      alone.lineCharacters = collected.size() + 1;
+      return onFrame_(alone);
+    }
   }
   if (!collected.empty()) Collected(std::move(collected));
 }
@@ -65,6 +73,7 @@ void FrameReader::Collected(std::string collected) {
     cutShort_ = std::move(collected);
     return;
   }
+  joins_ = 0;
   Decode(std::string_view(collected).substr(0, length));
   // The character after the frame stood for its delimiter.
   if (collected.size() > length + 1) Collected(collected.substr(length + 1));

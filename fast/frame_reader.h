@@ -36,6 +36,7 @@ class FrameReader {
   std::size_t maxCollected_;  // the longest frame with the most parity
   FrameHandler onFrame_;
   std::string pending_;
-  std::string cutShort_;  // a frame with parity shorter than its stated length, its zero put back
+  std::string cutShort_;  // a frame with parity shorter than its stated length, its zeros put back
+  int joins_ = 0;  // the collections joined to it
   bool overlong_ = false;  // the frame being collected has grown past the longest one
 };

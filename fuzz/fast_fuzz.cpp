@@ -17,6 +17,7 @@
 #include "fast/fast_session.h"
 #include "fast/negotiation.h"
 #include "fast/offer.h"
+#include "fast/reed_solomon.h"
 #include "tests/fast/simulated_line.h"
 #include "tests/fast/simulated_pair.h"
 
@@ -199,8 +200,10 @@ void Step(FuzzedEnd& end, Negotiation& negotiation, Input& in, std::size_t step)
   }
 }
 
-const std::size_t kHeldBound =
-    EncodedFrameSize(kMaxFramePayload) + 2 * (StreamReassembler::kHoldSpan + kMessageHeaderSize + kMaxMessageBody);
+// The reader holds the frame it collects and one with parity cut short, each at most the longest
+// frame with the most parity.
+const std::size_t kHeldBound = 2 * EncodedFrameSize(kMaxFramePayload, ReedSolomon::kMostParity) +
+                               2 * (StreamReassembler::kHoldSpan + kMessageHeaderSize + kMaxMessageBody);
 
 }  // namespace
 
@@ -214,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Step(end, negotiation, in, step);
     if (!end.problem.empty()) Fail(end.problem, step);
     if (end.session.heldBytes() > kHeldBound) Fail("holds " + std::to_string(end.session.heldBytes()) + " bytes", step);
-    if (end.mostAhead > EncodedFrameSize(settings.peerMaxPayload))
+    if (end.mostAhead > EncodedFrameSize(settings.peerMaxPayload, ReedSolomon::kMostParity))
       Fail("wrote " + std::to_string(end.mostAhead) + " bytes beyond the low water", step);
   }
   end.Advance(10s);
