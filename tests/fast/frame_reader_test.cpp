@@ -57,6 +57,20 @@ TEST(FrameReader, DropsARunLongerThanAnyFrameAndHoldsLittle) {
   EXPECT_EQ(c.frames[2].header.ack, 9);
 }
 
+// Damaged characters that look like the head of a long frame with parity are held, but the frames
+// after them still come through.
+TEST(FrameReader, AFalseHeadSwallowsNoFrameAfterIt) {
+  Collected c;
+  c.reader.Feed("\x0A\x88\x40garbage\0"s);
+  std::string acks;
+  for (std::uint8_t ack = 1; ack <= 5; ++ack) EncodeFrame({.ack = ack}, "", acks);
+  c.reader.Feed(acks);
+  std::size_t good = 0;
+  for (const DecodedFrame& frame : c.frames) good += frame.status == Status::Good ? 1 : 0;
+  EXPECT_EQ(good, 5u);
+  EXPECT_EQ(c.reader.heldBytes(), 0u);
+}
+
 // A slip or a damaged delimiter costs the frames it touches and no others: the reader finds the next
 // frame at the next delimiter. With parity, the stated length finds a delimiter lost or made, and
 // the parity puts the character right.
