@@ -23,6 +23,8 @@ class DamageMeter {
   // every few seconds while the line is damaged, or once when it has become clean.
   std::optional<double> ReportDue(Instant now) const;
   void Reported(double share, Instant now);
+  // The share last reported; 0 before the first report.
+  double lastReported() const { return reported_.value_or(0); }
 
  private:
   struct Fading {

@@ -26,6 +26,9 @@ constexpr Duration kAcknowledgementDelay = std::chrono::milliseconds(6);
 constexpr std::size_t kFirstChannelReserve = 2048;
 // The opening: delimiters that no line damage of one character can hide, then an empty frame.
 constexpr std::string_view kOpeningDelimiters{"\0\0\0", 3};
+// Data frames without parity after this end's reports asked for some that show the peer to have no
+// correction: some seconds of reports, every one twice, all lost is beyond any line that still works.
+constexpr std::size_t kPlainFramesOfAPeerWithoutParity = 24;
 
 }  // namespace
 
@@ -111,6 +114,7 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
   lastHeard_ = now_;
   if (report) return OnDamageReport(frame.reportedDamage);
   const FrameHeader& header = frame.header;
+  if (header.hasData) FollowPeerParity(frame);
   // The header has a check of its own, so a frame whose payload is damaged still tells what the peer
   // has received: on a noisy line most acknowledgements ride on such frames.
   OnAcknowledgement(header, previousCharacters + frame.lineCharacters);
@@ -337,8 +341,20 @@ void FastTransport::WriteAckFrame(Instant now) {
   lastSent_ = now;
 }
 
+// A peer that keeps sending data frames without parity although this end's reports ask for some has
+// no correction: it drops the reports unread, and they stop, so that the wire toward it stays as it
+// would be between two ends without correction but for the first few.
+void FastTransport::FollowPeerParity(const DecodedFrame& frame) {
+  if (frame.parity > 0) {
+    peerAddsParity_ = true;
+  } else if (counters_.reportsSent > 0 && ParityFor(damageMeter_.lastReported()) > 0) {
+    ++plainWhileAskedForParity_;
+  }
+}
+
 std::optional<double> FastTransport::ReportDue() const {
   if (!settings_.corrects) return std::nullopt;
+  if (!peerAddsParity_ && plainWhileAskedForParity_ >= kPlainFramesOfAPeerWithoutParity) return std::nullopt;
   return damageMeter_.ReportDue(now_);
 }
 

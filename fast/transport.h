@@ -131,6 +131,7 @@ class FastTransport final {
 
   void OnFrame(const DecodedFrame& frame);
   void OnDamageReport(double damagedShare);
+  void FollowPeerParity(const DecodedFrame& frame);
   // `returnCharacters`: the frame that carried the acknowledgement and the one before it.
   void OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters);
   // Tells the layer above how far the peer has each stream, where that has moved on.
@@ -194,6 +195,8 @@ class FastTransport final {
   FrameLengthTuner tuner_;
   DamageMeter damageMeter_;
   std::size_t parity_ = 0;  // none until the peer reports damage
+  bool peerAddsParity_ = false;
+  std::size_t plainWhileAskedForParity_ = 0;  // the peer's data frames
   RoundTrip roundTrip_;
   // By channel.
   std::array<StreamReassembler, kChannelCount> reassemblers_;

@@ -443,8 +443,14 @@ TEST_P(CorrectionAtOneEnd, AddsParityOnlyTowardAnEndThatReports) {
   const bool both = GetParam().a && GetParam().b;
   EXPECT_EQ(toB.any, both);
   EXPECT_EQ(toA.any, both);
-  EXPECT_EQ(pair.a.session.counters().reportsSent > 0, GetParam().a);
-  EXPECT_EQ(pair.b.session.counters().reportsSent > 0, GetParam().b);
+  // Toward an end without correction the reports stop after a few.
+  const auto reported = [&](const SimulatedEnd& end, bool corrects, bool peerCorrects) {
+    const std::uint64_t sent = end.session.counters().reportsSent;
+    if (!corrects) return sent == 0;
+    return peerCorrects ? sent > 5 : sent > 0 && sent <= 10;
+  };
+  EXPECT_TRUE(reported(pair.a, GetParam().a, GetParam().b)) << pair.a.session.counters().reportsSent;
+  EXPECT_TRUE(reported(pair.b, GetParam().b, GetParam().a)) << pair.b.session.counters().reportsSent;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, CorrectionAtOneEnd,
