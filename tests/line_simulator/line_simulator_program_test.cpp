@@ -144,7 +144,8 @@ TEST(LineSimulatorProgramTest, WhatComesBeforeThePeerIsThereIsLostAndALeavingEnd
   EXPECT_NE(watched.revents & POLLHUP, 0);
   EXPECT_EQ(simulator.AwaitEnd(5s), 0);
   const std::string errors = simulator.Errors();
-  EXPECT_NE(errors.find("b->a: 6 characters, 0 bits flipped, 0 garbled, 0 stalls, 1 runs, 0 overlaps, 0 lost\n"),
+  EXPECT_NE(errors.find("b->a: 6 characters, 0 bits flipped, 0 garbled, 0 stalls, 1 runs, 0 overlaps, 0 lost, 0 slipped, "
+                        "0 doubled, 0 cut, 6 carried\n"),
             std::string::npos)
       << errors;
   EXPECT_GE(Count(errors, "a->b", "lost"), 5) << errors;
