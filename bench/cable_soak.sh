@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Soak test of a file transfer in the fast mode across a cable that is pulled, a program that dies
-# and a USB adapter that vanishes: two programs at 57600 baud on the line simulator
-# (tests/line_simulator), three-wire (--ignore-cts: its devices have no modem lines), a random file
-# of SIZE bytes (default 256 KiB) sent from one to the other through Browse as a user would, on a
-# private X server. RUNS runs (default 10) of each scenario:
+# and a USB adapter that vanishes: two programs at 57600 baud, a random file of SIZE bytes (default
+# 256 KiB) sent from one to the other through Browse as a user would, on a private X server, on each
+# cable of LIST:
+#   three-wire  the line simulator (tests/line_simulator), the programs with --ignore-cts: its
+#               pseudo-terminals have no modem lines, so a program learns of a cut or a dead peer
+#               only from the silence
+#   virtual     the program's own virtual cable (--virtual-cable), whose CTS is high exactly while
+#               the other end is there, as with modem lines: a killed peer's end drops it. It has
+#               no cuts and no vanishing devices, and counts no characters, so only the scenarios
+#               that kill programs run on it, without the check of the characters on the line
+# RUNS runs (default 10) of each scenario on each cable:
 #   clean               no fault: the figures the others are set against
 #   cut-12s             the cable cut for 12 s once the line has carried 40 % of the file
 #   cut-12s-name-taken  the same, with a file of the sent file's name already in the receiver's
@@ -22,15 +29,17 @@
 # crossed the line (the characters the simulator took from both ends), or, after the sender was
 # started again, at most the part of the file the receiver was missing then, plus 15 %. The logs are
 # those of the programs running at the end; a killed program's log is gone with it.
-# Usage: bench/cable_soak.sh [--runs N] [--size BYTES] [--scenarios LIST] [--seed S] [--jobs N]
-#                            [--program PATH] [--simulator PATH] [--short]
-#   LIST: comma-separated scenarios from the table above; default all of them but cut-8s. clean
-#   always runs as well. --seed gives the simulator's seed. --jobs runs that many transfers at once,
-#   each pair of programs on an X server of its own. --short: one run of cut-8s and
-#   receiver-killed beside one of clean, a 64 KiB file, all at once.
-# Prints a line per run and per scenario: runs ok, and of those the extra seconds and the extra
-# characters on the line against the median clean run (median and worst); exits 1 when a run
-# failed, and keeps the failed runs' folders (both logs, the simulator's statistics).
+# Usage: bench/cable_soak.sh [--runs N] [--size BYTES] [--scenarios LIST] [--cables LIST]
+#                            [--seed S] [--jobs N] [--program PATH] [--simulator PATH] [--short]
+#   --scenarios: comma-separated, from the table above; default all of them but cut-8s. clean
+#   always runs as well. --cables: comma-separated, default three-wire,virtual. --seed gives the
+#   simulator's seed. --jobs runs that many transfers at once, each pair of programs on an X server
+#   of its own. --short: one three-wire run of cut-8s and of receiver-killed beside one of clean,
+#   a 64 KiB file, all at once.
+# Prints a line per run and per scenario on each cable: runs ok, and of those the extra seconds and
+# the extra characters on the line against the median clean run on that cable (median and worst);
+# exits 1 when a run failed, and keeps the failed runs' folders (both logs, the simulator's
+# statistics).
 # Needs Xvfb, xdotool and xclip (scripts/setup) and a build in $BUILD (default build/).
 set -euo pipefail
 source "$(dirname "$0")/driven_windows.sh"
@@ -38,6 +47,7 @@ simulator="$build/tests/line_simulator/line_simulator"
 runs=10
 size=262144
 scenarios="cut-12s,cut-12s-name-taken,cut-60s,receiver-killed,sender-killed,both-killed,device-gone"
+cables="three-wire,virtual"
 seed=""
 jobs=1
 baud=57600
@@ -46,11 +56,12 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2 ;;
     --size) size=$2 ;;
     --scenarios) scenarios=$2 ;;
+    --cables) cables=$2 ;;
     --seed) seed=$2 ;;
     --jobs) jobs=$2 ;;
     --program) program=$2 ;;
     --simulator) simulator=$2 ;;
-    --short) runs=1; size=65536; scenarios="cut-8s,receiver-killed"; jobs=3; shift; continue ;;
+    --short) runs=1; size=65536; scenarios="cut-8s,receiver-killed"; cables=three-wire; jobs=3; shift; continue ;;
     *) echo "cable_soak: tanınmayan seçenek: '$1' (bkz. $0 başındaki açıklama)" >&2; exit 2 ;;
   esac
   shift 2 || { echo "cable_soak: '$1' seçeneği bir değer ister" >&2; exit 2; }
@@ -60,6 +71,11 @@ require_built cable_soak "$simulator"
 [[ $scenarios == clean || $scenarios == clean,* || $scenarios == *,clean || $scenarios == *,clean,* ]] ||
   scenarios="clean,$scenarios"
 IFS=, read -r -a scenario_list <<<"$scenarios"
+IFS=, read -r -a cable_list <<<"$cables"
+for cable in "${cable_list[@]}"; do
+  [[ $cable == three-wire || $cable == virtual ]] ||
+    { echo "cable_soak: bilinmeyen kablo '$cable' (three-wire ya da virtual olmalı)" >&2; exit 2; }
+done
 
 work=$(mktemp -d -t cable-soak-XXXXXX)
 mkdir -p "$work/results"
@@ -189,8 +205,10 @@ line_characters() {
   awk '$1 == "a->b:" { a = $2 } $1 == "b->a:" { b = $2 } END { print a + b }' "$1"
 }
 
-# characters_now FOLDER: the characters taken so far, asked of the running simulator.
+# characters_now FOLDER: the characters taken so far, asked of the running simulator; nothing
+# without one.
 characters_now() {
+  [ -n "$simulator_pid" ] || return 0
   local told
   told=$(grep -c 'statistics so far' "$1/simulator.err" || true)
   echo stats >"$1/control"
@@ -199,12 +217,18 @@ characters_now() {
   line_characters "$1/simulator.err"
 }
 
-# open_window FOLDER INDEX ROLE: starts that end's program on its device in its folder as window
-# INDEX, answers its nickname prompt, and sets the window's id in windows[INDEX].
+# runs_on SCENARIO CABLE: true when the cable can give the scenario's fault.
+runs_on() { [ "$2" = three-wire ] || [[ $1 == clean || $1 == *-killed ]]; }
+
+# open_window FOLDER INDEX ROLE: starts that end's program on its end of the run's cable in its
+# folder as window INDEX, and sets the window's id in windows[INDEX]. Uses the caller's cable and
+# cable_name.
 open_window() {
   local x=$((640 * $2)) device=a
   [ "$2" -eq 0 ] || device=b
-  start_window "$1/$3" "$x" --port "$1/$device" --baud "$baud" --ignore-cts 2>>"$1/$3.err"
+  local line=(--port "$1/$device" --baud "$baud" --ignore-cts)
+  [ "$cable" = three-wire ] || line=(--virtual-cable "$cable_name" --cable-baud "$baud")
+  start_window "$1/$3" "$x" "${line[@]}" 2>>"$1/$3.err"
   local last=$((${#window_pids[@]} - 1))
   if [ "$last" -ne "$2" ]; then
     window_pids[$2]=${window_pids[$last]}
@@ -300,67 +324,94 @@ end_run() {
   simulator_pid=""
 }
 
-# run_once SCENARIO NUMBER: one transfer; prints its line and writes its result, "ok" or "fail",
-# its seconds and the characters on the line, to the results folder.
+# start_simulator FOLDER SCENARIO: the line simulator between the run's devices, with the
+# scenario's fault; false when it does not get ready.
+start_simulator() {
+  # shellcheck disable=SC2046 # the options are words
+  "$simulator" --link-a "$1/a" --link-b "$1/b" --baud "$baud" --reopen --control "$1/control" \
+    $(fault_options "$2") ${seed:+--seed "$seed"} >"$1/simulator.out" 2>"$1/simulator.err" &
+  simulator_pid=$!
+  timeout 10 sh -c "until grep -qs ready '$1/simulator.out'; do sleep 0.05; done"
+}
+
+# copy_logs FOLDER: the text of each running program's log into the run folder; says which could
+# not be had.
+copy_logs() {
+  local index role
+  for index in 0 1; do
+    role=$([ "$index" -eq 0 ] && echo gonderen || echo alan)
+    if kill -0 "${window_pids[$index]}" 2>/dev/null; then
+      copy_log "${windows[$index]}" >"$1/$role.log"
+    else
+      echo -n "($role günlüğü alınamadı: program bitmişti); "
+    fi
+  done
+}
+
+# transfer FOLDER SCENARIO: both programs started, the file sent and the scenario's programs
+# killed and started again; sets whole (1 when the file arrived whole), name (the name it arrived
+# under), seconds (from the dialog's Enter until then) and faults. Runs in the caller's shell.
+transfer() {
+  windows=()
+  open_window "$1" 0 gonderen
+  open_window "$1" 1 alan
+  enter_nicknames "${windows[0]}" "${windows[1]}"
+  if ! send_file "${windows[0]}" "$work/dosya.bin" 2>"$1/driver.err"; then
+    faults+="$(cat "$1/driver.err"); "
+    return
+  fi
+  local started=$file_sent_at reason="" outcome
+  if [[ $2 == *-killed ]] && ! kill_and_restart "$1" "$2" 2>>"$1/driver.err"; then
+    faults+="$reason; "
+  elif outcome=$(await_whole "$1/alan" "$2" "$(deadline_seconds "$2")"); then
+    whole=1
+    name=$outcome
+    seconds=$(awk -v t0="$started" -v t1="$(date +%s.%N)" 'BEGIN { printf "%.1f", t1 - t0 }')
+  else
+    faults+="$outcome; "
+  fi
+}
+
+# log_checks FOLDER SCENARIO: why the logs copied into the run folder do not tell the truth, and, in
+# cut-12s-name-taken, why the receiver's does not name the file it saved.
+log_checks() {
+  [ ! -e "$1/gonderen.log" ] || log_faults gönderen "$1/gonderen.log" "$whole"
+  [ ! -e "$1/alan.log" ] || log_faults alan "$1/alan.log" "$whole"
+  [ "$2" = cut-12s-name-taken ] && [ -e "$1/alan.log" ] && [ "$whole" -eq 1 ] || return 0
+  local told
+  told=$(saved_name "$1/alan.log")
+  [ "$told" = "$name" ] || echo -n "alanın günlüğü dosyayı '$told' adıyla anıyor, dosya '$name' adında; "
+}
+
+# run_once SCENARIO@CABLE NUMBER: one transfer; prints its line and writes its result, "ok" or
+# "fail", its seconds and the characters on the line ("-" on the virtual cable), to the results
+# folder.
 run_once() {
-  local folder="$work/$1-$2" faults="" name="" whole=0 seconds="" characters=""
-  local decoy original
+  local scenario=${1%@*} cable=${1#*@} folder="$work/$1-$2" faults="" name="" whole=0 seconds="" characters="-"
+  local decoy original cable_name="cable-soak-$$-$scenario-$2"
   sends_again_after="" missing_then=""
   mkdir -p "$folder/gonderen" "$folder/alan"
-  while read -r decoy original; do cp "$original" "$folder/alan/$decoy"; done < <(decoys "$1")
-  # shellcheck disable=SC2046 # the options are words
-  "$simulator" --link-a "$folder/a" --link-b "$folder/b" --baud "$baud" --reopen --control "$folder/control" \
-    $(fault_options "$1") ${seed:+--seed "$seed"} >"$folder/simulator.out" 2>"$folder/simulator.err" &
-  simulator_pid=$!
-  timeout 10 sh -c "until grep -qs ready '$folder/simulator.out'; do sleep 0.05; done" || faults="simülatör hazır olmadı; "
+  while read -r decoy original; do cp "$original" "$folder/alan/$decoy"; done < <(decoys "$scenario")
+  [ "$cable" = virtual ] || start_simulator "$folder" "$scenario" || faults="simülatör hazır olmadı; "
   if [ -z "$faults" ]; then
-    windows=()
-    open_window "$folder" 0 gonderen
-    open_window "$folder" 1 alan
-    enter_nicknames "${windows[0]}" "${windows[1]}"
-    if ! send_file "${windows[0]}" "$work/dosya.bin" 2>"$folder/driver.err"; then
-      faults+="$(cat "$folder/driver.err"); "
-    else
-      local started=$file_sent_at reason=""
-      [[ $1 != *-killed ]] || kill_and_restart "$folder" "$1" 2>>"$folder/driver.err" || faults+="$reason; "
-      if [ -z "$faults" ] && name=$(await_whole "$folder/alan" "$1" "$(deadline_seconds "$1")"); then
-        whole=1
-        seconds=$(awk -v t0="$started" -v t1="$(date +%s.%N)" 'BEGIN { printf "%.1f", t1 - t0 }')
-      elif [ -z "$faults" ]; then
-        faults+="$name; "
-        name=""
-      fi
-    fi
-    local role index
-    for index in 0 1; do
-      role=$([ "$index" -eq 0 ] && echo gonderen || echo alan)
-      if kill -0 "${window_pids[$index]}" 2>/dev/null; then
-        copy_log "${windows[$index]}" >"$folder/$role.log"
-      else
-        faults+="($role günlüğü alınamadı: program bitmişti); "
-      fi
-    done
-    [ ! -e "$folder/gonderen.log" ] || faults+=$(log_faults gönderen "$folder/gonderen.log" "$whole")
-    [ ! -e "$folder/alan.log" ] || faults+=$(log_faults alan "$folder/alan.log" "$whole")
-    if [ "$1" = cut-12s-name-taken ] && [ -e "$folder/alan.log" ]; then
-      local told
-      told=$(saved_name "$folder/alan.log")
-      [ "$whole" -eq 0 ] || [ "$told" = "$name" ] || faults+="alanın günlüğü dosyayı '$told' adıyla anıyor, dosya '$name' adında; "
-    fi
+    transfer "$folder" "$scenario"
+    faults+=$(copy_logs "$folder")
+    faults+=$(log_checks "$folder" "$scenario")
   fi
   end_run
-  faults+=$(folder_faults "$folder/alan" "$1" "$name")
-  characters=$(line_characters "$folder/simulator.err")
-  [ "$whole" -eq 0 ] || faults+=$(line_faults "$folder" "$characters")
+  faults+=$(folder_faults "$folder/alan" "$scenario" "$name")
+  if [ "$cable" = three-wire ]; then
+    characters=$(line_characters "$folder/simulator.err")
+    [ "$whole" -eq 0 ] || faults+=$(line_faults "$folder" "$characters")
+  fi
   if [ -z "$faults" ]; then
-    printf '%-20s run %d/%d: %6s s, %7s characters on the line (%s times the file), ok\n' "$1" "$2" "$runs" \
-      "$seconds" "$characters" "$(awk -v c="$characters" -v n="$size" 'BEGIN { printf "%.2f", c / n }')"
+    printf '%-31s run %d/%d: %6s s, %7s characters on the line, ok\n' "$1" "$2" "$runs" "$seconds" "$characters"
     echo "ok $seconds $characters" >"$work/results/$1-$2"
     rm -rf "$folder"
     return
   fi
-  printf '%-20s run %d/%d: FAIL: %s [%s, %s]\n' "$1" "$2" "$runs" "${faults%; }" \
-    "$(grep -o 'seed [0-9]*' "$folder/simulator.err" | head -1)" "$folder"
+  printf '%-31s run %d/%d: FAIL: %s [%s%s]\n' "$1" "$2" "$runs" "${faults%; }" \
+    "$(grep -so 'seed [0-9]*' "$folder/simulator.err" | head -1 | sed 's/$/, /')" "$folder"
   echo "fail ${seconds:--} $characters" >"$work/results/$1-$2"
 }
 
@@ -371,40 +422,49 @@ worker() {
   trap 'end_run; end_private_x' EXIT
   trap 'exit 143' TERM INT
   start_private_x
-  local place=0 scenario run
-  for scenario in "${scenario_list[@]}"; do
+  local place=0 case run
+  for case in "${case_list[@]}"; do
     for run in $(seq "$runs"); do
-      [ $((place++ % jobs)) -ne "$1" ] || run_once "$scenario" "$run" || true
+      [ $((place++ % jobs)) -ne "$1" ] || run_once "$case" "$run" || true
     done
   done
 }
 
-# summary SCENARIO CLEAN_SECONDS CLEAN_CHARACTERS: its runs ok, and of those the median and the
-# worst seconds and characters beyond the clean run's medians.
+# summary SCENARIO@CABLE CLEAN_SECONDS CLEAN_CHARACTERS: its runs ok, and of those the median and
+# the worst seconds and characters beyond the clean run's medians ("-": not counted).
 summary() {
-  cat "$work/results/$1"-* 2>/dev/null | awk -v scenario="$1" -v runs="$runs" -v s0="$2" -v c0="$3" '
+  cat "$work/results/$1"-* 2>/dev/null | awk -v case="$1" -v runs="$runs" -v s0="$2" -v c0="$3" '
     function sorted_median(v, n,   i, j, t) {
       for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
       return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
     }
     $1 == "ok" { ok++; s[ok] = $2 - s0; c[ok] = $3 - c0 }
     END {
-      printf "  %s: %d of %d ok", scenario, ok, runs
-      if (ok > 0 && s0 != "") {
-        ms = sorted_median(s, ok); mc = sorted_median(c, ok)
-        printf ", extra seconds median %.1f, worst %.1f; extra characters median %d, worst %d", ms, s[ok], mc, c[ok]
-      }
+      printf "  %s: %d of %d ok", case, ok, runs
+      if (ok > 0 && s0 != "") printf ", extra seconds median %.1f, worst %.1f", sorted_median(s, ok), s[ok]
+      if (ok > 0 && c0 != "" && c0 != "-") printf "; extra characters median %d, worst %d", sorted_median(c, ok), c[ok]
       printf "\n"
     }'
 }
 
-# clean_median COLUMN: the median of that column over the clean runs that were ok.
+# clean_median CABLE COLUMN: the median of that column over the clean runs on that cable that
+# were ok; nothing when there are none.
 clean_median() {
-  cat "$work/results/clean"-* 2>/dev/null | awk -v column="$1" '$1 == "ok" { print $column }' | sort -n |
+  cat "$work/results/clean@$1"-* 2>/dev/null | awk -v column="$2" '$1 == "ok" { print $column }' | sort -n |
     awk '{ v[++n] = $1 } END { if (n > 0) print n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }'
 }
 
-for scenario in "${scenario_list[@]}"; do fault_options "$scenario" >/dev/null || exit 2; done
+case_list=()
+for scenario in "${scenario_list[@]}"; do
+  fault_options "$scenario" >/dev/null || exit 2
+  for cable in "${cable_list[@]}"; do
+    if runs_on "$scenario" "$cable"; then
+      case_list+=("$scenario@$cable")
+    else
+      echo "cable_soak: $scenario $cable kabloda olmaz (kesik ya da kaybolan cihaz yok), atlandı"
+    fi
+  done
+done
 worker_pids=()
 trap '[ ${#worker_pids[@]} -eq 0 ] || kill "${worker_pids[@]}" 2>/dev/null; wait' EXIT
 trap 'exit 143' TERM INT
@@ -415,12 +475,17 @@ done
 wait "${worker_pids[@]}" || true
 worker_pids=()
 
-clean_seconds=$(clean_median 2)
-clean_characters=$(clean_median 3)
-echo "cable_soak: $size bytes at $baud baud, three-wire; a clean run ${clean_seconds:-?} s and ${clean_characters:-?} characters"
-for scenario in "${scenario_list[@]}"; do summary "$scenario" "$clean_seconds" "$clean_characters"; done
+echo "cable_soak: $size bytes at $baud baud"
+for cable in "${cable_list[@]}"; do
+  clean_seconds=$(clean_median "$cable" 2)
+  clean_characters=$(clean_median "$cable" 3)
+  echo "$cable: a clean run ${clean_seconds:-?} s, ${clean_characters:-?} characters on the line"
+  for case in "${case_list[@]}"; do
+    if [ "${case#*@}" = "$cable" ]; then summary "$case" "$clean_seconds" "$clean_characters"; fi
+  done
+done
 failed=$(cat "$work/results"/* 2>/dev/null | grep -c '^fail' || true)
-missing=$((${#scenario_list[@]} * runs - $(find "$work/results" -type f | wc -l)))
+missing=$((${#case_list[@]} * runs - $(find "$work/results" -type f | wc -l)))
 if [ "$failed" -gt 0 ] || [ "$missing" -gt 0 ]; then
   echo "cable_soak: $failed run(s) failed, $missing did not finish; their folders are kept under $work" >&2
   exit 1
