@@ -265,7 +265,8 @@ kill_and_restart() {
       missing_then=$((size - $(largest_received "$1/alan" "$2")))
       if [ "$2" = sender-killed ]; then restart "$1" 0; else restart "$1" 0 1; fi
       sends_again_after=$(characters_now "$1")
-      send_file "${windows[0]}" "$work/dosya.bin" || { reason="dosya yeniden yollanamadı"; return 1; } ;;
+      send_file "${windows[0]}" "$work/dosya.bin" ||
+        { reason="dosya yeniden yollanamadı: $(trouble gönderen 0)$(trouble alan 1)"; reason=${reason%; }; return 1; } ;;
   esac
 }
 
@@ -357,7 +358,7 @@ transfer() {
   open_window "$1" 1 alan
   enter_nicknames "${windows[0]}" "${windows[1]}"
   if ! send_file "${windows[0]}" "$work/dosya.bin" 2>"$1/driver.err"; then
-    faults+="$(cat "$1/driver.err"); "
+    faults+="$(cat "$1/driver.err"); $(trouble gönderen 0)$(trouble alan 1)"
     return
   fi
   local started=$file_sent_at reason="" outcome
