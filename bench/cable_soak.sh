@@ -180,11 +180,13 @@ await_whole() {
     name=$(whole_copy "$1" "$2" "${window_pids[1]}")
     if holds_file "${window_pids[0]}" "$work/dosya.bin"; then
       put_down=""
-    elif [ -n "$name" ]; then
-      echo "$name"
-      return 0
     else
       put_down=${put_down:-$SECONDS}
+      # A whole copy under a partial name may be a moment from its rename.
+      if [ -n "$name" ] && { final_name "$2" "$name" || [ $((SECONDS - put_down)) -ge 5 ]; }; then
+        echo "$name"
+        return 0
+      fi
       [ $((SECONDS - put_down)) -lt 15 ] ||
         { echo "gönderen dosyayı bıraktı, alıcıda 15 s sonra da eksiksiz kopyası yok"; return 1; }
     fi
@@ -289,6 +291,12 @@ saved_name() {
   echo "$name"
 }
 
+# final_name SCENARIO NAME: true when NAME is the one the received file must have: the sent file's,
+# or in cut-12s-name-taken, where that is taken, a free numbered one.
+final_name() {
+  if [ "$1" = cut-12s-name-taken ]; then [[ $2 =~ ^dosya\ \([0-9]+\)\.bin$ ]]; else [ "$2" = dosya.bin ]; fi
+}
+
 # folder_faults FOLDER SCENARIO NAME: why the receiver's folder is not as it should be: the file
 # under another name than NAME, leftovers, a file from before the run touched.
 folder_faults() {
@@ -296,12 +304,9 @@ folder_faults() {
   while read -r decoy original; do
     cmp -s "$original" "$1/$decoy" || echo -n "önceden duran $decoy değişti ya da silindi; "
   done < <(decoys "$2")
-  if [ -z "$3" ]; then
-    :  # nothing arrived whole: the run has failed already, and every file the receiver made is left over
-  elif [ "$2" = cut-12s-name-taken ]; then
-    [[ $3 =~ ^dosya\ \([0-9]+\)\.bin$ ]] || echo -n "alınan dosya boş numaralı bir ada değil '$3' adına kaydedildi; "
-  elif [ -n "$3" ] && [ "$3" != dosya.bin ]; then
-    echo -n "alınan dosya kendi adı yerine '$3' adında; "
+  # When nothing arrived whole the run has failed already, and every file the receiver made is left over.
+  if [ -n "$3" ] && ! final_name "$2" "$3"; then
+    echo -n "alınan dosya '$3' adında: kendi adı (ya da o alınmışsa boş numaralı bir ad) değil; "
   fi
   leftovers=$(received_files "$1" "$2" | grep -vxF -- "$3" |
     while IFS= read -r name; do echo -n "$name ($(stat -c %s "$1/$name") bayt), "; done || true)
