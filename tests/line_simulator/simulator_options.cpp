@@ -73,65 +73,46 @@ std::optional<Number> NumberIn(const std::string& text, Number lowest, Number hi
   return value;
 }
 
+// Puts a valid value into its field; false when there is none.
+template <typename Number, typename Field>
+bool Store(const std::optional<Number>& value, Field& field) {
+  if (value) field = static_cast<Field>(*value);
+  return value.has_value();
+}
+
+// A pause of up to a minute, in nanoseconds.
+std::optional<std::int64_t> PauseNanos(const std::string& text) {
+  const auto ms = NumberIn(text, 0.0, kLongestPauseMs);
+  if (!ms) return std::nullopt;
+  return MillisecondsToNanos(*ms);
+}
+
 // Reads the value of one numeric option into the settings; false when it is not a valid value.
 bool TakeLineValue(int code, const std::string& value, SimulatorOptions& options) {
   LineSettings& line = options.line;
   switch (code) {
-    case kBaud: {
-      const auto baud = NumberIn(value, 0, kHighestBaud);
-      if (baud) line.baud = *baud;
-      return baud.has_value();
-    }
-    case kMaxCleanBaud: {
-      const auto baud = NumberIn(value, 1, kHighestBaud);
-      if (baud) line.maxCleanBaud = *baud;
-      return baud.has_value();
-    }
-    case kNoise: {
-      const auto noise = NumberIn(value, 0.0, 1.0);
-      if (noise) line.noise = *noise;
-      return noise.has_value();
-    }
-    case kStallMs: {
-      const auto ms = NumberIn(value, 0.0, kLongestPauseMs);
-      if (ms) line.stallNanos = MillisecondsToNanos(*ms);
-      return ms.has_value();
-    }
-    case kStallShare: {
-      const auto share = NumberIn(value, 0.0, 1.0);
-      if (share) line.stallShare = *share;
-      return share.has_value();
-    }
-    case kBurstMs: {
-      const auto ms = NumberIn(value, 0.0, kLongestPauseMs);
-      if (ms) line.burstNanos = MillisecondsToNanos(*ms);
-      return ms.has_value();
-    }
-    case kSlip: {
-      const auto slip = NumberIn(value, 0.0, 1.0);
-      if (slip) line.slip = *slip;
-      return slip.has_value();
-    }
-    case kDamageBurst: {
-      const auto length = NumberIn(value, std::size_t{1}, kLongestDamageBurst);
-      if (length) line.damageBurst = *length;
-      return length.has_value();
-    }
-    case kDamageShare: {
-      const auto share = NumberIn(value, 0.0, 1.0);
-      if (share) line.damageShare = *share;
-      return share.has_value();
-    }
-    case kSeed: {
-      const auto seed = NumberIn(value, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max());
-      if (seed) options.seed = *seed;
-      return seed.has_value();
-    }
-    case kBuffer: {
-      const auto buffer = NumberIn(value, std::size_t{1}, std::size_t{1} << 24);
-      if (buffer) line.buffer = *buffer;
-      return buffer.has_value();
-    }
+    case kBaud:
+      return Store(NumberIn(value, 0, kHighestBaud), line.baud);
+    case kMaxCleanBaud:
+      return Store(NumberIn(value, 1, kHighestBaud), line.maxCleanBaud);
+    case kNoise:
+      return Store(NumberIn(value, 0.0, 1.0), line.noise);
+    case kStallMs:
+      return Store(PauseNanos(value), line.stallNanos);
+    case kStallShare:
+      return Store(NumberIn(value, 0.0, 1.0), line.stallShare);
+    case kBurstMs:
+      return Store(PauseNanos(value), line.burstNanos);
+    case kSlip:
+      return Store(NumberIn(value, 0.0, 1.0), line.slip);
+    case kDamageBurst:
+      return Store(NumberIn(value, std::size_t{1}, kLongestDamageBurst), line.damageBurst);
+    case kDamageShare:
+      return Store(NumberIn(value, 0.0, 1.0), line.damageShare);
+    case kSeed:
+      return Store(NumberIn(value, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max()), options.seed);
+    case kBuffer:
+      return Store(NumberIn(value, std::size_t{1}, std::size_t{1} << 24), line.buffer);
     default:
       return false;
   }
@@ -139,26 +120,23 @@ bool TakeLineValue(int code, const std::string& value, SimulatorOptions& options
 
 // Reads the value of one option of the faults; false when it is not a valid value.
 bool TakeFaultValue(int code, const std::string& value, FaultParts& parts) {
-  const auto point = [&] { return NumberIn(value, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max()); };
+  const auto addPoint = [&](std::vector<std::uint64_t>& points) {
+    const auto at = NumberIn(value, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max());
+    if (at) points.push_back(*at);
+    return at.has_value();
+  };
   switch (code) {
     case kCutAfter:
-      if (const auto at = point()) parts.cutPoints.push_back(*at);
-      return point().has_value();
+      return addPoint(parts.cutPoints);
     case kVanishAfter:
-      if (const auto at = point()) parts.vanishPoints.push_back(*at);
-      return point().has_value();
+      return addPoint(parts.vanishPoints);
     case kCutFor:
-      parts.cutNanos = FaultDuration(value);
-      return parts.cutNanos.has_value();
+      return Store(FaultDuration(value), parts.cutNanos);
     case kVanishFor:
-      parts.vanishNanos = FaultDuration(value);
-      return parts.vanishNanos.has_value();
-    case kVanishEnd: {
-      const auto end = EndOf(value);
-      if (end) parts.vanishEnd = *end;
+      return Store(FaultDuration(value), parts.vanishNanos);
+    case kVanishEnd:
       parts.vanishEndGiven = true;
-      return end.has_value();
-    }
+      return Store(EndOf(value), parts.vanishEnd);
     default:
       return false;
   }

@@ -76,6 +76,12 @@ TEST(SimulatorOptionsTest, DefaultsAreAClean57600BaudLineWithAFreshSeed) {
   EXPECT_EQ(options.controlPath, "");
 }
 
+// Both links, then `options`.
+std::vector<std::string> AfterLinks(std::vector<std::string> options) {
+  options.insert(options.begin(), {"--link-a", "a", "--link-b", "b"});
+  return options;
+}
+
 struct RefusedLine {
   std::vector<std::string> arguments;
   std::string reason;
@@ -95,35 +101,30 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, RefusedOptionsTest,
     testing::Values(RefusedLine{{"--link-a", "a"}, "both --link-a and --link-b"},
                     RefusedLine{{"--link-a", "a", "--link-b", "a"}, "the same path"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--noise", "1.5"}, "invalid value '1.5'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--baud", "-1"}, "invalid value '-1'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--baud", "96OO"}, "invalid value '96OO'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--buffer", "0"}, "invalid value '0'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--max-clean-baud", "0"}, "invalid value '0'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--baud", "0", "--max-clean-baud", "9600"},
-                                "needs a paced line"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--stall-ms", "5"}, "go together"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--speed", "5"}, "unknown option '--speed'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--seed"}, "needs a value"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "extra"}, "unexpected argument 'extra'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--slip", "2"}, "invalid value '2'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--damage-burst", "8"}, "go together"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--damage-share", "0.1"}, "go together"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--damage-burst", "0", "--damage-share", "0.1"},
-                                "invalid value '0'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--cut-after", "100"}, "--cut-after and --cut-for"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--cut-for", "100"}, "--cut-after and --cut-for"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--cut-after", "1", "--cut-for", "0"},
-                                "invalid value '0'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--cut-after", "-1", "--cut-for", "5"},
-                                "invalid value '-1'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--vanish-after", "100"}, "--vanish-after and"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--vanish-end", "a"}, "needs --vanish-after"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--vanish-after", "1", "--vanish-for", "5",
-                                 "--vanish-end", "c"},
+                    RefusedLine{AfterLinks({"--noise", "1.5"}), "invalid value '1.5'"},
+                    RefusedLine{AfterLinks({"--baud", "-1"}), "invalid value '-1'"},
+                    RefusedLine{AfterLinks({"--baud", "96OO"}), "invalid value '96OO'"},
+                    RefusedLine{AfterLinks({"--buffer", "0"}), "invalid value '0'"},
+                    RefusedLine{AfterLinks({"--max-clean-baud", "0"}), "invalid value '0'"},
+                    RefusedLine{AfterLinks({"--baud", "0", "--max-clean-baud", "9600"}), "needs a paced line"},
+                    RefusedLine{AfterLinks({"--stall-ms", "5"}), "go together"},
+                    RefusedLine{AfterLinks({"--speed", "5"}), "unknown option '--speed'"},
+                    RefusedLine{AfterLinks({"--seed"}), "needs a value"},
+                    RefusedLine{AfterLinks({"extra"}), "unexpected argument 'extra'"},
+                    RefusedLine{AfterLinks({"--slip", "2"}), "invalid value '2'"},
+                    RefusedLine{AfterLinks({"--damage-burst", "8"}), "go together"},
+                    RefusedLine{AfterLinks({"--damage-share", "0.1"}), "go together"},
+                    RefusedLine{AfterLinks({"--damage-burst", "0", "--damage-share", "0.1"}), "invalid value '0'"},
+                    RefusedLine{AfterLinks({"--cut-after", "100"}), "--cut-after and --cut-for"},
+                    RefusedLine{AfterLinks({"--cut-for", "100"}), "--cut-after and --cut-for"},
+                    RefusedLine{AfterLinks({"--cut-after", "1", "--cut-for", "0"}), "invalid value '0'"},
+                    RefusedLine{AfterLinks({"--cut-after", "-1", "--cut-for", "5"}), "invalid value '-1'"},
+                    RefusedLine{AfterLinks({"--vanish-after", "100"}), "--vanish-after and"},
+                    RefusedLine{AfterLinks({"--vanish-end", "a"}), "needs --vanish-after"},
+                    RefusedLine{AfterLinks({"--vanish-after", "1", "--vanish-for", "5", "--vanish-end", "c"}),
                                 "invalid value 'c'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--alias-b", "a"}, "the same path 'a'"},
-                    RefusedLine{{"--link-a", "a", "--link-b", "b", "--control", "b"}, "the same path 'b'"}));
+                    RefusedLine{AfterLinks({"--alias-b", "a"}), "the same path 'a'"},
+                    RefusedLine{AfterLinks({"--control", "b"}), "the same path 'b'"}));
 
 struct ControlCase {
   std::string command;
