@@ -1,0 +1,141 @@
+// A transfer cancelled by either end, in both protocols, as both ends' logs, slots and folders show
+// it: three files under way and a fourth waiting for a slot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "exchange/packet.h"
+#include "files/posix_file_access.h"
+#include "session/fast_end.h"
+#include "tests/support/session_pair.h"
+#include "tests/support/temp_folders.h"
+
+namespace {
+
+enum class Mode { Legacy, Fast, FastWithoutCancel };
+
+struct CancelCase {
+  const char* what;
+  Mode mode;
+  bool senderCancels;  // else the receiver
+  PartChoice part;     // the receiver's choice
+  const char* senderLine;    // a part of the sender's line of the cancelled file
+  const char* receiverLine;  // a part of the receiver's
+  bool stops;                // the sender stops sending the file
+};
+
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.what; }
+
+bool AnyLineHas(const SessionEnd& end, const std::string& part) {
+  return std::any_of(end.window.log.begin(), end.window.log.end(),
+                     [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+std::string WholeLog(const SessionEnd& end) {
+  std::string all;
+  for (const std::string& line : end.window.log) all += line + "\n";
+  return all;
+}
+
+// A line of slot 1 that holds `part`.
+bool SlotOneLineHas(const SessionEnd& end, const std::string& part) {
+  return std::any_of(end.window.log.begin(), end.window.log.end(), [&](const std::string& line) {
+    return line.starts_with("[DEBUG][SLOT1][") && line.find(part) != std::string::npos;
+  });
+}
+
+SessionOptions Options(Mode mode) { return {.fastMode = mode != Mode::Legacy}; }
+
+class TransferCancel : public testing::TestWithParam<CancelCase> {
+ protected:
+  TransferCancel() : pair(filesA, filesB, Options(GetParam().mode), Options(GetParam().mode)) {
+    if (GetParam().mode == Mode::FastWithoutCancel) {
+      for (LoopbackEnd* end : {&pair.cable.a(), &pair.cable.b()}) {
+        end->Damage([](std::string& bytes) {
+          if (bytes == "ZO120FC6") bytes = "ZO12076C";
+          if (bytes == "ZK120F06") bytes = "ZK1207AC";
+        });
+      }
+    }
+  }
+  template <typename Done>
+  void RunUntil(Done done) {
+    for (std::size_t step = 0; step < 2'000'000 && !done(); ++step) pair.Turns(1);
+    ASSERT_TRUE(done());
+  }
+  std::size_t FileSize() const { return GetParam().mode == Mode::Legacy ? 900 : 200'000; }
+
+  TempFolders folders;
+  PosixFileAccess filesA{folders.a().string()};
+  PosixFileAccess filesB{folders.b().string()};
+  SessionPair pair;
+};
+
+TEST_P(TransferCancel, BothLogsSayWhoCancelledAndTheFreedSlotTakesTheNextFile) {
+  const CancelCase& c = GetParam();
+  pair.Load();
+  pair.Turns(200);
+  ASSERT_EQ(pair.a.session.fast() != nullptr, c.mode != Mode::Legacy);
+  std::vector<std::string> paths;
+  for (const char* name : {"a.bin", "b.bin", "c.bin"}) paths.push_back(folders.Put(name, RandomBytes(FileSize(), 7)));
+  const std::string next = RandomBytes(30, 8);
+  paths.push_back(folders.Put("d.bin", next));
+  pair.a.session.OnFilesDropped(paths);
+  const DownloadSlot& download = pair.b.session.transferSlots().downloads[0];
+  RunUntil([&] { return download.active && download.receivedBytes() >= 60; });
+
+  if (c.senderCancels) {
+    pair.a.session.OnCancelTransfer(1, PartChoice::Keep);
+  } else {
+    pair.b.session.OnCancelTransfer(4, c.part);
+  }
+  RunUntil([&] { return AnyLineHas(pair.b, "d.bin isimli dosya başarıyla kaydedildi.") && !FilesMove(pair.a.session.transferSlots()); });
+
+  EXPECT_TRUE(SlotOneLineHas(pair.a, c.senderLine)) << WholeLog(pair.a);
+  EXPECT_TRUE(SlotOneLineHas(pair.b, c.receiverLine)) << WholeLog(pair.b);
+  EXPECT_EQ(std::filesystem::exists(folders.b() / "a.bin"), c.part == PartChoice::Keep);
+  if (c.part == PartChoice::Keep) {
+    EXPECT_LT(std::filesystem::file_size(folders.b() / "a.bin"), FileSize());
+  }
+  EXPECT_EQ(Content(folders.b() / "b.bin").size(), FileSize());
+  EXPECT_EQ(Content(folders.b() / "d.bin"), next);
+  if (c.mode != Mode::Legacy) {
+    const std::uint64_t sent = pair.a.session.fast()->session().counters().fileBytesSent;
+    EXPECT_EQ(sent < 3 * FileSize(), c.stops) << sent;
+    // The file that waited takes the slot the cancel freed.
+    EXPECT_TRUE(AnyLineHas(pair.b, "[DEBUG][SLOT1][DOSYA KABUL] d.bin"));
+  } else {
+    // Nothing new on the legacy line: every packet either end wrote is one of its kinds.
+    for (const SessionEnd* end : {&pair.a, &pair.b}) {
+      for (const std::string& packet : end->link.written()) EXPECT_TRUE(!packet.empty() && IsPacketKind(packet.front())) << packet;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TransferCancel,
+    ::testing::Values(
+        CancelCase{"fast, the sender", Mode::Fast, true, PartChoice::Keep,
+                   "DOSYA YOLLAMA İPTAL] ", "DOSYA ALIMI İPTAL] a.bin isimli dosyanın alımını karşı taraf iptal etti: 200000 baytın ", true},
+        CancelCase{"fast, the receiver keeping the part", Mode::Fast, false, PartChoice::Keep,
+                   "DOSYA YOLLAMA İPTAL] ", "alınmıştı; alınan kısım saklandı.", true},
+        CancelCase{"fast, the receiver removing the part", Mode::Fast, false, PartChoice::Remove,
+                   "a.bin isimli dosyanın yollanmasını karşı taraf iptal etti: 200000 baytın ", "alımını siz iptal ettiniz: 200000 baytın ", true},
+        CancelCase{"fast without the cancel, the sender", Mode::FastWithoutCancel, true, PartChoice::Keep,
+                   "a.bin isimli dosyanın yollanmasını siz iptal ettiniz: 200000 baytın ",
+                   "DOSYA ALIMI HATALI] a.bin isimli dosya gelen verilerle kaydedildi, ancak 200000 bayt bildirilmişti, ", true},
+        CancelCase{"fast without the cancel, the receiver", Mode::FastWithoutCancel, false, PartChoice::Remove,
+                   "a.bin isimli dosya karşı tarafta kaydedilemedi (Dosyanın alımı alıcı tarafından iptal edildi {a.bin}); "
+                   "dosyanın yollanması durduruldu.",
+                   "alınmıştı; alınan kısım silindi.", true},
+        CancelCase{"legacy, the sender", Mode::Legacy, true, PartChoice::Keep,
+                   "DOSYA YOLLAMA İPTAL] ", "DOSYA ALIMI HATALI] a.bin isimli dosya gelen verilerle kaydedildi, ancak 900 bayt bildirilmişti, ",
+                   true},
+        CancelCase{"legacy, the receiver", Mode::Legacy, false, PartChoice::Remove,
+                   "DOSYA YOLLAMA TAMAM] ", "a.bin isimli dosyanın alımını siz iptal ettiniz: 900 baytın ", false}));
+
+}  // namespace
