@@ -3,6 +3,8 @@
 
 #include <ostream>
 
+#include "fast/checks.h"
+#include "fast/frame_codec.h"
 #include "tests/fast/hand_made_frames.h"
 #include "tests/fast/random_bytes.h"
 #include "tests/fast/simulated_pair.h"
@@ -10,6 +12,18 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+// The worked example of the protocol document: the sender's cancel and close after 4,096 zero bytes,
+// and the receiver's cancel at the start of its chat stream, framed.
+TEST(FastCancel, WorkedExample) {
+  EXPECT_EQ(EncodeMessage(UploadCancelMessage{0}) + EncodeMessage(CloseMessage{0, {4096, Crc32(std::string(4096, '\0'))}}),
+            "\x91\x00\x01\x00\x31\x00\x0C\x00\x00\x00\x00\x00\x00\x10\x00\xC7\x1C\x00\x11"s);
+  std::string frame;
+  EncodeFrame({.hasData = true, .channel = kChatChannel, .seq = 0, .ack = 0},
+              "\x00\x00\x00\x00"s + EncodeMessage(DownloadCancelMessage{0}), frame);
+  EXPECT_EQ(frame, "\x02\x01\x01\x01\x01\x01\x03\x72\x06\x01\x01\x01\x02\x91\x07\x01\x01\xA8\x95\x71\xFD\x00"s);
+}
 
 struct CancelCase {
   const char* what;
