@@ -71,12 +71,16 @@ void FastEnd::CarryOverFiles(const UnsentWork& unsent) {
     sources_[slot].Begin(true);
     session_.ContinueUpload(slot, sources_[slot]);
   }
-  // A download refused before the switch had no way to say so: it says so now.
+  // A download refused or cancelled before the switch had no way to say so: it says so now.
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = own.downloads[slot];
     if (!download.active) continue;
     session_.ContinueDownload(slot);
-    if (download.failed) Outcome(slot, FileOutcome::NotStored, {});
+    if (download.failed) {
+      Outcome(slot, FileOutcome::NotStored, {});
+    } else if (download.cancelled) {
+      CancelDownload(slot);
+    }
   }
 }
 

@@ -49,6 +49,8 @@ struct DownloadSlot {
   bool cancelled = false;
 
   std::int64_t receivedBytes() const { return static_cast<std::int64_t>(received.length); }
+  // A cancelled file holds its slot until the sender's close, but nothing of it moves any more.
+  bool receiving() const { return active && !cancelled; }
 };
 
 // The file transfer's own state: the slots both ways and the files waiting for an upload slot.
@@ -68,7 +70,7 @@ struct TransferSlots {
 // True while a file is being sent or received.
 inline bool FilesMove(const TransferSlots& transfer) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    if (transfer.uploads[slot].active || transfer.downloads[slot].active) return true;
+    if (transfer.uploads[slot].active || transfer.downloads[slot].receiving()) return true;
   }
   return false;
 }

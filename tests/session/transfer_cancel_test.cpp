@@ -139,3 +139,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "DOSYA YOLLAMA TAMAM] ", "a.bin isimli dosyanın alımını siz iptal ettiniz: 900 baytın ", false}));
 
 }  // namespace
+
+namespace {
+
+// b cancels a's file in the legacy exchange, where a cannot hear it; b's own small file keeps its
+// turns busy, so the fast mode takes over while a still sends, and a hears of the cancel there.
+TEST(TransferCancelAtTheSwitch, ALegacyCancelIsToldInTheFastMode) {
+  TempFolders folders;
+  PosixFileAccess filesA{folders.a().string()};
+  PosixFileAccess filesB{folders.b().string()};
+  SessionPair pair(filesA, filesB, Options(Mode::Fast), Options(Mode::Fast));
+  EXPECT_TRUE(pair.a.session.OnLoad());
+  EXPECT_TRUE(pair.b.session.OnLoad());
+  pair.a.session.OnFilesDropped({folders.Put("buyuk.bin", RandomBytes(3000, 1))});
+  pair.b.session.OnFilesDropped({folders.Put("kucuk.bin", "kısa")});
+  const DownloadSlot& download = pair.b.session.transferSlots().downloads[0];
+  for (int turn = 0; turn < 100'000 && !(download.active && download.receivedBytes() > 0); ++turn) pair.Turns(1);
+  ASSERT_EQ(pair.b.session.fast(), nullptr);
+  pair.b.session.OnCancelTransfer(4, PartChoice::Keep);
+  for (int turn = 0; turn < 100'000 && FilesMove(pair.a.session.transferSlots()); ++turn) pair.Turns(1);
+  ASSERT_NE(pair.a.session.fast(), nullptr);
+  EXPECT_TRUE(SlotOneLineHas(pair.a, "buyuk.bin isimli dosyanın yollanmasını karşı taraf iptal etti")) << WholeLog(pair.a);
+  EXPECT_TRUE(SlotOneLineHas(pair.b, "buyuk.bin isimli dosyanın alımını siz iptal ettiniz")) << WholeLog(pair.b);
+  EXPECT_LT(pair.a.session.fast()->session().counters().fileBytesSent, 3000u);
+  EXPECT_LT(std::filesystem::file_size(folders.b() / "buyuk.bin"), 3000u);
+}
+
+}  // namespace
