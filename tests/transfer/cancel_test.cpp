@@ -8,13 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "files/posix_file_access.h"
-#include "tests/support/fake_window.h"
-#include "tests/support/no_legacy_sends.h"
+#include "tests/support/lone_transfer.h"
 #include "tests/support/recording_wires.h"
-#include "tests/support/stepped_timers.h"
-#include "tests/support/temp_folders.h"
-#include "transfer/transfer.h"
 
 namespace {
 
@@ -29,7 +24,7 @@ struct RecordingCancel final : CancelWire {
   std::vector<int> downloads;
 };
 
-class TransferCancel : public testing::Test {
+class TransferCancel : public testing::Test, protected LoneTransfer {
  protected:
   void UseFastWires() {
     transfer.UseWires(wires, wires);
@@ -38,12 +33,6 @@ class TransferCancel : public testing::Test {
   std::size_t Lines() const { return window.log.size(); }
   bool Shown(const std::string& part) const { return window.log.back().find(part) != std::string::npos; }
 
-  TempFolders folders;
-  NoLegacySends legacy;
-  FakeWindow window;
-  PosixFileAccess files{folders.a().string()};
-  SteppedTimers timers;
-  Transfer transfer{legacy, window, window, files, timers};
   RecordingWires wires;
   RecordingCancel cancel;
 };
