@@ -226,8 +226,11 @@ bool DownloadSlots::Cancel(int slot, PartChoice part, Canceller by) {
   const std::string line =
       DownloadCancelledLine(slot, download.path, by, download.receivedBytes(), download.announced.size, settled);
   window_.LogAppend(line);
-  window_.TellNews(
-      {.kind = WindowNews::Kind::FileReceived, .title = kDownloadEndedTitle, .text = std::string(WithoutTags(line))});
+  // The user who cancels needs no news of it; the part the peer left is there to be opened.
+  if (by == Canceller::Peer) {
+    window_.TellNews(
+        {.kind = WindowNews::Kind::FileReceived, .title = kDownloadEndedTitle, .text = std::string(WithoutTags(line))});
+  }
   return true;
 }
 
