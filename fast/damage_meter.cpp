@@ -23,6 +23,7 @@ constexpr Duration kRepeatReportEvery = std::chrono::seconds(1);
 constexpr std::size_t kSeveralCodewords = 3;
 
 std::size_t LeastDamaged(const DecodedFrame& frame) {
+  if (frame.slipped) return 0;  // no parity puts a slip right
   if (frame.parity > 0 && frame.codewords >= kSeveralCodewords && frame.uncorrectable == frame.codewords) return 1;
   if (frame.parity > 0) return frame.corrected + frame.uncorrectable * (frame.parity / 2 + 1);
   const bool failed = frame.status == DecodedFrame::Status::Damaged || frame.status == DecodedFrame::Status::Unreadable;

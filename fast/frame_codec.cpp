@@ -137,5 +137,6 @@ DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload)
   decoded.codewords = layout->codewords;
   decoded.corrected = inside ? inside->corrected : 0;
   decoded.uncorrectable = inside ? inside->uncorrectable : layout->codewords;
+  decoded.slipped = layout->lineCharacters != collected.size();
   return decoded;
 }

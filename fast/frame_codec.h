@@ -70,6 +70,7 @@ struct DecodedFrame {
   std::size_t codewords = 0;
   std::size_t corrected = 0;  // characters the parity put right
   std::size_t uncorrectable = 0;  // codewords with more damage than the parity puts right
+  bool slipped = false;  // with parity, but not of the length it states: characters lost or doubled
 };
 
 // Decodes the stuffed bytes between two delimiters. `maxPayload` is the longest payload this end
