@@ -20,6 +20,9 @@ struct FileCheck {
   friend bool operator==(const FileCheck&, const FileCheck&) = default;
 };
 
+// When a file was last changed: nanoseconds since 1970-01-01 00:00 UTC.
+using FileTime = std::int64_t;
+
 // What a file's announcement tells its receiver: all of the file but its bytes.
 struct FileAnnouncement {
   std::uint64_t size = 0;
