@@ -30,6 +30,16 @@ struct FileAnnouncement {
   friend bool operator==(const FileAnnouncement&, const FileAnnouncement&) = default;
 };
 
+// What the receiver of a file announced for resuming holds of it: nothing, the first bytes of the
+// same file (same name, size and date) for the sender to check and go on after, or a part of
+// another version of it, which it drops.
+struct KeptPart {
+  enum class State : std::uint8_t { None = 0, Kept = 1, Changed = 2 };
+  State state = State::None;
+  FileCheck prefix;  // the length and CRC-32 of the bytes kept; length 0 unless Kept
+  friend bool operator==(const KeptPart&, const KeptPart&) = default;
+};
+
 // What became of a file at its receiver, who tells the sender as soon as it knows.
 enum class FileOutcome : std::uint8_t {
   Stored = 0,     // every byte reached the disk and the file's checks held: logged as saved

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ports/file_access.h"
@@ -43,6 +44,12 @@ struct DownloadSlot {
   FileCheck received;      // the bytes received, checked against the fast mode's close
   int damagedPackets = 0;  // data packets whose payload was not 1 to 3 bytes in hex digits
   bool failed = false;  // the file could not be created or written: what arrives is discarded
+  // The fast mode's: the hidden name the file is written under until it is whole (PartialName; empty
+  // when it is written under `path` itself, as in the legacy exchange), the sender's date of the
+  // file where it told, set on it once whole, and the part kept from before that a resume offered.
+  std::string partial;
+  std::optional<FileTime> modified;
+  FileCheck kept;
 
   std::int64_t receivedBytes() const { return static_cast<std::int64_t>(received.length); }
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Every text the file transfer shows: the dialog, the message box and the log lines. Slots are
 // 0..2, shown as 1 to 3; paths, names and reasons are UTF-8.
@@ -36,6 +37,14 @@ std::string UploadFolderQueuedLine(std::string_view folder, std::size_t count);
 std::string UploadFolderEmptyLine(std::string_view folder);
 // The legacy protocol carries one name per file, without folders.
 std::string UploadFolderRefusedLine(std::string_view folder);
+// Why a file goes again from its first byte: the part its receiver kept belongs to another version
+// of it (its size or date differ), or does not match its first bytes.
+enum class Restart { Changed, Mismatch };
+// The receiver holds the file's first `offset` bytes and they match: only the rest goes.
+std::string UploadResumedLine(int slot, std::string_view path, std::uint64_t offset, std::uint64_t size);
+std::string UploadRestartedLine(int slot, std::string_view path, Restart why);
+// The line to the peer was lost with the file in flight; it goes on when the peer is back.
+std::string UploadLinkLostLine(int slot, std::string_view path, std::int64_t done, std::int64_t size);
 // The file could not be opened; `reason` is its file access's.
 std::string UploadNotOpenedLine(std::string_view path, std::string_view reason);
 
@@ -76,6 +85,19 @@ std::string DownloadCheckFailedLine(int slot, std::string_view name, const Close
 std::string DownloadNotClosedLine(int slot, std::string_view name);
 // `reason` is empty when an earlier line has already said why.
 std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_view reason);
+
+// The fast mode's partial files: the first `offset` bytes were kept, the rest comes; the kept part
+// is dropped; a file of the name was already there and the new one took `chosen`; what a closing
+// line adds when the file stays a partial; the line was lost; the peer asked to start where no
+// kept part ends; partials left over for a week were removed.
+std::string DownloadResumedLine(int slot, std::string_view name, std::uint64_t offset, std::uint64_t size);
+std::string DownloadRestartedLine(int slot, std::string_view name, Restart why);
+std::string DownloadNameTakenLine(int slot, std::string_view wanted, std::string_view chosen);
+std::string KeptPartialSentence(std::string_view partial);
+std::string DownloadLinkLostLine(int slot, std::string_view name, std::int64_t done, std::uint64_t size);
+std::string DownloadBadStartReason(std::string_view name, std::uint64_t offset);
+std::string DownloadBadStartLine(int slot, std::string_view name, std::uint64_t offset);
+std::string StalePartialsRemovedLine(const std::vector<std::string>& partials);
 
 // The peer went while the file was in flight: `done` of its `size` bytes had been sent or received.
 std::string UploadPeerGoneLine(int slot, std::string_view path, std::int64_t done, std::int64_t size);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "exchange/exchange_hooks.h"
 #include "ports/file_transfer.h"
@@ -14,6 +15,7 @@ class Toolkit;
 class WindowOps;
 struct TransferSlots;
 struct UploadSlot;
+struct QueuedUpload;
 
 // What the peer said became of a file this end sent: the fast mode's, with a peer that tells.
 struct PeerOutcome {
@@ -40,6 +42,9 @@ class UploadPump {
   void Finish(int slot, const std::optional<PeerOutcome>& peer = std::nullopt);
   // The peer has gone: every file still being sent gets its closing line and loses its bar.
   void PeerGone();
+  // The line to the peer was lost: every file still being sent is closed and its slot freed, with a
+  // line saying it goes on later; the files, in slot order, to send again when the peer is back.
+  std::vector<QueuedUpload> LinkLost();
 
  private:
   // The first busy slot in the cyclic order after `slot`; `slot` itself when no other is busy.

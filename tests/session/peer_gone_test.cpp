@@ -106,7 +106,8 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
   EXPECT_LT(sent, static_cast<std::int64_t>(kFileSize)) << cutLines[0];
   const std::int64_t received =
       DoneIn(cutLines[1], "[DEBUG][SLOT1][DOSYA ALIMI YARIDA KALDI] gelen.bin isimli dosyanın alımı", "alınmıştı");
-  const std::string stored = Content(folders.a() / "gelen.bin");
+  // The fast mode keeps what arrived as a partial, for a later resume.
+  const std::string stored = Content(folders.a() / (GetParam().options.fastMode ? ".gelen.bin.seriaktar-part" : "gelen.bin"));
   EXPECT_EQ(received, static_cast<std::int64_t>(stored.size())) << cutLines[1];
   EXPECT_EQ(stored, incoming.substr(0, stored.size()));
   for (const std::string& line : staying.window.log) EXPECT_EQ(line.find("başarıyla"), std::string::npos) << line;

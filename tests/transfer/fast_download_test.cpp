@@ -44,6 +44,7 @@ struct NameCase {
   std::string announced;  // UTF-8, as the fast mode carries it
   std::string stored;     // empty when the file is refused
   std::string refusal;    // what the sender is told then
+  std::string taken = {};  // the name the whole file takes when something on disk has `stored`
 };
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.what; }
@@ -54,6 +55,7 @@ class FastNames : public FastDownload, public testing::WithParamInterface<NameCa
     std::filesystem::create_directory(folders.a() / "klasor");
     std::filesystem::create_symlink(folders.outside() / "hedef", folders.a() / "baglanti");
     std::ofstream(folders.a() / "var.txt") << "eski";
+    std::filesystem::create_directory(folders.a() / ".gizli.seriaktar-part");
   }
 };
 
@@ -69,7 +71,15 @@ TEST_P(FastNames, AreStoredOrRefusedAsTheDocumentSays) {
     return;
   }
   EXPECT_EQ(window.log.front(), "[DEBUG][SLOT1][DOSYA KABUL] " + c.stored + " isimli dosyanın alımı başladı.");
-  EXPECT_EQ(Content(folders.a() / c.stored), kBytes);
+  EXPECT_EQ(Content(folders.a() / (c.taken.empty() ? c.stored : c.taken)), kBytes);
+  if (!c.taken.empty()) {
+    EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] " + c.taken + " isimli dosya başarıyla kaydedildi.");
+    EXPECT_EQ(window.log[window.log.size() - 2], "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] " + c.stored +
+                                                     " adında bir dosya zaten vardı; ona dokunulmadı, gelen dosya " +
+                                                     c.taken + " adını aldı.");
+    EXPECT_FALSE(std::filesystem::exists(folders.outside() / "hedef"));
+    EXPECT_EQ(Content(folders.a() / "var.txt"), "eski");
+  }
   const std::vector<RecordingWires::Told> told = {{0, FileOutcome::Stored, ""}};
   EXPECT_EQ(wires.told, told);
 }
@@ -103,9 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"a cut character", "\xE2\x82.txt", kReplacement + kReplacement + ".txt", ""},
                     NameCase{"an overlong slash, which is no separator", "a\xC0\xAF" "b", "a" + kReplacement + kReplacement + "b", ""},
                     NameCase{"a surrogate", "s\xED\xA0\x80", "s" + kReplacement + kReplacement + kReplacement, ""},
-                    NameCase{"an existing folder", "/x/klasor", "", NotAFile("klasor")},
-                    NameCase{"an existing symbolic link", "baglanti", "", NotAFile("baglanti")},
-                    NameCase{"an existing file, replaced", "var.txt", "var.txt", ""}));
+                    NameCase{"an existing folder", "/x/klasor", "klasor", "", "klasor (2)"},
+                    NameCase{"an existing symbolic link", "baglanti", "baglanti", "", "baglanti (2)"},
+                    NameCase{"an existing file, kept", "var.txt", "var.txt", "", "var (2).txt"},
+                    NameCase{"a folder of the partial's name", "/x/gizli", "", NotAFile("gizli")}));
 
 // The peer's reason is its own text: its control characters and bytes that are not UTF-8 cannot
 // make the sender's line look like another.
@@ -138,10 +149,16 @@ TEST_P(FastClose, TheLineNamesWhatDidNotMatch) {
   transfer.OpenDownload(0, {c.announced, "/home/ali/sonuc.bin"});
   transfer.WriteDownloadData(0, kBytes, true);
   transfer.CloseDownload(0, DownloadEnd{.sent = c.sent});
-  EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI " + c.line);
+  const bool stored = c.told == FileOutcome::Stored;
+  // A file that is not whole stays a partial, for a later resume.
+  const std::string kept = stored ? "" : " Gelen kısım {.sonuc.bin.seriaktar-part} yarım dosyası olarak saklandı; "
+                                         "dosya yeniden yollanırsa kaldığı yerden sürer.";
+  EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI " + c.line + kept);
   const std::vector<RecordingWires::Told> told = {{0, c.told, ""}};
   EXPECT_EQ(wires.told, told);
-  EXPECT_EQ(Content(folders.a() / "sonuc.bin"), kBytes);
+  EXPECT_EQ(Content(folders.a() / (stored ? "sonuc.bin" : ".sonuc.bin.seriaktar-part")), kBytes);
+  EXPECT_EQ(std::filesystem::exists(folders.a() / "sonuc.bin"), stored);
+  EXPECT_EQ(std::filesystem::exists(folders.a() / ".sonuc.bin.seriaktar-part.info"), !stored);
 }
 
 constexpr char kStoredWith[] = "HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak ";
