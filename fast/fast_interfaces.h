@@ -25,6 +25,14 @@ class FastEvents {
   // one read to its end (UploadFinished) whose outcome had not come, or, when `stopped`, the one
   // still being sent, which the peer could not store and which has been stopped and closed there.
   virtual void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) = 0;
+  // Resuming. A file announced for resuming, with its sender's date: what this end keeps of it, for
+  // the sender to check. Its sender then goes on from byte `offset` (StartDownload), the kept
+  // length or 0; nothing of the file comes before that.
+  virtual KeptPart AcceptResumableDownload(int slot, const FileAnnouncement& file, FileTime modified) = 0;
+  virtual void StartDownload(int slot, std::uint64_t offset) = 0;
+  // The receiver of the file this end announced in upload slot `slot` for resuming keeps `kept` of
+  // it: the offset its data go on from, at most the kept length, read through the source.
+  virtual std::uint64_t ResumeUpload(int slot, const KeptPart& kept) = 0;
   // No frame has come from the peer for the time-out: the peer has gone. Nothing follows.
   virtual void PeerGone() = 0;
   // A try of another line rate has ended, well or not.

@@ -27,6 +27,9 @@ struct FastSettings {
   // so when `takesCompressed`, and refuses compressed data otherwise.
   bool takesCompressed = true;
   bool peerTakesCompressed = false;
+  // Files are announced for resuming, with their dates, only between two ends that both say so.
+  bool resumes = true;
+  bool peerResumes = false;
   // The line rate may be raised from `lineRate` (baud; 0: it cannot change) up to `highestRate`
   // when the peer may too; the end with the larger `rateTiebreak` proposes.
   int lineRate = 0;

@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include <chrono>
 #include <random>
 
 #include "fast/line_timing.h"
@@ -37,6 +38,8 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
 Session::~Session() = default;
 
 Result<void> Session::OnLoad() {
+  transfer_.RemoveStalePartials(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
   if (Result<void> opened = link_.Open(); !opened) return opened;
   status_.Refresh();
   WriteIdle(link_);

@@ -46,9 +46,9 @@ void DownloadSlots::Open(int slot, const FileAnnouncement& file, Folders folders
 
 KeptPart DownloadSlots::OpenResumable(int slot, const FileAnnouncement& file, FileTime modified) {
   const std::optional<std::string> local = Prepare(slot, file, Folders::Kept);
+  if (local) NamePartial(slot, *local);
   Activate(slot);
   if (!local) return {};
-  NamePartial(slot, *local);
   DownloadSlot& download = slots_.downloads[slot];
   download.modified = modified;
   const KeptPart kept = partials_.Kept(download.partial, {.size = file.size, .modified = modified, .name = file.name});

@@ -129,7 +129,12 @@ class SilentBeforeTheClose : public TwoEnds {
 
 // A file read to its end whose close the peer never acknowledged is not taken for sent; its line
 // counts all of its bytes as gone out, and not one more for the read that met the end.
+// The peer is of a build without resuming, whose answer to an announcement a file's data would wait for.
 TEST_F(SilentBeforeTheClose, AFileSentWholeButNeverAcknowledgedIsCutShortWithAllItsBytesOut) {
+  going.link.Damage([](std::string& written) {
+    if (written == "ZO120FC6") written = "ZO12076C";
+    if (written == "ZK120F06") written = "ZK1207AC";
+  });
   Start();
   FallSilent();
   const std::string path = folders.Put("kisa.bin", RandomBytes(100, 3));
