@@ -24,6 +24,7 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
       status_(transfer_.transferSlots(), window, *this, legacy_) {
   if (!options.fastMode) return;
   FastSettings own = TimedForLine(FastSettings{}, options.charactersPerSecond);
+  own.resumes = options.resumes;
   if (options.lineRates != nullptr) {
     own.lineRate = options.lineRate;
     own.highestRate = options.highestRate;
