@@ -18,6 +18,7 @@
 #include "tests/support/recording_wires.h"
 #include "tests/support/stepped_timers.h"
 #include "tests/support/temp_folders.h"
+#include "transfer/partial_files.h"
 #include "transfer/transfer.h"
 
 namespace {
@@ -197,5 +198,49 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(kStoredWith) + "karşı taraf dosyayı kapatmadan aynı slotta yeni bir dosya duyurdu.",
                   FileOutcome::NotWhole}),
     [](const testing::TestParamInfo<CloseCase>& tested) { return tested.param.name; });
+
+// The line is lost mid-file: each file in flight says so and is kept for later, a file already on
+// disk under the name stays untouched, and the uploads go first in the queue once the peer is back.
+TEST_F(FastDownload, ALostLineKeepsEveryFileForLater) {
+  std::ofstream(folders.a() / "var.txt") << "eski";
+  const std::string outgoing = folders.Put("giden.bin", "abcdef");
+  transfer.OnFilesDropped({outgoing});
+  transfer.ServeBrowseRequests();
+  transfer.OpenDownload(0, {6, "var.txt"});
+  transfer.WriteDownloadData(0, kBytes, true);
+  transfer.LinkLost();
+  EXPECT_FALSE(transfer.transferSlots().uploads[0].active);
+  EXPECT_FALSE(transfer.transferSlots().downloads[0].active);
+  const std::vector<std::string> cut(window.log.end() - 2, window.log.end());
+  const std::vector<std::string> expected = {
+      "[DEBUG][SLOT1][DOSYA YOLLAMA YARIDA KALDI] " + outgoing + " isimli dosyanın yollanması yarıda kaldı: karşı "
+      "tarafla bağlantı koptu, 6 baytın 0 baytı yollanmıştı. Karşı taraf dönünce kaldığı yerden sürecek.",
+      "[DEBUG][SLOT1][DOSYA ALIMI YARIDA KALDI] var.txt isimli dosyanın alımı yarıda kaldı: karşı tarafla bağlantı "
+      "koptu, 6 baytın 3 baytı alınmıştı. Yarım dosya saklandı. Karşı taraf dönünce kaldığı yerden sürecek."};
+  EXPECT_EQ(cut, expected);
+  EXPECT_EQ(Content(folders.a() / "var.txt"), "eski");
+  EXPECT_EQ(Content(folders.a() / ".var.txt.seriaktar-part"), kBytes);
+  EXPECT_TRUE(std::filesystem::exists(folders.a() / ".var.txt.seriaktar-part.info"));
+
+  transfer.OnFilesDropped({folders.Put("sonraki.bin", "x")});
+  transfer.LinkBack();
+  ASSERT_FALSE(transfer.transferSlots().queuedUploads.empty());
+  EXPECT_EQ(transfer.transferSlots().queuedUploads.front().path, outgoing);
+}
+
+// The sender may start only where the offered part ends, or from the first byte.
+TEST_F(FastDownload, AStartWhereNoKeptPartEndsRefusesTheFile) {
+  const PartialRecord record{.size = 6, .modified = 7, .name = "ikinci.bin"};
+  std::ofstream(folders.a() / ".ikinci.bin.seriaktar-part.info") << EncodeRecord(record);
+  std::ofstream(folders.a() / ".ikinci.bin.seriaktar-part") << kBytes;
+  EXPECT_EQ(transfer.OpenResumableDownload(0, {6, "ikinci.bin"}, 7),
+            (KeptPart{.state = KeptPart::State::Kept, .prefix = kArrived}));
+  transfer.StartDownload(0, 2);
+  EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA KABUL HATASI] Karşı taraf {ikinci.bin} dosyasını önerilmeyen bir "
+                               "yerden (2. bayttan) sürdürmek istedi. Gelen veriler kaydedilmeyecek.");
+  ASSERT_EQ(wires.told.size(), 1u);
+  EXPECT_EQ(wires.told[0].outcome, FileOutcome::NotStored);
+  EXPECT_EQ(Content(folders.a() / ".ikinci.bin.seriaktar-part"), kBytes);
+}
 
 }  // namespace
