@@ -15,8 +15,9 @@ constexpr std::size_t kCheckChunk = 64 * 1024;
 KeptPart PartialStore::Kept(const std::string& partial, const PartialRecord& announced) {
   const std::optional<PartialRecord> record = ReadRecord(partial);
   if (!record) return {};
-  const std::optional<FileCheck> check = record == announced ? CheckOf(partial, announced.size) : std::nullopt;
-  if (!check) return {.state = KeptPart::State::Changed, .prefix = {}};
+  if (record != announced) return {.state = KeptPart::State::Changed, .prefix = {}};
+  const std::optional<FileCheck> check = CheckOf(partial, announced.size);
+  if (!check) return {};
   return {.state = KeptPart::State::Kept, .prefix = *check};
 }
 

@@ -16,8 +16,9 @@ class PartialStore {
   explicit PartialStore(FileAccess& files) : files_(files) {}
 
   // What `partial` holds of the file `announced`: its bytes, with their length and CRC-32, when its
-  // record tells the same file (name, size and date), none when nothing is kept or the partial is
-  // longer than the file.
+  // record tells the same file (name, size and date); another version when the record tells
+  // another; nothing when there is no record, or no partial that can be read and is no longer than
+  // the file.
   KeptPart Kept(const std::string& partial, const PartialRecord& announced);
   Result<void> WriteRecord(const std::string& partial, const PartialRecord& record);
   // Gives `partial` the first of `wanted`, "wanted (2)", ... that `inUse` does not hold and no file

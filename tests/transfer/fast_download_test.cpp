@@ -3,6 +3,7 @@
 // did not match. What the sender is told of each file goes with them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "tests/support/recording_wires.h"
 #include "tests/support/stepped_timers.h"
 #include "tests/support/temp_folders.h"
+#include "transfer/file_check.h"
 #include "transfer/partial_files.h"
 #include "transfer/transfer.h"
 
@@ -226,6 +228,28 @@ TEST_F(FastDownload, ALostLineKeepsEveryFileForLater) {
   transfer.LinkBack();
   ASSERT_FALSE(transfer.transferSlots().queuedUploads.empty());
   EXPECT_EQ(transfer.transferSlots().queuedUploads.front().path, outgoing);
+}
+
+// A receiver started again in the same folder finds the part an earlier run kept, and goes on after it.
+TEST_F(FastDownload, ANewRunInTheSameFolderOffersThePartKept) {
+  transfer.OpenResumableDownload(0, {6, "yarim.bin"}, 7);
+  transfer.StartDownload(0, 0);
+  transfer.WriteDownloadData(0, kBytes, true);
+  transfer.CloseFiles();
+
+  FakeWindow laterWindow;
+  Transfer later{legacy, laterWindow, laterWindow, files, timers};
+  later.UseWires(wires, wires);
+  EXPECT_EQ(later.OpenResumableDownload(0, {6, "yarim.bin"}, 7), (KeptPart{.state = KeptPart::State::Kept, .prefix = kArrived}));
+  later.StartDownload(0, 3);
+  later.WriteDownloadData(0, "DEF", true);
+  FileCheck whole;
+  AddToCheck(whole, "ABCDEF");
+  later.CloseDownload(0, DownloadEnd{.sent = whole});
+  EXPECT_EQ(Content(folders.a() / "yarim.bin"), "ABCDEF");
+  EXPECT_EQ(laterWindow.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] yarim.bin isimli dosya başarıyla kaydedildi.");
+  EXPECT_EQ(std::chrono::file_clock::to_sys(std::filesystem::last_write_time(folders.a() / "yarim.bin")).time_since_epoch(),
+            std::chrono::nanoseconds(7));
 }
 
 // The sender may start only where the offered part ends, or from the first byte.
