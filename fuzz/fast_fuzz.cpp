@@ -58,6 +58,7 @@ FastSettings Settings() {
   settings.lineRate = 57600;
   settings.highestRate = 921600;
   settings.peerTakesCompressed = true;
+  settings.peerResumes = true;
   return settings;
 }
 

@@ -277,7 +277,8 @@ void DownloadSlots::PeerGone() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = slots_.downloads[slot];
     if (!download.active) continue;
-    window_.LogAppend(DownloadPeerGoneLine(slot, download.path, download.receivedBytes(), download.announced.size));
+    const std::string line = DownloadPeerGoneLine(slot, download.path, download.receivedBytes(), download.announced.size);
+    window_.LogAppend(download.partial.empty() || download.failed ? line : line + KeptPartialSentence(download.partial));
     toolkit_.SetBarVisible(kDownloadBar[slot], false);
   }
 }

@@ -51,10 +51,12 @@ class TwoEnds : public testing::Test {
 };
 
 // The number of bytes done that a closing line of this form gives, or -1 when it has another form.
-std::int64_t DoneIn(const std::string& line, const std::string& opening, const std::string& participle) {
-  const std::regex form(std::regex_replace(opening, std::regex(R"([\[\]().])"), R"(\$&)") +
-                        " yarıda kaldı: karşı tarafla bağlantı koptu, " + std::to_string(kFileSize) +
-                        " baytın ([0-9]+) baytı " + participle + "\\.");
+// `after`: what follows the count's sentence.
+std::int64_t DoneIn(const std::string& line, const std::string& opening, const std::string& participle,
+                    const std::string& after = {}) {
+  const auto escaped = [](const std::string& text) { return std::regex_replace(text, std::regex(R"([\[\]().{}])"), R"(\$&)"); };
+  const std::regex form(escaped(opening) + " yarıda kaldı: karşı tarafla bağlantı koptu, " + std::to_string(kFileSize) +
+                        " baytın ([0-9]+) baytı " + participle + "\\." + escaped(after));
   std::smatch match;
   return std::regex_match(line, match, form) ? std::stoll(match[1]) : -1;
 }
@@ -105,7 +107,10 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
   EXPECT_GE(sent, static_cast<std::int64_t>(going.session.transferSlots().downloads[0].received.length)) << cutLines[0];
   EXPECT_LT(sent, static_cast<std::int64_t>(kFileSize)) << cutLines[0];
   const std::int64_t received =
-      DoneIn(cutLines[1], "[DEBUG][SLOT1][DOSYA ALIMI YARIDA KALDI] gelen.bin isimli dosyanın alımı", "alınmıştı");
+      DoneIn(cutLines[1], "[DEBUG][SLOT1][DOSYA ALIMI YARIDA KALDI] gelen.bin isimli dosyanın alımı", "alınmıştı",
+             GetParam().options.fastMode ? " Gelen kısım {.gelen.bin.seriaktar-part} yarım dosyası olarak saklandı; "
+                                           "dosya yeniden yollanırsa kaldığı yerden sürer."
+                                         : "");
   // The fast mode keeps what arrived as a partial, for a later resume.
   const std::string stored = Content(folders.a() / (GetParam().options.fastMode ? ".gelen.bin.seriaktar-part" : "gelen.bin"));
   EXPECT_EQ(received, static_cast<std::int64_t>(stored.size())) << cutLines[1];
