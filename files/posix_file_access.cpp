@@ -98,7 +98,7 @@ Result<void> PosixFileAccess::RenameKeeping(const std::string& from, const std::
   return {};
 }
 
-Result<void> PosixFileAccess::Remove(const std::string& name) {
+Result<void> PosixFileAccess::RemoveWorkingFile(const std::string& name) {
   Result<Place> place = PlaceOf(name, MissingFolders::Refused);
   if (!place) return place.failure();
   struct stat info {};

@@ -80,8 +80,9 @@ class FileAccess {
   // that name already (EEXIST then); both are refused as CreateForWriting refuses, and `to`'s folders
   // must exist.
   virtual Result<void> RenameKeeping(const std::string& from, const std::string& to) = 0;
-  // Removes the regular file `name` of the working directory.
-  virtual Result<void> Remove(const std::string& name) = 0;
+  // Removes the regular file `name` of the working directory, with the same refusals as
+  // OpenForAppending: a symbolic link or anything but a regular file is left as it is.
+  virtual Result<void> RemoveWorkingFile(const std::string& name) = 0;
   // Sets the modification time of the regular file `name` of the working directory.
   virtual Result<void> SetModified(const std::string& name, FileTime modified) = 0;
   // The regular files of the working directory and the folders below it whose names end in

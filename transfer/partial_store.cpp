@@ -54,7 +54,7 @@ Result<std::string> PartialStore::Promote(const std::string& partial, const std:
   const Result<void> renamed = FirstFreeName<void>(
       wanted, 1, inUse, [&](const std::string& name) { return files_.RenameKeeping(partial, name); }, chosen);
   if (!renamed) return renamed.failure();
-  (void)files_.Remove(RecordName(partial));  // a record left over goes with the stale ones
+  (void)files_.RemoveWorkingFile(RecordName(partial));  // a record left over goes with the stale ones
   if (modified) (void)files_.SetModified(chosen, *modified);  // the file is whole all the same
   return chosen;
 }
@@ -63,7 +63,7 @@ std::vector<std::string> PartialStore::RemoveOlderThan(FileTime before) {
   std::vector<std::string> removed;
   for (const std::string_view ending : {kPartialEnding, kRecordEnding}) {
     for (const WorkingFile& file : files_.WorkingFilesEndingIn(ending)) {
-      if (!IsPartialName(file.name, ending) || file.modified >= before || !files_.Remove(file.name)) continue;
+      if (!IsPartialName(file.name, ending) || file.modified >= before || !files_.RemoveWorkingFile(file.name)) continue;
       if (ending == kPartialEnding) removed.push_back(file.name);
     }
   }

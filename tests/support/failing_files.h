@@ -41,7 +41,7 @@ class FailingFiles final : public FileAccess {
   Result<void> RenameKeeping(const std::string& from, const std::string& to) override {
     return real_.RenameKeeping(from, to);
   }
-  Result<void> Remove(const std::string& name) override { return real_.Remove(name); }
+  Result<void> RemoveWorkingFile(const std::string& name) override { return real_.RemoveWorkingFile(name); }
   Result<void> SetModified(const std::string& name, FileTime modified) override {
     return real_.SetModified(name, modified);
   }

@@ -20,7 +20,7 @@ struct NoFiles final : FileAccess {
   bool IsWorkingFile(const std::string&, const std::string&) override { return false; }
   Result<std::unique_ptr<ReadableFile>> OpenWorkingForReading(const std::string& name) override { return Missing(name); }
   Result<void> RenameKeeping(const std::string& from, const std::string&) override { return Missing(from); }
-  Result<void> Remove(const std::string& name) override { return Missing(name); }
+  Result<void> RemoveWorkingFile(const std::string& name) override { return Missing(name); }
   Result<void> SetModified(const std::string& name, FileTime) override { return Missing(name); }
   std::vector<WorkingFile> WorkingFilesEndingIn(std::string_view) override { return {}; }
   std::string Reason(const Failure&) const override { return {}; }
