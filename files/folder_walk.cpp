@@ -16,8 +16,8 @@ bool IsPlainName(std::string_view name) {
 
 namespace {
 
-// Calls `found` with each regular file below `folder` and its status; hidden names (with what lies
-// below them) only when `hidden`.
+// Calls `found` with each regular file below `folder` and its status, hidden files only when
+// `hidden`; hidden folders are never entered.
 template <typename Found>
 void WalkRegularFiles(const std::string& folder, bool hidden, Found found) {
   std::error_code walking;
@@ -25,9 +25,9 @@ void WalkRegularFiles(const std::string& folder, bool hidden, Found found) {
   // Symbolic links are not followed into folders, and are no regular files for symlink_status.
   fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, walking);
   for (const fs::recursive_directory_iterator end; !walking && entry != end; entry.increment(walking)) {
-    if (!hidden && entry->path().filename().string().starts_with('.')) {
+    if (entry->path().filename().string().starts_with('.')) {
       entry.disable_recursion_pending();
-      continue;
+      if (!hidden) continue;
     }
     if (fs::is_regular_file(entry->symlink_status(looking))) found(entry->path(), entry->path().lexically_relative(folder).generic_string());
   }

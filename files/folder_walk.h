@@ -18,7 +18,8 @@ bool IsPlainName(std::string_view name);
 std::vector<std::string> RegularFilesBelow(const std::string& folder);
 
 // The regular files below `folder` at any depth whose names end in `suffix`, hidden ones included,
-// relative to it, in name order; symbolic links are passed over with all that lies below them.
+// relative to it, in name order; symbolic links and hidden folders are passed over with all that
+// lies below them (no received file goes below a hidden folder).
 std::vector<WorkingFile> FilesEndingIn(const std::string& folder, std::string_view suffix);
 
 // A system time as a file time.

@@ -86,8 +86,8 @@ class FileAccess {
   // Sets the modification time of the regular file `name` of the working directory.
   virtual Result<void> SetModified(const std::string& name, FileTime modified) = 0;
   // The regular files of the working directory and the folders below it whose names end in
-  // `suffix`, hidden ones included, as names relative to it; symbolic links are passed over, and so
-  // is what lies below them.
+  // `suffix`, hidden ones included, as names relative to it; symbolic links and hidden folders are
+  // passed over, and so is what lies below them.
   virtual std::vector<WorkingFile> WorkingFilesEndingIn(std::string_view suffix) = 0;
   // True when `name` in the working directory is the very file at `path` (same device and inode),
   // under whatever name or link it is reached.

@@ -200,9 +200,14 @@ TEST_F(FastResume, PartialsAWeekOldAreRemovedAtStart) {
   put(".eski.bin.seriaktar-part.info", std::chrono::hours(24 * 8));
   put(".yeni.bin.seriaktar-part", std::chrono::hours(24 * 6));
   put("eski.seriaktar-part", std::chrono::hours(24 * 8));  // not hidden: not a partial of this program's
+  fs::create_directory(folders.b() / "tatil");
+  put("tatil/.deniz.jpg.seriaktar-part", std::chrono::hours(24 * 8));
+  fs::create_directory(folders.b() / ".gizli");  // no received file goes below a hidden folder
+  put(".gizli/.x.seriaktar-part", std::chrono::hours(24 * 8));
   Connect();
-  EXPECT_TRUE(Logged(pair->b, "[DEBUG][YARIM DOSYA] 1 yarım dosya bir haftadan eski olduğu için silindi: "
-                              ".eski.bin.seriaktar-part."));
+  EXPECT_TRUE(Logged(pair->b, "[DEBUG][YARIM DOSYA] 2 yarım dosya bir haftadan eski olduğu için silindi: "
+                              ".eski.bin.seriaktar-part, tatil/.deniz.jpg.seriaktar-part."));
+  EXPECT_TRUE(fs::exists(folders.b() / ".gizli/.x.seriaktar-part"));
   EXPECT_FALSE(fs::exists(folders.b() / ".eski.bin.seriaktar-part"));
   EXPECT_FALSE(fs::exists(folders.b() / ".eski.bin.seriaktar-part.info"));
   EXPECT_TRUE(fs::exists(folders.b() / ".yeni.bin.seriaktar-part"));
