@@ -12,7 +12,7 @@ FastOffer OwnOffer(FastOffer::Role role, const FastSettings& settings) {
                    .keepalive = true,
                    .reportsOutcomes = true,
                    .takesCompressed = settings.takesCompressed,
-                   .resumes = true};
+                   .resumes = settings.resumes};
 }
 
 FastSettings AgreedSettings(FastSettings own, const FastOffer& peer) {

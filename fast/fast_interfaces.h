@@ -31,6 +31,14 @@ class FastEvents {
   // The peer has cancelled the file this end sends in `slot`: it was stopped where it was, and its
   // close follows; or its end had gone, and no outcome comes for it.
   virtual void UploadCancelled(int slot) = 0;
+  // Resuming. A file announced for resuming, with its sender's date: what this end keeps of it, for
+  // the sender to check. Its sender then goes on from byte `offset` (StartDownload), the kept
+  // length or 0; nothing of the file comes before that.
+  virtual KeptPart AcceptResumableDownload(int slot, const FileAnnouncement& file, FileTime modified) = 0;
+  virtual void StartDownload(int slot, std::uint64_t offset) = 0;
+  // The receiver of the file this end announced in upload slot `slot` for resuming keeps `kept` of
+  // it: the offset its data go on from, at most the kept length, read through the source.
+  virtual std::uint64_t ResumeUpload(int slot, const KeptPart& kept) = 0;
   // No frame has come from the peer for the time-out: the peer has gone. Nothing follows.
   virtual void PeerGone() = 0;
   // A try of another line rate has ended, well or not.

@@ -46,8 +46,12 @@ void FastSession::SendTyping() { WakeIf(outgoing_.Queue(TypingMessage{})); }
 
 bool FastSession::SendMessage(std::string_view utf8) { return WakeIf(outgoing_.Queue(ChatMessage{std::string(utf8)})); }
 
-bool FastSession::StartUpload(int slot, const FileAnnouncement& file, UploadSource& source) {
-  return WakeIf(outgoing_.StartUpload(slot, file, source));
+bool FastSession::StartUpload(int slot, const FileAnnouncement& file, UploadSource& source,
+                              std::optional<FileTime> modified) {
+  if (!modified || !Resumes()) return WakeIf(outgoing_.StartUpload(slot, file, source));
+  if (!ValidSlot(slot) || UploadBusy(slot) || !outgoing_.Queue(ResumableAnnounceMessage{slot, file, *modified})) return false;
+  awaitingAnswer_[SlotIndex(slot)] = {.source = &source, .size = file.size};
+  return WakeIf(true);
 }
 
 bool FastSession::ReportOutcome(int slot, FileOutcome outcome, std::string_view reason) {
@@ -159,12 +163,16 @@ void FastSession::OnMessage(Message message) {
                  [this](RateStepMessage& m) { rates_.OnMessage(m, transport_.now()); },
                  [this](UploadCancelMessage& m) { OnUploadCancel(m.slot); },
                  [this](DownloadCancelMessage& m) { OnDownloadCancel(m.slot); },
+                 [this](ResumableAnnounceMessage& m) { OnResumableAnnounce(m); },
+                 [this](ResumeAnswerMessage& m) { OnResumeAnswer(m); },
+                 [this](ResumeStartMessage& m) { OnResumeStart(m); },
              },
              message);
 }
 
 // A conforming peer closes a slot before it announces the next file in it.
 void FastSession::OnAnnounce(const AnnounceMessage& announce) {
+  awaitingStart_[SlotIndex(announce.slot)].reset();
   if (std::exchange(downloadOpen_[SlotIndex(announce.slot)], true)) {
     events_.CloseDownload(announce.slot, {.sent = std::nullopt});
   }
@@ -206,12 +214,15 @@ void FastSession::OnDownloadClose(const CloseMessage& close) {
 void FastSession::OnUploadOutcome(const OutcomeMessage& outcome) {
   if (OutcomeOfCancelled(outcome.slot)) return;
   int& untold = untold_[SlotIndex(outcome.slot)];
-  const bool stops = untold == 0 && outcome.outcome == FileOutcome::NotStored && outgoing_.UploadBusy(outcome.slot);
+  const bool stops = untold == 0 && outcome.outcome == FileOutcome::NotStored && UploadBusy(outcome.slot);
   if (!settings_.peerReportsOutcomes || (untold == 0 && !stops)) {
     ++messagesRejected_;
     return;
   }
-  if (stops) {
+  if (stops && awaitingAnswer_[SlotIndex(outcome.slot)].source) {
+    BeginResumedUpload(outcome.slot, 0);  // its empty close ends the file at the peer
+    WakeIf(outgoing_.StopUpload(outcome.slot));
+  } else if (stops) {
     WakeIf(outgoing_.StopUpload(outcome.slot));
   } else {
     --untold;
@@ -256,6 +267,54 @@ bool FastSession::ForgetClosing(int slot) {
   if (closing == closing_.end()) return false;
   closing_.erase(closing);
   return true;
+}
+
+// Resuming.
+
+// The answer tells the sender where the kept part ends; the data wait for the sender's start.
+void FastSession::OnResumableAnnounce(const ResumableAnnounceMessage& announce) {
+  const std::size_t slot = SlotIndex(announce.slot);
+  if (!Resumes()) {
+    ++messagesRejected_;
+    return;
+  }
+  if (std::exchange(downloadOpen_[slot], false)) events_.CloseDownload(announce.slot, {.sent = std::nullopt});
+  const KeptPart kept = events_.AcceptResumableDownload(announce.slot, announce.file, announce.modified);
+  awaitingStart_[slot] = announce.file.size;
+  WakeIf(outgoing_.Queue(ResumeAnswerMessage{announce.slot, kept}));
+}
+
+// One answer per announcement, for a file that was announced so, and no kept part beyond its size.
+void FastSession::OnResumeAnswer(const ResumeAnswerMessage& answer) {
+  const AwaitedAnswer& awaited = awaitingAnswer_[SlotIndex(answer.slot)];
+  if (!awaited.source || answer.kept.prefix.length > awaited.size) {
+    ++messagesRejected_;
+    return;
+  }
+  const std::uint64_t offset = events_.ResumeUpload(answer.slot, answer.kept);
+  BeginResumedUpload(answer.slot, std::min(offset, answer.kept.prefix.length));
+}
+
+void FastSession::BeginResumedUpload(int slot, std::uint64_t offset) {
+  AwaitedAnswer& awaited = awaitingAnswer_[SlotIndex(slot)];
+  outgoing_.Queue(ResumeStartMessage{slot, offset});
+  outgoing_.BeginUpload(slot, *awaited.source, awaited.size);
+  awaited = {};
+  WakeIf(true);
+}
+
+// The transfer judges the offset against what it offered; the data decode to the rest of the file.
+void FastSession::OnResumeStart(const ResumeStartMessage& start) {
+  const std::size_t slot = SlotIndex(start.slot);
+  const std::optional<std::uint64_t> size = std::exchange(awaitingStart_[slot], std::nullopt);
+  if (!size) {
+    ++messagesRejected_;
+    return;
+  }
+  downloadOpen_[slot] = true;
+  downloadCancelled_[slot] = false;
+  downloads_[slot].Open(*size - std::min(*size, start.offset));
+  events_.StartDownload(start.slot, start.offset);
 }
 
 // The rate change.

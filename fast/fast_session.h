@@ -47,8 +47,11 @@ class FastSession final : private StreamEvents, private LineHold, private RateCh
   bool SendNick(std::string_view utf8);
   void SendTyping();
   bool SendMessage(std::string_view utf8);
-  bool StartUpload(int slot, const FileAnnouncement& file, UploadSource& source);
-  bool UploadBusy(int slot) const { return outgoing_.UploadBusy(slot); }
+  // With the file's date, to a peer that resumes as this end does, the file is announced for
+  // resuming: its data wait for the peer's answer (FastEvents::ResumeUpload).
+  bool StartUpload(int slot, const FileAnnouncement& file, UploadSource& source,
+                   std::optional<FileTime> modified = std::nullopt);
+  bool UploadBusy(int slot) const { return outgoing_.UploadBusy(slot) || awaitingAnswer_[static_cast<std::size_t>(slot)].source; }
   // Tells the peer what became of the file it sent in `slot`; false when the slot is outside 0 to
   // kSlotCount - 1 or the reason too long.
   bool ReportOutcome(int slot, FileOutcome outcome, std::string_view reason);
@@ -137,6 +140,13 @@ class FastSession final : private StreamEvents, private LineHold, private RateCh
   void OnUploadCancel(int slot);
   void OnDownloadCancel(int slot);
   bool ForgetClosing(int slot);
+  // Resuming.
+  bool Resumes() const { return settings_.resumes && settings_.peerResumes; }
+  void OnResumableAnnounce(const ResumableAnnounceMessage& announce);
+  void OnResumeAnswer(const ResumeAnswerMessage& answer);
+  void OnResumeStart(const ResumeStartMessage& start);
+  // The upload in `slot`, announced for resuming, sends its data from byte `offset` on.
+  void BeginResumedUpload(int slot, std::uint64_t offset);
   // Asks for an immediate wake when something was queued; returns `queued`.
   bool WakeIf(bool queued);
 
@@ -159,6 +169,14 @@ class FastSession final : private StreamEvents, private LineHold, private RateCh
   std::array<int, kSlotCount> cancelledUntold_{};
   // By download slot: the open file was cancelled; what comes for it until its close is dropped.
   std::array<bool, kSlotCount> downloadCancelled_{};
+  // Resuming. By upload slot: a file announced for resuming whose answer has not come.
+  struct AwaitedAnswer {
+    UploadSource* source = nullptr;
+    std::uint64_t size = 0;
+  };
+  std::array<AwaitedAnswer, kSlotCount> awaitingAnswer_{};
+  // By download slot: the size of a file announced for resuming whose start has not come.
+  std::array<std::optional<std::uint64_t>, kSlotCount> awaitingStart_{};
   std::uint64_t messagesRejected_ = 0;
   std::uint64_t fileBytesSent_ = 0;
   std::uint64_t fileBytesReceived_ = 0;

@@ -19,12 +19,17 @@ constexpr std::uint8_t Close = 0x30;     // + slot
 constexpr std::uint8_t Outcome = 0x40;   // + slot
 constexpr std::uint8_t Compressed = 0x50;  // + slot
 constexpr std::uint8_t Cancel = 0x90;      // + slot
+constexpr std::uint8_t ResumableAnnounce = 0xA0;  // + slot
+constexpr std::uint8_t ResumeAnswer = 0xB0;       // + slot
+constexpr std::uint8_t ResumeStart = 0xC0;        // + slot
 }  // namespace Kind
 
 constexpr std::size_t kSizeBytes = 8;
 constexpr std::size_t kCrcBytes = 4;
 constexpr std::size_t kCloseBody = kSizeBytes + kCrcBytes;
 constexpr std::size_t kRateBytes = 4;
+constexpr std::size_t kTimeBytes = 8;
+constexpr std::size_t kAnswerBody = kSizeBytes + kCrcBytes + 1;
 
 // Whose side of the slot a cancel ends: the upload of the message's sender, or its download.
 namespace CancelSide {
@@ -73,6 +78,24 @@ struct Encoder {
   std::string operator()(const DownloadCancelMessage& m) const {
     return WithHeader(SlotKind(Kind::Cancel, m.slot), std::string(1, CancelSide::Download));
   }
+  std::string operator()(const ResumableAnnounceMessage& m) const {
+    std::string body;
+    AppendBigEndian(body, m.file.size, kSizeBytes);
+    AppendBigEndian(body, static_cast<std::uint64_t>(m.modified), kTimeBytes);
+    return WithHeader(SlotKind(Kind::ResumableAnnounce, m.slot), body + m.file.name);
+  }
+  std::string operator()(const ResumeAnswerMessage& m) const {
+    std::string body;
+    AppendBigEndian(body, m.kept.prefix.length, kSizeBytes);
+    AppendBigEndian(body, m.kept.prefix.crc32, kCrcBytes);
+    body.push_back(static_cast<char>(m.kept.state));
+    return WithHeader(SlotKind(Kind::ResumeAnswer, m.slot), body);
+  }
+  std::string operator()(const ResumeStartMessage& m) const {
+    std::string body;
+    AppendBigEndian(body, m.offset, kSizeBytes);
+    return WithHeader(SlotKind(Kind::ResumeStart, m.slot), body);
+  }
   std::string operator()(const RatesMessage& m) const {
     std::string body;
     AppendBigEndian(body, m.highest, kRateBytes);
@@ -103,6 +126,15 @@ struct Limits {
   }
   bool operator()(const UploadCancelMessage& m) const { return ValidSlot(m.slot); }
   bool operator()(const DownloadCancelMessage& m) const { return ValidSlot(m.slot); }
+  bool operator()(const ResumableAnnounceMessage& m) const {
+    return ValidSlot(m.slot) && NonEmptyWithin(m.file.name, kMaxNameBytes);
+  }
+  // Only a kept part has bytes.
+  bool operator()(const ResumeAnswerMessage& m) const {
+    return ValidSlot(m.slot) && m.kept.state <= KeptPart::State::Changed &&
+           (m.kept.state == KeptPart::State::Kept || m.kept.prefix == FileCheck{});
+  }
+  bool operator()(const ResumeStartMessage& m) const { return ValidSlot(m.slot); }
   bool operator()(const RatesMessage& m) const { return m.highest > 0; }
   bool operator()(const RateStepMessage& m) const { return m.baud > 0; }
 };
@@ -128,6 +160,22 @@ std::optional<Message> DecodeSlotMessage(std::uint8_t base, int slot, std::strin
     const auto outcome = static_cast<FileOutcome>(static_cast<std::uint8_t>(body[0]));
     return OutcomeMessage{slot, outcome, std::string(body.substr(1))};
   }
+  return std::nullopt;
+}
+
+std::optional<Message> DecodeResumeMessage(std::uint8_t base, int slot, std::string_view body) {
+  if (base == Kind::ResumableAnnounce && body.size() > kSizeBytes + kTimeBytes) {
+    return ResumableAnnounceMessage{
+        slot,
+        {.size = ReadBigEndian(body, 0, kSizeBytes), .name = std::string(body.substr(kSizeBytes + kTimeBytes))},
+        static_cast<FileTime>(ReadBigEndian(body, kSizeBytes, kTimeBytes))};
+  }
+  if (base == Kind::ResumeAnswer && body.size() == kAnswerBody) {
+    const FileCheck prefix{ReadBigEndian(body, 0, kSizeBytes),
+                           static_cast<std::uint32_t>(ReadBigEndian(body, kSizeBytes, kCrcBytes))};
+    return ResumeAnswerMessage{slot, {static_cast<KeptPart::State>(static_cast<std::uint8_t>(body.back())), prefix}};
+  }
+  if (base == Kind::ResumeStart && body.size() == kSizeBytes) return ResumeStartMessage{slot, ReadBigEndian(body, 0, kSizeBytes)};
   return std::nullopt;
 }
 
@@ -166,6 +214,7 @@ std::optional<Message> DecodeMessage(std::uint8_t kind, std::string_view body) {
   const int slot = SlotOfKind(kind);
   const auto base = static_cast<std::uint8_t>(kind & 0xF0);
   if (base != 0 && ValidSlot(slot)) message = DecodeSlotMessage(base, slot, body);
+  if (base >= Kind::ResumableAnnounce && ValidSlot(slot)) message = DecodeResumeMessage(base, slot, body);
   if (kind == Kind::Typing && !body.empty()) return std::nullopt;
   if (message && !MessageFits(*message)) return std::nullopt;
   return message;

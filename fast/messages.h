@@ -110,9 +110,33 @@ struct RateStepMessage {
   friend bool operator==(const RateStepMessage&, const RateStepMessage&) = default;
 };
 
+// Resuming, between ends that both said so in their offers: the announcement carries the file's
+// date as well; its receiver answers, in the chat stream, with what it keeps of that file, and the
+// sender, having checked that against its file, says where its data start before it sends any.
+struct ResumableAnnounceMessage {
+  static constexpr Channel kChannel = kTransferChannel;
+  int slot = 0;
+  FileAnnouncement file;
+  FileTime modified = 0;
+  friend bool operator==(const ResumableAnnounceMessage&, const ResumableAnnounceMessage&) = default;
+};
+struct ResumeAnswerMessage {
+  static constexpr Channel kChannel = kChatChannel;
+  int slot = 0;
+  KeptPart kept;
+  friend bool operator==(const ResumeAnswerMessage&, const ResumeAnswerMessage&) = default;
+};
+struct ResumeStartMessage {
+  static constexpr Channel kChannel = kTransferChannel;
+  int slot = 0;
+  std::uint64_t offset = 0;
+  friend bool operator==(const ResumeStartMessage&, const ResumeStartMessage&) = default;
+};
+
 using Message = std::variant<NickMessage, TypingMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage,
                              OutcomeMessage, RatesMessage, RateStepMessage, CompressedDataMessage,
-                             UploadCancelMessage, DownloadCancelMessage>;
+                             UploadCancelMessage, DownloadCancelMessage,
+                             ResumableAnnounceMessage, ResumeAnswerMessage, ResumeStartMessage>;
 
 // The channel whose stream carries `message`.
 Channel ChannelOf(const Message& message);

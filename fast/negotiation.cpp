@@ -9,7 +9,8 @@
 namespace {
 
 // What an offerer assumes of a peer whose answer the line damaged: the least payload any end
-// accepts, no promise of keepalives, none to tell what becomes of the files, and plain file data.
+// accepts, no promise of keepalives, none to tell what becomes of the files, plain file data and no
+// resuming.
 constexpr FastOffer kUnreadAnswer{.role = FastOffer::Role::Accept,
                                   .version = kFastVersion,
                                   .maxPayload = kOfferPayloadUnit,

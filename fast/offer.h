@@ -20,7 +20,8 @@ struct FastOffer {
                                   // what became of it
   bool takesCompressed = false;   // flag bit 2: the sender takes file data compressed with zstd
   bool resumes = false;           // flag bit 3: the sender takes the messages that go on with a file
-                                  // or end it early, such as a transfer's cancel
+                                  // or end it early: resuming (and announcing files for it) and a
+                                  // transfer's cancel
 
   friend bool operator==(const FastOffer&, const FastOffer&) = default;
 };

@@ -26,8 +26,12 @@ std::uint32_t OutgoingStream::QueuedThrough(Channel channel) const {
 bool OutgoingStream::StartUpload(int slot, const FileAnnouncement& file, UploadSource& source) {
   if (!ValidSlot(slot) || UploadBusy(slot)) return false;
   if (!Queue(AnnounceMessage{slot, file})) return false;
-  ContinueUpload(slot, source);
-  uploads_[static_cast<std::size_t>(slot)].compressibleThrough = source.Sent().length + file.size;
+  return BeginUpload(slot, source, source.Sent().length + file.size);
+}
+
+bool OutgoingStream::BeginUpload(int slot, UploadSource& source, std::uint64_t size) {
+  if (!ContinueUpload(slot, source)) return false;
+  uploads_[static_cast<std::size_t>(slot)].compressibleThrough = size;
   return true;
 }
 

@@ -33,6 +33,9 @@ class OutgoingStream {
   // Announces a file in a free upload slot and takes its bytes from `source` from then on. False
   // when the slot is busy or outside 0 to kSlotCount - 1, or the name breaks its limit.
   bool StartUpload(int slot, const FileAnnouncement& file, UploadSource& source);
+  // Takes the bytes of a file announced before from `source` from now on, compressed up to the
+  // file's `size`. False when the slot is busy or outside 0 to kSlotCount - 1.
+  bool BeginUpload(int slot, UploadSource& source, std::uint64_t size);
   // Goes on with a file whose first bytes went before, without announcing it; its close tells what
   // the source says it handed over, those bytes included.
   bool ContinueUpload(int slot, UploadSource& source);

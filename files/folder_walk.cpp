@@ -14,8 +14,12 @@ bool IsPlainName(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-std::vector<std::string> RegularFilesBelow(const std::string& folder) {
-  std::vector<std::string> files;
+namespace {
+
+// Calls `found` with each regular file below `folder` and its status, hidden files only when
+// `hidden`; hidden folders are never entered.
+template <typename Found>
+void WalkRegularFiles(const std::string& folder, bool hidden, Found found) {
   std::error_code walking;
   std::error_code looking;  // an entry that cannot be looked at is passed over, the walk goes on
   // Symbolic links are not followed into folders, and are no regular files for symlink_status.
@@ -23,14 +27,34 @@ std::vector<std::string> RegularFilesBelow(const std::string& folder) {
   for (const fs::recursive_directory_iterator end; !walking && entry != end; entry.increment(walking)) {
     if (entry->path().filename().string().starts_with('.')) {
       entry.disable_recursion_pending();
-      continue;
+      if (!hidden) continue;
     }
-    if (fs::is_regular_file(entry->symlink_status(looking))) {
-      files.push_back(entry->path().lexically_relative(folder).generic_string());
-    }
+    if (fs::is_regular_file(entry->symlink_status(looking))) found(entry->path(), entry->path().lexically_relative(folder).generic_string());
   }
+}
+
+}  // namespace
+
+std::vector<std::string> RegularFilesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  WalkRegularFiles(folder, false, [&](const fs::path&, std::string relative) { files.push_back(std::move(relative)); });
   std::sort(files.begin(), files.end());
   return files;
+}
+
+std::vector<WorkingFile> FilesEndingIn(const std::string& folder, std::string_view suffix) {
+  std::vector<WorkingFile> files;
+  WalkRegularFiles(folder, true, [&](const fs::path& path, std::string relative) {
+    struct stat info {};
+    if (!relative.ends_with(suffix) || ::lstat(path.c_str(), &info) != 0) return;
+    files.push_back({.name = std::move(relative), .modified = FileTimeOf(info.st_mtim)});
+  });
+  std::sort(files.begin(), files.end(), [](const WorkingFile& a, const WorkingFile& b) { return a.name < b.name; });
+  return files;
+}
+
+FileTime FileTimeOf(const timespec& time) {
+  return static_cast<FileTime>(time.tv_sec) * 1'000'000'000 + static_cast<FileTime>(time.tv_nsec);
 }
 
 namespace {

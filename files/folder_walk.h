@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include <ctime>
+
+#include "ports/file_access.h"
 #include "posix/unique_fd.h"
 
 // A name that stays where it is put: one path component, not "." or "..".
@@ -13,6 +16,14 @@ bool IsPlainName(std::string_view name);
 // names and symbolic links are passed over with all that lies below them, and so are folders that
 // cannot be read.
 std::vector<std::string> RegularFilesBelow(const std::string& folder);
+
+// The regular files below `folder` at any depth whose names end in `suffix`, hidden ones included,
+// relative to it, in name order; symbolic links and hidden folders are passed over with all that
+// lies below them (no received file goes below a hidden folder).
+std::vector<WorkingFile> FilesEndingIn(const std::string& folder, std::string_view suffix);
+
+// A system time as a file time.
+FileTime FileTimeOf(const timespec& time);
 
 // What opening folders below another does with a component that is missing.
 enum class MissingFolders { Made, Refused };

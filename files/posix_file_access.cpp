@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -25,17 +26,26 @@ Failure Refusal(const std::string& subject, const char* rule) {
   return {.kind = Failure::Kind::Refused, .errorNumber = 0, .subject = subject, .detail = rule};
 }
 
-// The length of the file open at `fd`, or why it cannot be read or written as one.
-Result<std::uint64_t> RegularLength(int fd, const std::string& subject) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return SystemFailure(subject, errno);
-  if (!S_ISREG(info.st_mode)) return Refusal(subject, kNotRegularFile);
-  return static_cast<std::uint64_t>(info.st_size);
-}
-
 // Opened non-blocking, so that a FIFO or a device put in the file's place cannot hold the program;
 // blocking again once it is known to be a regular file.
 void MakeBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+
+// The status of the file open at `fd`, or why it cannot be read or written as a regular file.
+Result<struct stat> RegularStatus(int fd, const std::string& subject) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return SystemFailure(subject, errno);
+  if (!S_ISREG(info.st_mode)) return Refusal(subject, kNotRegularFile);
+  return info;
+}
+
+// The regular file open at `fd` for reading from its current place.
+Result<std::unique_ptr<ReadableFile>> ReadableOf(UniqueFd fd, const std::string& subject) {
+  Result<struct stat> status = RegularStatus(fd.get(), subject);
+  if (!status) return status.failure();
+  MakeBlocking(fd.get());
+  return std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(
+      std::move(fd), static_cast<std::uint64_t>(status->st_size), FileTimeOf(status->st_mtim)));
+}
 
 }  // namespace
 
@@ -59,11 +69,63 @@ std::vector<std::string> PosixFileAccess::FilesBelow(const std::string& folder) 
 Result<std::unique_ptr<ReadableFile>> PosixFileAccess::OpenForReading(const std::string& path, std::uint64_t offset) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) return SystemFailure(path, errno);
-  const Result<std::uint64_t> length = RegularLength(fd.get(), path);
-  if (!length) return length.failure();
-  MakeBlocking(fd.get());
   if (offset != 0 && ::lseek(fd.get(), static_cast<off_t>(offset), SEEK_SET) < 0) return SystemFailure(path, errno);
-  return std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(std::move(fd), length.value()));
+  return ReadableOf(std::move(fd), path);
+}
+
+Result<std::unique_ptr<ReadableFile>> PosixFileAccess::OpenWorkingForReading(const std::string& name) {
+  Result<Place> place = PlaceOf(name, MissingFolders::Refused);
+  if (!place) return place.failure();
+  UniqueFd fd(::openat(place->folder, place->leaf.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return SystemFailure(name, errno);
+  return ReadableOf(std::move(fd), name);
+}
+
+// renameat2 refuses to replace; a file system without it gets a link and an unlink, which refuse
+// as well.
+Result<void> PosixFileAccess::RenameKeeping(const std::string& from, const std::string& to) {
+  Result<Place> source = PlaceOf(from, MissingFolders::Refused);
+  if (!source) return source.failure();
+  Result<Place> target = PlaceOf(to, MissingFolders::Refused);
+  if (!target) return target.failure();
+  struct stat info {};
+  if (::fstatat(source->folder, source->leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return SystemFailure(from, errno);
+  if (!S_ISREG(info.st_mode)) return Refusal(from, kSomethingElseHasTheName);
+  if (::renameat2(source->folder, source->leaf.c_str(), target->folder, target->leaf.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return SystemFailure(to, errno);
+  if (::linkat(source->folder, source->leaf.c_str(), target->folder, target->leaf.c_str(), 0) != 0) return SystemFailure(to, errno);
+  if (::unlinkat(source->folder, source->leaf.c_str(), 0) != 0) return SystemFailure(from, errno);
+  return {};
+}
+
+Result<void> PosixFileAccess::RemoveWorkingFile(const std::string& name) {
+  Result<Place> place = PlaceOf(name, MissingFolders::Refused);
+  if (!place) return place.failure();
+  struct stat info {};
+  if (::fstatat(place->folder, place->leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return SystemFailure(name, errno);
+  if (!S_ISREG(info.st_mode)) return Refusal(name, kSomethingElseHasTheName);
+  if (::unlinkat(place->folder, place->leaf.c_str(), 0) != 0) return SystemFailure(name, errno);
+  return {};
+}
+
+Result<void> PosixFileAccess::SetModified(const std::string& name, FileTime modified) {
+  Result<Place> place = PlaceOf(name, MissingFolders::Refused);
+  if (!place) return place.failure();
+  constexpr FileTime kNanoseconds = 1'000'000'000;
+  FileTime seconds = modified / kNanoseconds;
+  FileTime rest = modified % kNanoseconds;
+  if (rest < 0) {
+    rest += kNanoseconds;
+    --seconds;
+  }
+  const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+                             {.tv_sec = static_cast<time_t>(seconds), .tv_nsec = static_cast<long>(rest)}};
+  if (::utimensat(place->folder, place->leaf.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return SystemFailure(name, errno);
+  return {};
+}
+
+std::vector<WorkingFile> PosixFileAccess::WorkingFilesEndingIn(std::string_view suffix) {
+  return FilesEndingIn(directory_, suffix);
 }
 
 Result<PosixFileAccess::Place> PosixFileAccess::PlaceOf(const std::string& name, MissingFolders missing) const {
@@ -117,22 +179,12 @@ Result<std::unique_ptr<WritableFile>> PosixFileAccess::AppendIn(int folder, cons
   // O_NOFOLLOW and the check of what was opened: whatever took the name meanwhile is refused.
   const int fd = ::openat(folder, leaf.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return SystemFailure(name, errno);
-  if (const Result<std::uint64_t> length = RegularLength(fd, name); !length) {
+  if (const Result<struct stat> status = RegularStatus(fd, name); !status) {
     ::close(fd);
-    return length.failure();
+    return status.failure();
   }
   MakeBlocking(fd);
   return std::unique_ptr<WritableFile>(std::make_unique<PosixWritableFile>(fd, name));
-}
-
-Result<void> PosixFileAccess::RemoveWorkingFile(const std::string& name) {
-  Result<Place> place = PlaceOf(name, MissingFolders::Refused);
-  if (!place) return place.failure();
-  struct stat info {};
-  if (::fstatat(place->folder, place->leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return SystemFailure(name, errno);
-  if (!S_ISREG(info.st_mode)) return Refusal(name, kSomethingElseHasTheName);
-  if (::unlinkat(place->folder, place->leaf.c_str(), 0) != 0) return SystemFailure(name, errno);
-  return {};
 }
 
 bool PosixFileAccess::IsWorkingFile(const std::string& name, const std::string& path) {

@@ -25,6 +25,10 @@ class PosixFileAccess final : public FileAccess {
   // A symbolic link of that name in the working directory is not followed, as creation never
   // follows one.
   bool IsWorkingFile(const std::string& name, const std::string& path) override;
+  Result<std::unique_ptr<ReadableFile>> OpenWorkingForReading(const std::string& name) override;
+  Result<void> RenameKeeping(const std::string& from, const std::string& to) override;
+  Result<void> SetModified(const std::string& name, FileTime modified) override;
+  std::vector<WorkingFile> WorkingFilesEndingIn(std::string_view suffix) override;
   std::string Reason(const Failure& failure) const override;
 
  private:

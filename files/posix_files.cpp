@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <utility>
 
-PosixReadableFile::PosixReadableFile(UniqueFd fd, std::uint64_t length)
-    : fd_(std::move(fd)), length_(length) {}
+PosixReadableFile::PosixReadableFile(UniqueFd fd, std::uint64_t length, FileTime modified)
+    : fd_(std::move(fd)), length_(length), modified_(modified) {}
 
 std::size_t PosixReadableFile::Read(std::span<char> into) {
   std::size_t done = 0;

@@ -15,10 +15,12 @@ inline constexpr std::size_t kFileBufferSize = 64 * 1024;
 
 class PosixReadableFile final : public ReadableFile {
  public:
-  // `fd` is open for reading where reading is to start; `length` is the whole file's.
-  PosixReadableFile(UniqueFd fd, std::uint64_t length);
+  // `fd` is open for reading where reading is to start; `length` is the whole file's, `modified`
+  // when it was last changed.
+  PosixReadableFile(UniqueFd fd, std::uint64_t length, FileTime modified);
 
   std::uint64_t Length() const override { return length_; }
+  FileTime Modified() const override { return modified_; }
   std::size_t Read(std::span<char> into) override;
   bool ReadFailed() const override { return failed_; }
 
@@ -27,6 +29,7 @@ class PosixReadableFile final : public ReadableFile {
 
   UniqueFd fd_;
   std::uint64_t length_;
+  FileTime modified_;
   std::array<char, kFileBufferSize> buffer_{};
   std::size_t next_ = 0;
   std::size_t filled_ = 0;

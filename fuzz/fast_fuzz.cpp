@@ -59,6 +59,7 @@ FastSettings Settings() {
   settings.lineRate = 57600;
   settings.highestRate = 921600;
   settings.peerTakesCompressed = true;
+  settings.peerResumes = true;
   return settings;
 }
 
@@ -95,6 +96,15 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
     if (!Open(slot, "closed")) problem = "slot " + std::to_string(slot) + " closed while not open";
     Open(slot, "closed") = false;
   }
+  KeptPart AcceptResumableDownload(int slot, const FileAnnouncement&, FileTime) override {
+    if (Open(slot, "announced")) problem = "slot " + std::to_string(slot) + " announced for resuming while open";
+    return {};
+  }
+  void StartDownload(int slot, std::uint64_t) override {
+    if (Open(slot, "announced")) problem = "slot " + std::to_string(slot) + " started while open";
+    Open(slot, "announced") = true;
+  }
+  std::uint64_t ResumeUpload(int, const KeptPart& kept) override { return kept.prefix.length; }
   void UploadFinished(int) override {}
   void UploadOutcome(int, FileOutcome, std::string_view, bool) override {}
   void DownloadCancelled(int) override {}

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ports/file_transfer.h"
 #include "ports/result.h"
 
 // A file opened for reading, positioned where it was opened at. Closed when destroyed.
@@ -21,6 +22,8 @@ class ReadableFile {
   virtual std::size_t Read(std::span<char> into) = 0;
   // True once a read has failed (as opposed to meeting the end).
   virtual bool ReadFailed() const = 0;
+  // When the file was last changed, as it was opened.
+  virtual FileTime Modified() const = 0;
 };
 
 // A file opened for writing, after its last byte. Its failures name it as it was asked for.
@@ -34,6 +37,13 @@ class WritableFile {
   virtual Result<void> Flush() = 0;
   // Flushes and closes; done only when every byte written reached the disk.
   virtual Result<void> Close() = 0;
+};
+
+// A file of the working directory and when it was last changed.
+struct WorkingFile {
+  std::string name;
+  FileTime modified = 0;
+  friend bool operator==(const WorkingFile&, const WorkingFile&) = default;
 };
 
 // What creating a file does with an existing regular file of that name.
@@ -63,9 +73,22 @@ class FileAccess {
   // Opens the existing regular file `name` of the working directory for writing after its last
   // byte, with the same refusals as CreateForWriting; a missing file is not created (ENOENT).
   virtual Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& name) = 0;
+  // Opens the regular file `name` of the working directory for reading from its start, with the
+  // refusals of OpenForAppending.
+  virtual Result<std::unique_ptr<ReadableFile>> OpenWorkingForReading(const std::string& name) = 0;
+  // Gives the regular file `from` of the working directory the name `to`, never replacing what has
+  // that name already (EEXIST then); both are refused as CreateForWriting refuses, and `to`'s folders
+  // must exist.
+  virtual Result<void> RenameKeeping(const std::string& from, const std::string& to) = 0;
   // Removes the regular file `name` of the working directory, with the same refusals as
   // OpenForAppending: a symbolic link or anything but a regular file is left as it is.
   virtual Result<void> RemoveWorkingFile(const std::string& name) = 0;
+  // Sets the modification time of the regular file `name` of the working directory.
+  virtual Result<void> SetModified(const std::string& name, FileTime modified) = 0;
+  // The regular files of the working directory and the folders below it whose names end in
+  // `suffix`, hidden ones included, as names relative to it; symbolic links and hidden folders are
+  // passed over, and so is what lies below them.
+  virtual std::vector<WorkingFile> WorkingFilesEndingIn(std::string_view suffix) = 0;
   // True when `name` in the working directory is the very file at `path` (same device and inode),
   // under whatever name or link it is reached.
   virtual bool IsWorkingFile(const std::string& name, const std::string& path) = 0;

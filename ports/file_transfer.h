@@ -20,11 +20,24 @@ struct FileCheck {
   friend bool operator==(const FileCheck&, const FileCheck&) = default;
 };
 
+// When a file was last changed: nanoseconds since 1970-01-01 00:00 UTC.
+using FileTime = std::int64_t;
+
 // What a file's announcement tells its receiver: all of the file but its bytes.
 struct FileAnnouncement {
   std::uint64_t size = 0;
   std::string name;  // UTF-8, as the sender gives it (a relative name keeps its folders)
   friend bool operator==(const FileAnnouncement&, const FileAnnouncement&) = default;
+};
+
+// What the receiver of a file announced for resuming holds of it: nothing, the first bytes of the
+// same file (same name, size and date) for the sender to check and go on after, or a part of
+// another version of it, which it drops.
+struct KeptPart {
+  enum class State : std::uint8_t { None = 0, Kept = 1, Changed = 2 };
+  State state = State::None;
+  FileCheck prefix;  // the length and CRC-32 of the bytes kept; length 0 unless Kept
+  friend bool operator==(const KeptPart&, const KeptPart&) = default;
 };
 
 // What became of a file at its receiver, who tells the sender as soon as it knows.

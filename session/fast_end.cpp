@@ -147,6 +147,14 @@ void FastEnd::WriteDownloadData(int slot, std::string_view bytes) { transfer_.Wr
 
 void FastEnd::CloseDownload(int slot, const DownloadEnd& end) { transfer_.CloseDownload(slot, end); }
 
+KeptPart FastEnd::AcceptResumableDownload(int slot, const FileAnnouncement& file, FileTime modified) {
+  return transfer_.OpenResumableDownload(slot, file, modified);
+}
+
+void FastEnd::StartDownload(int slot, std::uint64_t offset) { transfer_.StartDownload(slot, offset); }
+
+std::uint64_t FastEnd::ResumeUpload(int slot, const KeptPart& kept) { return transfer_.ResumeUpload(slot, kept); }
+
 // An upload whose end came before the switch has no file left to finish. One whose peer tells what
 // became of it waits for that.
 void FastEnd::UploadFinished(int slot) {
@@ -206,6 +214,6 @@ void FastEnd::Outcome(int slot, FileOutcome outcome, std::string_view reason) {
 void FastEnd::Announce(int slot) {
   const UploadSlot& upload = transfer_.transferSlots().uploads[slot];
   sources_[slot].Begin(false);
-  session_.StartUpload(slot, upload.Announcement(), sources_[slot]);
+  session_.StartUpload(slot, upload.Announcement(), sources_[slot], upload.file->Modified());
   window_.LogAppend(UploadStartedLine(slot, upload.path));
 }

@@ -99,6 +99,9 @@ class FastEnd final : public Protocol,
   void AcceptDownload(int slot, const FileAnnouncement& file) override;
   void WriteDownloadData(int slot, std::string_view bytes) override;
   void CloseDownload(int slot, const DownloadEnd& end) override;
+  KeptPart AcceptResumableDownload(int slot, const FileAnnouncement& file, FileTime modified) override;
+  void StartDownload(int slot, std::uint64_t offset) override;
+  std::uint64_t ResumeUpload(int slot, const KeptPart& kept) override;
   void UploadFinished(int slot) override;
   void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) override;
   void DownloadCancelled(int slot) override;

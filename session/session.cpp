@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include <chrono>
 #include <random>
 
 #include "fast/line_timing.h"
@@ -23,6 +24,7 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
       status_(transfer_.transferSlots(), window, *this, legacy_) {
   if (!options.fastMode) return;
   FastSettings own = TimedForLine(FastSettings{}, options.charactersPerSecond);
+  own.resumes = options.resumes;
   if (options.lineRates != nullptr) {
     own.lineRate = options.lineRate;
     own.highestRate = options.highestRate;
@@ -37,6 +39,8 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
 Session::~Session() = default;
 
 Result<void> Session::OnLoad() {
+  transfer_.RemoveStalePartials(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
   if (Result<void> opened = link_.Open(); !opened) return opened;
   status_.Refresh();
   WriteIdle(link_);

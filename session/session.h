@@ -39,6 +39,9 @@ struct SessionOptions {
   int lineRate = 0;
   int highestRate = 0;
   LineRateControl* lineRates = nullptr;
+  // The fast mode announces files for resuming to a peer that does too; without it the end acts as
+  // a build from before resuming.
+  bool resumes = true;
 };
 
 // One end of the program: the protocol with the chat and the transfer, driven by the window's

@@ -10,16 +10,10 @@
 #include "ports/window_ops.h"
 #include "transfer/download_names.h"
 #include "transfer/file_check.h"
+#include "transfer/free_name.h"
 #include "transfer/progress_bar.h"
 #include "transfer/transfer_slots.h"
 #include "transfer/transfer_texts.h"
-
-namespace {
-
-// Five transfers at most hold a name besides this one; the rest is files already on disk.
-constexpr int kLastNumber = 9999;
-
-}  // namespace
 
 DownloadSlots::DownloadSlots(TransferSlots& transfer, WindowOps& window, Toolkit& toolkit, FileAccess& files,
                              Timers& timers)
@@ -27,6 +21,7 @@ DownloadSlots::DownloadSlots(TransferSlots& transfer, WindowOps& window, Toolkit
       window_(window),
       toolkit_(toolkit),
       files_(files),
+      partials_(files),
       flush_(timers.Make([this] { FlushAll(); })) {}
 
 DownloadSlots::~DownloadSlots() = default;
@@ -38,7 +33,42 @@ void DownloadSlots::AcceptDownload(const std::string& name, std::uint64_t size) 
   Open(slot, {.size = size, .name = FromWire(name)}, Folders::Dropped);
 }
 
+// The slot takes its file's name once it is open, so that its own does not count as in use.
 void DownloadSlots::Open(int slot, const FileAnnouncement& file, Folders folders) {
+  const std::optional<std::string> local = Prepare(slot, file, folders);
+  if (local && folders == Folders::Dropped) Create(slot, *local);
+  if (local && folders == Folders::Kept) {
+    NamePartial(slot, *local);
+    BeginPartial(slot, false);
+  }
+  Activate(slot);
+}
+
+KeptPart DownloadSlots::OpenResumable(int slot, const FileAnnouncement& file, FileTime modified) {
+  const std::optional<std::string> local = Prepare(slot, file, Folders::Kept);
+  if (local) NamePartial(slot, *local);
+  Activate(slot);
+  if (!local) return {};
+  DownloadSlot& download = slots_.downloads[slot];
+  download.modified = modified;
+  const KeptPart kept = partials_.Kept(download.partial, {.size = file.size, .modified = modified, .name = file.name});
+  if (kept.state == KeptPart::State::Changed) window_.LogAppend(DownloadRestartedLine(slot, download.path, Restart::Changed));
+  download.kept = kept.prefix;
+  return kept;
+}
+
+void DownloadSlots::Start(int slot, std::uint64_t offset) {
+  DownloadSlot& download = slots_.downloads[slot];
+  if (!download.active || download.failed || download.file) return;
+  if (offset != 0 && offset != download.kept.length) {
+    Refuse(slot, DownloadBadStartLine(slot, download.path, offset), DownloadBadStartReason(download.path, offset));
+    return;
+  }
+  if (offset == 0 && download.kept.length > 0) window_.LogAppend(DownloadRestartedLine(slot, download.path, Restart::Mismatch));
+  BeginPartial(slot, offset > 0);
+}
+
+std::optional<std::string> DownloadSlots::Prepare(int slot, const FileAnnouncement& file, Folders folders) {
   if (slots_.downloads[slot].active) Close(slot, DownloadEnd{});
   const std::string wellFormed = WellFormedUtf8(file.name);
   const std::string local = folders == Folders::Kept ? StoredPath(wellFormed) : LastComponent(wellFormed);
@@ -49,14 +79,57 @@ void DownloadSlots::Open(int slot, const FileAnnouncement& file, Folders folders
   download.file.reset();
   download.failed = false;
   download.cancelled = false;
-  if (IsStorablePath(local)) {
-    Create(slot, local);
-  } else {
-    download.path = ShownName(local);
-    Refuse(slot, DownloadNameRefusedLine(slot, download.path), DownloadNameRefusedReason(download.path));
-  }
-  download.active = true;
+  download.partial.clear();
+  download.modified.reset();
+  download.kept = {};
+  download.path.clear();
+  if (IsStorablePath(local)) return local;
+  download.path = ShownName(local);
+  Refuse(slot, DownloadNameRefusedLine(slot, download.path), DownloadNameRefusedReason(download.path));
+  return std::nullopt;
+}
+
+void DownloadSlots::Activate(int slot) {
+  slots_.downloads[slot].active = true;
   ShowBarAtZero(toolkit_, kDownloadBar[slot]);
+}
+
+void DownloadSlots::NamePartial(int slot, const std::string& wanted) {
+  DownloadSlot& download = slots_.downloads[slot];
+  int number = 1;
+  for (download.path = wanted; NameInUse(download.path);) download.path = NumberedName(wanted, ++number);
+  download.partial = PartialName(download.path);
+}
+
+// A partial is this program's own: one begun anew replaces what was kept under its name.
+void DownloadSlots::BeginPartial(int slot, bool resumed) {
+  DownloadSlot& download = slots_.downloads[slot];
+  const PartialRecord record{.size = download.announced.size, .modified = download.modified, .name = download.announced.name};
+  Result<std::unique_ptr<WritableFile>> opened =
+      resumed ? files_.OpenForAppending(download.partial) : files_.CreateForWriting(download.partial, Existing::Replace);
+  Result<void> recorded = resumed || !opened ? Result<void>() : partials_.WriteRecord(download.partial, record);
+  if (!opened || !recorded) {
+    const std::string reason = files_.Reason(opened ? recorded.failure() : opened.failure());
+    Refuse(slot, DownloadNotCreatedLine(slot, download.path, reason), DownloadNotCreatedReason(download.path, reason));
+    return;
+  }
+  download.file = std::move(*opened);
+  download.received = resumed ? download.kept : FileCheck{};
+  window_.LogAppend(resumed ? DownloadResumedLine(slot, download.path, download.kept.length, download.announced.size)
+                            : DownloadAcceptedLine(slot, download.path));
+}
+
+Result<void> DownloadSlots::Promote(int slot) {
+  DownloadSlot& download = slots_.downloads[slot];
+  const std::string wanted = download.path;
+  download.path.clear();  // the slot does not hold its own name
+  Result<std::string> promoted = partials_.Promote(
+      download.partial, wanted, [this](const std::string& name) { return NameInUse(name); }, download.modified);
+  download.path = promoted ? *promoted : wanted;
+  if (!promoted) return promoted.failure();
+  download.partial.clear();
+  if (download.path != wanted) window_.LogAppend(DownloadNameTakenLine(slot, wanted, download.path));
+  return {};
 }
 
 void DownloadSlots::Create(int slot, const std::string& name) {
@@ -82,15 +155,9 @@ void DownloadSlots::Refuse(int slot, const std::string& line, std::string_view r
 
 // "rapor (2).txt", "rapor (3).txt", ...: the first that no transfer uses and no file on disk has.
 Result<std::unique_ptr<WritableFile>> DownloadSlots::CreateVariant(const std::string& name, std::string& chosen) {
-  Failure taken{.kind = Failure::Kind::System, .errorNumber = EEXIST, .subject = name, .detail = {}};
-  for (int number = 2; number <= kLastNumber; ++number) {
-    chosen = NumberedName(name, number);
-    if (NameInUse(chosen)) continue;
-    Result<std::unique_ptr<WritableFile>> created = files_.CreateForWriting(chosen, Existing::Keep);
-    if (created || created.failure().errorNumber != EEXIST) return created;
-    taken = created.failure();
-  }
-  return taken;
+  return FirstFreeName<std::unique_ptr<WritableFile>>(
+      name, 2, [this](const std::string& tried) { return NameInUse(tried); },
+      [this](const std::string& tried) { return files_.CreateForWriting(tried, Existing::Keep); }, chosen);
 }
 
 bool DownloadSlots::NameInUse(const std::string& name) const {
@@ -143,10 +210,13 @@ void DownloadSlots::Close(int slot, const std::optional<DownloadEnd>& checked) {
   }
   const bool refused = download.failed;
   // A file that was never created was refused, which its line already tells.
-  const Result<void> closed = download.file ? download.file->Close() : Result<void>();
+  Result<void> closed = download.file ? download.file->Close() : Result<void>();
+  const bool partial = !download.partial.empty() && download.file && !refused;
+  if (partial && closed && Whole(slot, checked)) closed = Promote(slot);
   toolkit_.SetBarVisible(kDownloadBar[slot], false);
   download.active = false;
-  const std::string line = CloseLine(slot, closed, checked);
+  std::string line = CloseLine(slot, closed, checked);
+  if (partial && closed && !download.partial.empty()) line += KeptPartialSentence(download.partial);
   window_.LogAppend(line);
   if (!refused) TellClosed(slot, closed, checked);
   download.file.reset();
@@ -212,7 +282,8 @@ void DownloadSlots::PeerGone() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = slots_.downloads[slot];
     if (!download.active || download.cancelled) continue;
-    window_.LogAppend(DownloadPeerGoneLine(slot, download.path, download.receivedBytes(), download.announced.size));
+    const std::string line = DownloadPeerGoneLine(slot, download.path, download.receivedBytes(), download.announced.size);
+    window_.LogAppend(download.partial.empty() || download.failed ? line : line + KeptPartialSentence(download.partial));
     toolkit_.SetBarVisible(kDownloadBar[slot], false);
   }
 }
@@ -240,8 +311,34 @@ std::string DownloadSlots::SettlePart(int slot, PartChoice part) {
   const Result<void> closed = download.file->Close();
   download.file.reset();
   if (part == PartChoice::Keep) return closed ? DownloadPartKept() : DownloadPartNotKept(files_.Reason(closed.failure()));
-  const Result<void> removed = files_.RemoveWorkingFile(download.path);
+  // A fast-mode part goes with its record; the legacy exchange writes under the name itself.
+  const Result<void> removed =
+      download.partial.empty() ? files_.RemoveWorkingFile(download.path) : partials_.Remove(download.partial);
   return removed ? DownloadPartRemoved() : DownloadPartNotRemoved(files_.Reason(removed.failure()));
+}
+
+void DownloadSlots::LinkLost() {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    DownloadSlot& download = slots_.downloads[slot];
+    if (!download.active) continue;
+    if (std::exchange(download.cancelled, false)) {  // settled at its cancel: only its slot was held
+      download.active = false;
+      continue;
+    }
+    if (download.file) (void)download.file->Close();  // a failure shows at the resume, in the kept part's check
+    download.file.reset();
+    download.active = false;
+    window_.LogAppend(download.partial.empty()
+                          ? DownloadPeerGoneLine(slot, download.path, download.receivedBytes(), download.announced.size)
+                          : DownloadLinkLostLine(slot, download.path, download.receivedBytes(), download.announced.size));
+    toolkit_.SetBarVisible(kDownloadBar[slot], false);
+  }
+}
+
+void DownloadSlots::RemoveStalePartials(FileTime now) {
+  constexpr FileTime kWeek = FileTime{7} * 24 * 3600 * 1'000'000'000;
+  const std::vector<std::string> removed = partials_.RemoveOlderThan(now - kWeek);
+  if (!removed.empty()) window_.LogAppend(StalePartialsRemovedLine(removed));
 }
 
 void DownloadSlots::CloseAll() {

@@ -12,6 +12,7 @@
 #include "transfer/canceller.h"
 #include "transfer/download_names.h"
 #include "transfer/download_wire.h"
+#include "transfer/partial_store.h"
 
 class Timer;
 class Timers;
@@ -42,7 +43,15 @@ class DownloadSlots final : private DownloadWire {
   // Slot 0..2 receives the file announced as `name` (UTF-8) of `size` bytes, stored under the name's
   // last component or, with Folders::Kept, under its path below the working folder when it is a
   // relative one (StoredPath). A file still open in the slot ends first, as not received whole.
+  // With Folders::Kept (the fast mode) the file is written as a partial (PartialName) that takes
+  // its name only once whole, never replacing a file on disk.
   void Open(int slot, const FileAnnouncement& file, Folders folders);
+  // The fast mode's announcement for resuming: the slot opens as Open does, and what it keeps of
+  // the same file is offered; nothing is written until Start.
+  KeptPart OpenResumable(int slot, const FileAnnouncement& file, FileTime modified);
+  // The sender goes on from byte `offset`: the part offered when it is its length, else (0) the file
+  // from its start; any other offset refuses the file.
+  void Start(int slot, std::uint64_t offset);
   // Slot 0..2 is complete. `checked`: how the fast mode's close compares with what arrived; the
   // legacy close notice carries no check.
   void Close(int slot, const std::optional<DownloadEnd>& checked);
@@ -54,6 +63,11 @@ class DownloadSlots final : private DownloadWire {
 
   // The peer has gone: every file still receiving gets its closing line and loses its bar.
   void PeerGone();
+  // The line to the peer was lost: every file still receiving is closed and its slot freed, a
+  // partial kept with its record for the resume when the peer is back.
+  void LinkLost();
+  // Removes the partials (and records) last changed a week or more before `now`, and says which.
+  void RemoveStalePartials(FileTime now);
   // Closes every file still receiving with the bytes it holds, as the program ends.
   void CloseAll();
 
@@ -61,6 +75,17 @@ class DownloadSlots final : private DownloadWire {
   // Creates the slot's file under the announced name, or a numbered variant of it when a transfer
   // holds that name. A variant never replaces a file on disk.
   void Create(int slot, const std::string& name);
+  // Sets the slot up for `file`: the local name to store it under, or nothing when the name is
+  // refused, which drops what comes for it.
+  std::optional<std::string> Prepare(int slot, const FileAnnouncement& file, Folders folders);
+  void Activate(int slot);
+  // The fast mode's: the slot's name, `wanted` or numbered when another transfer holds it, and its
+  // partial.
+  void NamePartial(int slot, const std::string& wanted);
+  // Opens the partial to go on after its kept bytes (`resumed`) or anew from the file's start.
+  void BeginPartial(int slot, bool resumed);
+  // Moves a whole partial to its own name; the name it took is the slot's path from then on.
+  Result<void> Promote(int slot);
   Result<std::unique_ptr<WritableFile>> CreateVariant(const std::string& name, std::string& chosen);
   bool NameInUse(const std::string& name) const;
   void Write(int slot, std::string_view bytes);
@@ -86,6 +111,7 @@ class DownloadSlots final : private DownloadWire {
   WindowOps& window_;
   Toolkit& toolkit_;
   FileAccess& files_;
+  PartialStore partials_;
   std::unique_ptr<Timer> flush_;
   DownloadWire* wire_ = this;
 };

@@ -1,5 +1,6 @@
 #include "transfer/transfer.h"
 
+#include <iterator>
 #include <utility>
 
 #include "transfer/download_names.h"
@@ -28,6 +29,17 @@ void Transfer::ServeBrowseRequests() {
 void Transfer::FinishUpload(int slot, PeerOutcome peer) {
   peer.reason = ShownName(WellFormedUtf8(peer.reason));
   pump_.Finish(slot, peer);
+}
+
+void Transfer::LinkLost() {
+  for (QueuedUpload& upload : pump_.LinkLost()) cut_.push_back(std::move(upload));
+  downloads_.LinkLost();
+}
+
+void Transfer::LinkBack() {
+  slots_.queuedUploads.insert(slots_.queuedUploads.begin(), std::make_move_iterator(cut_.begin()),
+                              std::make_move_iterator(cut_.end()));
+  cut_.clear();
 }
 
 void Transfer::CloseFiles() {

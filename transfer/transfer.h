@@ -65,6 +65,17 @@ class Transfer final : public TransferHooks {
   // ends short of it and is logged as such, with the number the peer sent. A relative name keeps its
   // folders below the working folder.
   void OpenDownload(int slot, const FileAnnouncement& file) { downloads_.Open(slot, file, Folders::Kept); }
+  // A file announced for resuming, with its sender's date: the same, and what this end keeps of it
+  // for the sender to check; its bytes follow once the sender has said where it starts.
+  KeptPart OpenResumableDownload(int slot, const FileAnnouncement& file, FileTime modified) {
+    return downloads_.OpenResumable(slot, file, modified);
+  }
+  void StartDownload(int slot, std::uint64_t offset) { downloads_.Start(slot, offset); }
+  // The receiver of the file in upload slot `slot` keeps `kept` of it: the offset the data go on from,
+  // the kept length once the file's own first bytes have shown to match, else 0.
+  std::uint64_t ResumeUpload(int slot, const KeptPart& kept) { return start_.Resume(slot, kept); }
+  // As the program starts: partial files left for a week or more (before `now`) are removed.
+  void RemoveStalePartials(FileTime now) { downloads_.RemoveStalePartials(now); }
   void CloseDownload(int slot, const DownloadEnd& end) { downloads_.Close(slot, end); }
 
   // The peer has gone: every file in flight, both ways, gets its closing line, saying how far it got.
@@ -84,6 +95,11 @@ class Transfer final : public TransferHooks {
   void DownloadCancelledByPeer(int slot) { downloads_.Cancel(slot, PartChoice::Keep, Canceller::Peer); }
   void UploadCancelledByPeer(int slot);
 
+  // The line to the peer is lost for a while: every file in flight, both ways, is closed and kept
+  // for resuming, each with its line; the files being sent are remembered.
+  void LinkLost();
+  // The peer is back: the remembered files go first in the queue, to go on where they were cut.
+  void LinkBack();
   // As the program ends: every received file keeps exactly the bytes that arrived, on disk, and
   // every file being sent is closed.
   void CloseFiles();
@@ -96,4 +112,5 @@ class Transfer final : public TransferHooks {
   DownloadSlots downloads_;
   LegacyCancel legacyCancel_;
   CancelWire* cancelWire_ = &legacyCancel_;
+  std::vector<QueuedUpload> cut_;  // files being sent when the line was lost, in slot order
 };

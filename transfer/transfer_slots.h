@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ports/file_access.h"
@@ -47,6 +48,12 @@ struct DownloadSlot {
   // One end cancelled it: its part is settled, and what arrives is dropped until the sender's close,
   // which frees the slot without another line.
   bool cancelled = false;
+  // The fast mode's: the hidden name the file is written under until it is whole (PartialName; empty
+  // when it is written under `path` itself, as in the legacy exchange), the sender's date of the
+  // file where it told, set on it once whole, and the part kept from before that a resume offered.
+  std::string partial;
+  std::optional<FileTime> modified;
+  FileCheck kept;
 
   std::int64_t receivedBytes() const { return static_cast<std::int64_t>(received.length); }
   // A cancelled file holds its slot until the sender's close, but nothing of it moves any more.

@@ -191,6 +191,13 @@ std::string DoneOf(std::int64_t done, std::uint64_t size, std::string_view parti
   return ": " + std::to_string(size) + " baytın " + std::to_string(done) + " baytı " + std::string(participle);
 }
 
+constexpr char kGoesOnLater[] = " Karşı taraf dönünce kaldığı yerden sürecek.";
+
+std::string RestartReason(Restart why, std::string_view version, std::string_view start) {
+  return why == Restart::Changed ? std::string(version) + " başka bir sürümüne ait (boyutu ya da tarihi farklı)"
+                                 : std::string(start) + " uyuşmadı (CRC-32 tutmadı)";
+}
+
 }  // namespace
 
 std::string UploadCancelledLine(int slot, std::string_view path, Canceller by, std::int64_t done, std::int64_t size) {
@@ -225,4 +232,58 @@ std::string DownloadCancelledReason(std::string_view name) {
 std::string UploadCancelTooLateLine(int slot, std::string_view path) {
   return SlotTag(slot, "DOSYA YOLLAMA") + std::string(path) +
          " isimli dosyanın tamamı yollandı, karşı tarafın yanıtı bekleniyor: aktarım artık iptal edilemez.";
+}
+
+std::string UploadResumedLine(int slot, std::string_view path, std::uint64_t offset, std::uint64_t size) {
+  return SlotTag(slot, "DOSYA YOLLAMA") + std::string(path) + " isimli dosyanın yollanması kaldığı yerden sürüyor: " +
+         "karşı tarafta ilk " + std::to_string(offset) + " baytı var ve uyuşuyor, kalan " +
+         std::to_string(size - offset) + " bayt yollanacak.";
+}
+
+std::string UploadRestartedLine(int slot, std::string_view path, Restart why) {
+  return SlotTag(slot, "DOSYA YOLLAMA") + std::string(path) + " isimli dosyanın karşı tarafta saklanan yarım kısmı " +
+         RestartReason(why, "dosyanın", "dosyanın başıyla") + "; dosya baştan yollanıyor.";
+}
+
+std::string UploadLinkLostLine(int slot, std::string_view path, std::int64_t done, std::int64_t size) {
+  return UploadPeerGoneLine(slot, path, done, size) + kGoesOnLater;
+}
+
+std::string DownloadResumedLine(int slot, std::string_view name, std::uint64_t offset, std::uint64_t size) {
+  return SlotTag(slot, "DOSYA KABUL") + std::string(name) + " isimli dosyanın alımı kaldığı yerden sürüyor: ilk " +
+         std::to_string(offset) + " baytı saklanmıştı, kalan " + std::to_string(size - offset) + " bayt alınacak.";
+}
+
+std::string DownloadRestartedLine(int slot, std::string_view name, Restart why) {
+  return SlotTag(slot, "DOSYA KABUL") + std::string(name) + " isimli dosyanın saklanan yarım kısmı " +
+         RestartReason(why, "gönderilen dosyanın", "gönderilen dosyanın başıyla") + "; dosya baştan alınıyor.";
+}
+
+std::string DownloadNameTakenLine(int slot, std::string_view wanted, std::string_view chosen) {
+  return SlotTag(slot, "DOSYA ALIMI TAMAM") + std::string(wanted) + " adında bir dosya zaten vardı; ona dokunulmadı, " +
+         "gelen dosya " + std::string(chosen) + " adını aldı.";
+}
+
+std::string KeptPartialSentence(std::string_view partial) {
+  return " Gelen kısım " + Braced(partial) + " yarım dosyası olarak saklandı; dosya yeniden yollanırsa kaldığı yerden sürer.";
+}
+
+std::string DownloadLinkLostLine(int slot, std::string_view name, std::int64_t done, std::uint64_t size) {
+  return DownloadPeerGoneLine(slot, name, done, size) + " Yarım dosya saklandı." + kGoesOnLater;
+}
+
+std::string DownloadBadStartReason(std::string_view name, std::uint64_t offset) {
+  return "Karşı taraf " + Braced(name) + " dosyasını önerilmeyen bir yerden (" + std::to_string(offset) +
+         ". bayttan) sürdürmek istedi";
+}
+
+std::string DownloadBadStartLine(int slot, std::string_view name, std::uint64_t offset) {
+  return SlotTag(slot, "DOSYA KABUL HATASI") + DownloadBadStartReason(name, offset) + kDiscarded;
+}
+
+std::string StalePartialsRemovedLine(const std::vector<std::string>& partials) {
+  std::string names;
+  for (const std::string& partial : partials) names += (names.empty() ? "" : ", ") + partial;
+  return Tag("YARIM DOSYA") + std::to_string(partials.size()) + " yarım dosya bir haftadan eski olduğu için silindi: " +
+         names + ".";
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transfer/canceller.h"
 
@@ -38,6 +39,14 @@ std::string UploadFolderQueuedLine(std::string_view folder, std::size_t count);
 std::string UploadFolderEmptyLine(std::string_view folder);
 // The legacy protocol carries one name per file, without folders.
 std::string UploadFolderRefusedLine(std::string_view folder);
+// Why a file goes again from its first byte: the part its receiver kept belongs to another version
+// of it (its size or date differ), or does not match its first bytes.
+enum class Restart { Changed, Mismatch };
+// The receiver holds the file's first `offset` bytes and they match: only the rest goes.
+std::string UploadResumedLine(int slot, std::string_view path, std::uint64_t offset, std::uint64_t size);
+std::string UploadRestartedLine(int slot, std::string_view path, Restart why);
+// The line to the peer was lost with the file in flight; it goes on when the peer is back.
+std::string UploadLinkLostLine(int slot, std::string_view path, std::int64_t done, std::int64_t size);
 // The file could not be opened; `reason` is its file access's.
 std::string UploadNotOpenedLine(std::string_view path, std::string_view reason);
 
@@ -94,6 +103,18 @@ std::string DownloadPartNotRemoved(std::string_view reason);
 std::string DownloadCancelledReason(std::string_view name);
 // Every byte of the file has gone; only the peer's word of it is awaited.
 std::string UploadCancelTooLateLine(int slot, std::string_view path);
+// The fast mode's partial files: the first `offset` bytes were kept, the rest comes; the kept part
+// is dropped; a file of the name was already there and the new one took `chosen`; what a closing
+// line adds when the file stays a partial; the line was lost; the peer asked to start where no
+// kept part ends; partials left over for a week were removed.
+std::string DownloadResumedLine(int slot, std::string_view name, std::uint64_t offset, std::uint64_t size);
+std::string DownloadRestartedLine(int slot, std::string_view name, Restart why);
+std::string DownloadNameTakenLine(int slot, std::string_view wanted, std::string_view chosen);
+std::string KeptPartialSentence(std::string_view partial);
+std::string DownloadLinkLostLine(int slot, std::string_view name, std::int64_t done, std::uint64_t size);
+std::string DownloadBadStartReason(std::string_view name, std::uint64_t offset);
+std::string DownloadBadStartLine(int slot, std::string_view name, std::uint64_t offset);
+std::string StalePartialsRemovedLine(const std::vector<std::string>& partials);
 
 // The peer went while the file was in flight: `done` of its `size` bytes had been sent or received.
 std::string UploadPeerGoneLine(int slot, std::string_view path, std::int64_t done, std::int64_t size);

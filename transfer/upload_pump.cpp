@@ -125,6 +125,20 @@ void UploadPump::PeerGone() {
   }
 }
 
+std::vector<QueuedUpload> UploadPump::LinkLost() {
+  std::vector<QueuedUpload> cut;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    UploadSlot& upload = slots_.uploads[slot];
+    if (!upload.active) continue;
+    window_.LogAppend(UploadLinkLostLine(slot, upload.path, upload.sentBytes(), upload.size));
+    toolkit_.SetBarVisible(kUploadBar[slot], false);
+    cut.push_back({upload.path, upload.sentName});
+    upload.file.reset();
+    upload.active = false;
+  }
+  return cut;
+}
+
 // "başarıyla yollandı" only when exactly the announced bytes went out and, where the peer tells, it
 // stored them whole.
 std::string UploadPump::CompletionLine(int slot, const std::optional<PeerOutcome>& peer) const {

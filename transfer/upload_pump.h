@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "exchange/exchange_hooks.h"
 #include "ports/file_transfer.h"
@@ -15,6 +16,7 @@ class Toolkit;
 class WindowOps;
 struct TransferSlots;
 struct UploadSlot;
+struct QueuedUpload;
 
 // What the peer said became of a file this end sent: the fast mode's, with a peer that tells.
 struct PeerOutcome {
@@ -43,6 +45,9 @@ class UploadPump {
   void PeerGone();
   // The slot's file was cancelled by `by` and has stopped: its line, its bar, and the slot free.
   void Cancelled(int slot, Canceller by);
+  // The line to the peer was lost: every file still being sent is closed and its slot freed, with a
+  // line saying it goes on later; the files, in slot order, to send again when the peer is back.
+  std::vector<QueuedUpload> LinkLost();
 
  private:
   // The first busy slot in the cyclic order after `slot`; `slot` itself when no other is busy.

@@ -1,14 +1,21 @@
 #include "transfer/upload_start.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "exchange/legacy_sends.h"
 #include "exchange/wire_text.h"
 #include "ports/file_access.h"
 #include "ports/toolkit.h"
 #include "ports/window_ops.h"
+#include "transfer/file_check.h"
 #include "transfer/progress_bar.h"
 #include "transfer/transfer_texts.h"
 
 namespace {
+
+constexpr std::size_t kPrefixChunk = 64 * 1024;
 
 // "/ev/fotoğraflar/" gives "fotoğraflar".
 std::string FolderName(std::string folder) {
@@ -122,3 +129,42 @@ void UploadStart::Announce(int slot) {
 }
 
 void UploadStart::LogNameSent(int slot) { window_.LogAppend(UploadStartedLine(slot, slots_.uploads[slot].path)); }
+
+std::uint64_t UploadStart::Resume(int slot, const KeptPart& kept) {
+  const UploadSlot& upload = slots_.uploads[slot];
+  if (kept.state == KeptPart::State::Changed) window_.LogAppend(UploadRestartedLine(slot, upload.path, Restart::Changed));
+  if (kept.state != KeptPart::State::Kept || kept.prefix.length == 0) return 0;
+  ReadPrefix(slot, kept.prefix.length);
+  if (upload.sent == kept.prefix) {
+    window_.LogAppend(UploadResumedLine(slot, upload.path, kept.prefix.length, static_cast<std::uint64_t>(upload.size)));
+    ShowProgress(toolkit_, kUploadBar[slot], upload.sentBytes(), upload.size);
+    return kept.prefix.length;
+  }
+  window_.LogAppend(UploadRestartedLine(slot, upload.path, Restart::Mismatch));
+  Rewind(slot);
+  return 0;
+}
+
+void UploadStart::ReadPrefix(int slot, std::uint64_t length) {
+  UploadSlot& upload = slots_.uploads[slot];
+  std::array<char, kPrefixChunk> chunk{};
+  while (upload.sent.length < length) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), length - upload.sent.length));
+    const std::size_t read = upload.file->Read(std::span<char>(chunk).first(wanted));
+    AddToCheck(upload.sent, std::string_view(chunk.data(), read));
+    if (read < wanted) return;
+  }
+}
+
+// A file that cannot be opened again ends where it is: its close tells the receiver it is short.
+void UploadStart::Rewind(int slot) {
+  UploadSlot& upload = slots_.uploads[slot];
+  Result<std::unique_ptr<ReadableFile>> opened = files_.OpenForReading(upload.path, 0);
+  upload.sent = {};
+  if (!opened) {
+    window_.LogAppend(UploadNotOpenedLine(upload.path, files_.Reason(opened.failure())));
+    upload.ended = true;
+    return;
+  }
+  upload.file = std::move(*opened);
+}

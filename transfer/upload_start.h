@@ -32,6 +32,9 @@ class UploadStart final : private UploadWire {
   // The fast mode, whose announcements go at once: starts queued files while a slot is free, with
   // no dialog and no message box.
   void StartQueued();
+  // The receiver keeps `kept` of the file in `slot`: its first bytes are read and checked against it,
+  // and the offset the data go on from is returned, each case with its line.
+  std::uint64_t Resume(int slot, const KeptPart& kept);
   // The announcement's last packet has gone out.
   void LogNameSent(int slot);
 
@@ -48,6 +51,10 @@ class UploadStart final : private UploadWire {
   void Start(QueuedUpload upload);
   // The legacy exchange's announcement, which the next turns send.
   void Announce(int slot) override;
+  // Reads the first `length` bytes of the slot's file into its count of bytes sent.
+  void ReadPrefix(int slot, std::uint64_t length);
+  // The slot's file from its first byte again.
+  void Rewind(int slot);
 
   TransferSlots& slots_;
   LegacySends& legacy_;

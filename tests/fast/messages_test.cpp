@@ -34,7 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Message{RateStepMessage{RateStepMessage::Step::Switch, 4'000'000}},
                       Message{RateStepMessage{RateStepMessage::Step::Answer, 115200}},
                       Message{RateStepMessage{RateStepMessage::Step::Proof, 230400}},
-                      Message{UploadCancelMessage{2}}, Message{DownloadCancelMessage{0}}));
+                      Message{UploadCancelMessage{2}}, Message{DownloadCancelMessage{0}},
+                      Message{ResumableAnnounceMessage{1, {0xFFFF'FFFF'FFFF'FFFF, "tatil/deniz.jpg"}, -1}},
+                      Message{ResumeAnswerMessage{2, {KeptPart::State::Kept, {.length = 40000, .crc32 = 0xCBF43926}}}},
+                      Message{ResumeAnswerMessage{0, {KeptPart::State::Changed, {}}}},
+                      Message{ResumeStartMessage{0, 0xFFFF'FFFF'FFFF'FFFF}}));
 
 struct Refused {
   const char* what;
@@ -69,7 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"answer with rate 0", 0x06, std::string(4, '\0')},
                       Refused{"kind after the proof", 0x08, "\0\1\xC2\0"s},
                       Refused{"cancel without a side", 0x91, ""}, Refused{"cancel of side 2", 0x91, "\x02"},
-                      Refused{"cancel one byte long", 0x92, "\x00\x00"s}, Refused{"cancel for slot 4", 0x94, "\x00"s}));
+                      Refused{"cancel one byte long", 0x92, "\x00\x00"s}, Refused{"cancel for slot 4", 0x94, "\x00"s},
+
+                      Refused{"resumable announcement without a name", 0xA1, std::string(16, '\0')},
+                      Refused{"resumable announcement without a date", 0xA1, kSize + "a.bin"},
+                      Refused{"resume answer one byte short", 0xB1, std::string(12, '\0')},
+                      Refused{"resume answer of state 3", 0xB1, std::string(12, '\0') + "\x03"},
+                      Refused{"nothing kept, with a length", 0xB1, "\0\0\0\0\0\0\0\x01\0\0\0\0\0"s},
+                      Refused{"another version, with a CRC-32", 0xB1, "\0\0\0\0\0\0\0\0\0\0\0\x01\x02"s},
+                      Refused{"start one byte long", 0xC1, std::string(9, '\0')},
+                      Refused{"start for slot 4", 0xC4, kSize}));
 
 // The worked examples of the protocol document.
 TEST(Messages, WorkedExamples) {
@@ -88,6 +101,11 @@ TEST(Messages, WorkedExamples) {
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Proof, 230400}), "\x07\x00\x04\x00\x03\x84\x00"s);
   EXPECT_EQ(EncodeMessage(UploadCancelMessage{0}), "\x91\x00\x01\x00"s);
   EXPECT_EQ(EncodeMessage(DownloadCancelMessage{1}), "\x92\x00\x01\x01"s);
+  EXPECT_EQ(EncodeMessage(ResumableAnnounceMessage{0, {65536, "a.bin"}, 1'704'067'200'000'000'000}),
+            "\xA1\x00\x15\x00\x00\x00\x00\x00\x01\x00\x00\x17\xA6\x10\x17\x01\x65\x00\x00" "a.bin"s);
+  EXPECT_EQ(EncodeMessage(ResumeAnswerMessage{0, {KeptPart::State::Kept, {.length = 40000, .crc32 = 0x12345678}}}),
+            "\xB1\x00\x0D\x00\x00\x00\x00\x00\x00\x9C\x40\x12\x34\x56\x78\x01"s);
+  EXPECT_EQ(EncodeMessage(ResumeStartMessage{0, 40000}), "\xC1\x00\x08\x00\x00\x00\x00\x00\x00\x9C\x40"s);
 }
 
 // The chat, the rate change and the outcomes go in the chat channel, which is served first; the
@@ -95,8 +113,10 @@ TEST(Messages, WorkedExamples) {
 TEST(Messages, EachKindGoesInItsChannel) {
   const std::vector<Message> chat = {NickMessage{"Ali"}, TypingMessage{}, ChatMessage{"Selam"},
                                      OutcomeMessage{0, FileOutcome::Stored, ""}, RatesMessage{.highest = 921600, .tiebreak = 1},
-                                     RateStepMessage{RateStepMessage::Step::Answer, 115200}, DownloadCancelMessage{1}};
+                                     RateStepMessage{RateStepMessage::Step::Answer, 115200}, ResumeAnswerMessage{0, {}},
+                                     DownloadCancelMessage{1}};
   const std::vector<Message> transfer = {AnnounceMessage{0, {1, "a.bin"}}, DataMessage{1, "d"}, CloseMessage{2, {}},
+                                         ResumableAnnounceMessage{0, {1, "a.bin"}, 0}, ResumeStartMessage{0, 0},
                                          UploadCancelMessage{1}};
   for (const Message& m : chat) EXPECT_EQ(ChannelOf(m), kChatChannel) << m.index();
   for (const Message& m : transfer) EXPECT_EQ(ChannelOf(m), kTransferChannel) << m.index();

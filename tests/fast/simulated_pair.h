@@ -75,6 +75,13 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
   void AcceptDownload(int slot, const FileAnnouncement& file) override;
   void WriteDownloadData(int slot, std::string_view bytes) override;
   void CloseDownload(int slot, const DownloadEnd& end) override;
+  // Nothing is kept: a file announced for resuming is received from its start.
+  KeptPart AcceptResumableDownload(int slot, const FileAnnouncement& file, FileTime) override {
+    AcceptDownload(slot, file);
+    return {};
+  }
+  void StartDownload(int, std::uint64_t) override {}
+  std::uint64_t ResumeUpload(int, const KeptPart&) override { return 0; }
   void UploadFinished(int slot) override { received.uploadsFinished.push_back(slot); }
   void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) override {
     received.outcomes.push_back({slot, outcome, std::string(reason), stopped});

@@ -104,9 +104,12 @@ TEST_P(PeerCannotStore, TheSendersLineSaysSoAndWhy) {
   EXPECT_EQ(Content(folders.b() / "sonraki.bin"), next);
 }
 
-void DiskFull(FailingFiles& files, const TempFolders&) { files.diskFullAfter["dolu.bin"] = 20'000; }
+void DiskFull(FailingFiles& files, const TempFolders&) { files.diskFullAfter[".dolu.bin.seriaktar-part"] = 20'000; }
 void ReadOnly(FailingFiles& files, const TempFolders&) { files.readOnly = true; }
-void FolderOfThatName(FailingFiles&, const TempFolders& folders) { std::filesystem::create_directory(folders.b() / "dolu.bin"); }
+// A folder of the partial's name: the file cannot be written.
+void FolderOfThatName(FailingFiles&, const TempFolders& folders) {
+  std::filesystem::create_directory(folders.b() / ".dolu.bin.seriaktar-part");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, PeerCannotStore,

@@ -230,7 +230,8 @@ TEST_F(WorkAtTheSwitch, AFileWhoseWholeCheckFailsIsNotLoggedAsSaved) {
   RunUntil([&] { return pair.b.window.log.back().find("[DOSYA ALIMI") != std::string::npos; });
   EXPECT_TRUE(error.struck());
   EXPECT_TRUE(Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI HATALI] bozuk.bin isimli dosya gelen verilerle kaydedildi, "
-                             "ancak içeriği gönderilen dosyayla uyuşmuyor (CRC-32 tutmadı)."));
+                             "ancak içeriği gönderilen dosyayla uyuşmuyor (CRC-32 tutmadı). Gelen kısım {.bozuk.bin.seriaktar-part} "
+                             "yarım dosyası olarak saklandı; dosya yeniden yollanırsa kaldığı yerden sürer."));
   EXPECT_EQ(Count(pair.b.window.log, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] bozuk.bin isimli dosya başarıyla kaydedildi."), 0u);
 }
 

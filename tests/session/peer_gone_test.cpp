@@ -51,10 +51,12 @@ class TwoEnds : public testing::Test {
 };
 
 // The number of bytes done that a closing line of this form gives, or -1 when it has another form.
-std::int64_t DoneIn(const std::string& line, const std::string& opening, const std::string& participle) {
-  const std::regex form(std::regex_replace(opening, std::regex(R"([\[\]().])"), R"(\$&)") +
-                        " yarıda kaldı: karşı tarafla bağlantı koptu, " + std::to_string(kFileSize) +
-                        " baytın ([0-9]+) baytı " + participle + "\\.");
+// `after`: what follows the count's sentence.
+std::int64_t DoneIn(const std::string& line, const std::string& opening, const std::string& participle,
+                    const std::string& after = {}) {
+  const auto escaped = [](const std::string& text) { return std::regex_replace(text, std::regex(R"([\[\]().{}])"), R"(\$&)"); };
+  const std::regex form(escaped(opening) + " yarıda kaldı: karşı tarafla bağlantı koptu, " + std::to_string(kFileSize) +
+                        " baytın ([0-9]+) baytı " + participle + "\\." + escaped(after));
   std::smatch match;
   return std::regex_match(line, match, form) ? std::stoll(match[1]) : -1;
 }
@@ -105,8 +107,12 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
   EXPECT_GE(sent, static_cast<std::int64_t>(going.session.transferSlots().downloads[0].received.length)) << cutLines[0];
   EXPECT_LT(sent, static_cast<std::int64_t>(kFileSize)) << cutLines[0];
   const std::int64_t received =
-      DoneIn(cutLines[1], "[DEBUG][SLOT1][DOSYA ALIMI YARIDA KALDI] gelen.bin isimli dosyanın alımı", "alınmıştı");
-  const std::string stored = Content(folders.a() / "gelen.bin");
+      DoneIn(cutLines[1], "[DEBUG][SLOT1][DOSYA ALIMI YARIDA KALDI] gelen.bin isimli dosyanın alımı", "alınmıştı",
+             GetParam().options.fastMode ? " Gelen kısım {.gelen.bin.seriaktar-part} yarım dosyası olarak saklandı; "
+                                           "dosya yeniden yollanırsa kaldığı yerden sürer."
+                                         : "");
+  // The fast mode keeps what arrived as a partial, for a later resume.
+  const std::string stored = Content(folders.a() / (GetParam().options.fastMode ? ".gelen.bin.seriaktar-part" : "gelen.bin"));
   EXPECT_EQ(received, static_cast<std::int64_t>(stored.size())) << cutLines[1];
   EXPECT_EQ(stored, incoming.substr(0, stored.size()));
   for (const std::string& line : staying.window.log) EXPECT_EQ(line.find("başarıyla"), std::string::npos) << line;
@@ -128,7 +134,12 @@ class SilentBeforeTheClose : public TwoEnds {
 
 // A file read to its end whose close the peer never acknowledged is not taken for sent; its line
 // counts all of its bytes as gone out, and not one more for the read that met the end.
+// The peer is of a build without resuming, whose answer to an announcement a file's data would wait for.
 TEST_F(SilentBeforeTheClose, AFileSentWholeButNeverAcknowledgedIsCutShortWithAllItsBytesOut) {
+  going.link.Damage([](std::string& written) {
+    if (written == "ZO120FC6") written = "ZO12076C";
+    if (written == "ZK120F06") written = "ZK1207AC";
+  });
   Start();
   FallSilent();
   const std::string path = folders.Put("kisa.bin", RandomBytes(100, 3));

@@ -13,6 +13,7 @@
 #include "session/fast_end.h"
 #include "tests/support/session_pair.h"
 #include "tests/support/temp_folders.h"
+#include "transfer/partial_files.h"
 
 namespace {
 
@@ -97,9 +98,14 @@ TEST_P(TransferCancel, BothLogsSayWhoCancelledAndTheFreedSlotTakesTheNextFile) {
 
   EXPECT_TRUE(SlotOneLineHas(pair.a, c.senderLine)) << WholeLog(pair.a);
   EXPECT_TRUE(SlotOneLineHas(pair.b, c.receiverLine)) << WholeLog(pair.b);
-  EXPECT_EQ(std::filesystem::exists(folders.b() / "a.bin"), c.part == PartChoice::Keep);
+  // The fast mode keeps the part as a partial, for a later resume; the legacy exchange under the name.
+  const std::filesystem::path kept = folders.b() / (c.mode == Mode::Legacy ? "a.bin" : PartialName("a.bin"));
+  EXPECT_EQ(std::filesystem::exists(kept), c.part == PartChoice::Keep);
   if (c.part == PartChoice::Keep) {
-    EXPECT_LT(std::filesystem::file_size(folders.b() / "a.bin"), FileSize());
+    EXPECT_LT(std::filesystem::file_size(kept), FileSize());
+  }
+  if (c.mode != Mode::Legacy) {
+    EXPECT_FALSE(std::filesystem::exists(folders.b() / "a.bin"));
   }
   EXPECT_EQ(Content(folders.b() / "b.bin").size(), FileSize());
   EXPECT_EQ(Content(folders.b() / "d.bin"), next);

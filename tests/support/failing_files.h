@@ -36,6 +36,19 @@ class FailingFiles final : public FileAccess {
     return real_.IsWorkingFile(name, path);
   }
 
+  Result<std::unique_ptr<ReadableFile>> OpenWorkingForReading(const std::string& name) override {
+    return real_.OpenWorkingForReading(name);
+  }
+  Result<void> RenameKeeping(const std::string& from, const std::string& to) override {
+    return real_.RenameKeeping(from, to);
+  }
+  Result<void> SetModified(const std::string& name, FileTime modified) override {
+    return real_.SetModified(name, modified);
+  }
+  std::vector<WorkingFile> WorkingFilesEndingIn(std::string_view suffix) override {
+    return real_.WorkingFilesEndingIn(suffix);
+  }
+
   std::string Reason(const Failure& failure) const override { return real_.Reason(failure); }
 
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path, std::uint64_t offset) override {
@@ -93,6 +106,7 @@ class FailingFiles final : public FileAccess {
       return read;
     }
     bool ReadFailed() const override { return failed_ || file_->ReadFailed(); }
+    FileTime Modified() const override { return file_->Modified(); }
 
    private:
     std::unique_ptr<ReadableFile> file_;

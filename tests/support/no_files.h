@@ -19,6 +19,10 @@ struct NoFiles final : FileAccess {
   Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& name) override { return Missing(name); }
   Result<void> RemoveWorkingFile(const std::string& name) override { return Missing(name); }
   bool IsWorkingFile(const std::string&, const std::string&) override { return false; }
+  Result<std::unique_ptr<ReadableFile>> OpenWorkingForReading(const std::string& name) override { return Missing(name); }
+  Result<void> RenameKeeping(const std::string& from, const std::string&) override { return Missing(from); }
+  Result<void> SetModified(const std::string& name, FileTime) override { return Missing(name); }
+  std::vector<WorkingFile> WorkingFilesEndingIn(std::string_view) override { return {}; }
   std::string Reason(const Failure&) const override { return {}; }
 
  private:

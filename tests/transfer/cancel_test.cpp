@@ -10,6 +10,7 @@
 
 #include "tests/support/lone_transfer.h"
 #include "tests/support/recording_wires.h"
+#include "transfer/partial_files.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ class TransferCancel : public testing::Test, protected LoneTransfer {
 
 struct PartCase {
   const char* what;
-  std::string name;  // "klasor" is a folder in the working folder: the file is refused
+  std::string name;  // "klasor": a folder holds its partial's name, so the file is refused
   PartChoice part;
-  bool onDisk;        // a file of that name afterwards
+  bool onDisk;        // its partial and record afterwards, for a later resume
   const char* words;  // how the line ends
 };
 
@@ -53,7 +54,8 @@ class CancelledDownload : public TransferCancel, public testing::WithParamInterf
 // for the slot afterwards is dropped, and the close frees it without another line.
 TEST_P(CancelledDownload, SettlesThePartAsChosenAndDropsTheRest) {
   const PartCase& c = GetParam();
-  std::filesystem::create_directory(folders.a() / "klasor");
+  const std::filesystem::path partial = folders.a() / PartialName(c.name);
+  std::filesystem::create_directory(folders.a() / PartialName("klasor"));
   UseFastWires();
   transfer.OpenDownload(1, {.size = 10, .name = c.name});
   transfer.WriteDownloadData(1, "ABC", true);
@@ -67,12 +69,14 @@ TEST_P(CancelledDownload, SettlesThePartAsChosenAndDropsTheRest) {
   transfer.CloseDownload(1, DownloadEnd{.sent = FileCheck{.length = 6, .crc32 = 0}});
   EXPECT_EQ(Lines(), lines);
   EXPECT_FALSE(transfer.transferSlots().downloads[1].active);
-  EXPECT_EQ(std::filesystem::is_regular_file(folders.a() / c.name), c.onDisk);
+  EXPECT_FALSE(std::filesystem::exists(folders.a() / c.name));
+  EXPECT_EQ(std::filesystem::is_regular_file(partial), c.onDisk);
+  EXPECT_EQ(std::filesystem::is_regular_file(folders.a() / RecordName(PartialName(c.name))), c.onDisk);
   if (c.onDisk) {
-    EXPECT_EQ(Content(folders.a() / c.name), "ABC");
+    EXPECT_EQ(Content(partial), "ABC");
   }
   if (refused) {
-    EXPECT_TRUE(std::filesystem::is_directory(folders.a() / "klasor"));
+    EXPECT_TRUE(std::filesystem::is_directory(partial));
   }
   EXPECT_EQ(wires.told.size(), refused ? 1u : 0u);  // no outcome at the close
 }

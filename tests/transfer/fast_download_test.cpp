@@ -3,6 +3,7 @@
 // did not match. What the sender is told of each file goes with them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "tests/support/recording_wires.h"
 #include "tests/support/stepped_timers.h"
 #include "tests/support/temp_folders.h"
+#include "transfer/file_check.h"
+#include "transfer/partial_files.h"
 #include "transfer/transfer.h"
 
 namespace {
@@ -38,6 +41,7 @@ struct NameCase {
   std::string announced;  // UTF-8, as the fast mode carries it
   std::string stored;     // empty when the file is refused
   std::string refusal;    // what the sender is told then
+  std::string taken = {};  // the name the whole file takes when something on disk has `stored`
 };
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.what; }
@@ -48,6 +52,7 @@ class FastNames : public FastDownload, public testing::WithParamInterface<NameCa
     std::filesystem::create_directory(folders.a() / "klasor");
     std::filesystem::create_symlink(folders.outside() / "hedef", folders.a() / "baglanti");
     std::ofstream(folders.a() / "var.txt") << "eski";
+    std::filesystem::create_directory(folders.a() / ".gizli.seriaktar-part");
   }
 };
 
@@ -63,7 +68,15 @@ TEST_P(FastNames, AreStoredOrRefusedAsTheDocumentSays) {
     return;
   }
   EXPECT_EQ(window.log.front(), "[DEBUG][SLOT1][DOSYA KABUL] " + c.stored + " isimli dosyanın alımı başladı.");
-  EXPECT_EQ(Content(folders.a() / c.stored), kBytes);
+  EXPECT_EQ(Content(folders.a() / (c.taken.empty() ? c.stored : c.taken)), kBytes);
+  if (!c.taken.empty()) {
+    EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] " + c.taken + " isimli dosya başarıyla kaydedildi.");
+    EXPECT_EQ(window.log[window.log.size() - 2], "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] " + c.stored +
+                                                     " adında bir dosya zaten vardı; ona dokunulmadı, gelen dosya " +
+                                                     c.taken + " adını aldı.");
+    EXPECT_FALSE(std::filesystem::exists(folders.outside() / "hedef"));
+    EXPECT_EQ(Content(folders.a() / "var.txt"), "eski");
+  }
   const std::vector<RecordingWires::Told> told = {{0, FileOutcome::Stored, ""}};
   EXPECT_EQ(wires.told, told);
 }
@@ -97,9 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"a cut character", "\xE2\x82.txt", kReplacement + kReplacement + ".txt", ""},
                     NameCase{"an overlong slash, which is no separator", "a\xC0\xAF" "b", "a" + kReplacement + kReplacement + "b", ""},
                     NameCase{"a surrogate", "s\xED\xA0\x80", "s" + kReplacement + kReplacement + kReplacement, ""},
-                    NameCase{"an existing folder", "/x/klasor", "", NotAFile("klasor")},
-                    NameCase{"an existing symbolic link", "baglanti", "", NotAFile("baglanti")},
-                    NameCase{"an existing file, replaced", "var.txt", "var.txt", ""}));
+                    NameCase{"an existing folder", "/x/klasor", "klasor", "", "klasor (2)"},
+                    NameCase{"an existing symbolic link", "baglanti", "baglanti", "", "baglanti (2)"},
+                    NameCase{"an existing file, kept", "var.txt", "var.txt", "", "var (2).txt"},
+                    NameCase{"a folder of the partial's name", "/x/gizli", "", NotAFile("gizli")}));
 
 // The peer's reason is its own text: its control characters and bytes that are not UTF-8 cannot
 // make the sender's line look like another.
@@ -132,10 +146,16 @@ TEST_P(FastClose, TheLineNamesWhatDidNotMatch) {
   transfer.OpenDownload(0, {c.announced, "/home/ali/sonuc.bin"});
   transfer.WriteDownloadData(0, kBytes, true);
   transfer.CloseDownload(0, DownloadEnd{.sent = c.sent});
-  EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI " + c.line);
+  const bool stored = c.told == FileOutcome::Stored;
+  // A file that is not whole stays a partial, for a later resume.
+  const std::string kept = stored ? "" : " Gelen kısım {.sonuc.bin.seriaktar-part} yarım dosyası olarak saklandı; "
+                                         "dosya yeniden yollanırsa kaldığı yerden sürer.";
+  EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI " + c.line + kept);
   const std::vector<RecordingWires::Told> told = {{0, c.told, ""}};
   EXPECT_EQ(wires.told, told);
-  EXPECT_EQ(Content(folders.a() / "sonuc.bin"), kBytes);
+  EXPECT_EQ(Content(folders.a() / (stored ? "sonuc.bin" : ".sonuc.bin.seriaktar-part")), kBytes);
+  EXPECT_EQ(std::filesystem::exists(folders.a() / "sonuc.bin"), stored);
+  EXPECT_EQ(std::filesystem::exists(folders.a() / ".sonuc.bin.seriaktar-part.info"), !stored);
 }
 
 constexpr char kStoredWith[] = "HATALI] sonuc.bin isimli dosya gelen verilerle kaydedildi, ancak ";
@@ -174,5 +194,71 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(kStoredWith) + "karşı taraf dosyayı kapatmadan aynı slotta yeni bir dosya duyurdu.",
                   FileOutcome::NotWhole}),
     [](const testing::TestParamInfo<CloseCase>& tested) { return tested.param.name; });
+
+// The line is lost mid-file: each file in flight says so and is kept for later, a file already on
+// disk under the name stays untouched, and the uploads go first in the queue once the peer is back.
+TEST_F(FastDownload, ALostLineKeepsEveryFileForLater) {
+  std::ofstream(folders.a() / "var.txt") << "eski";
+  const std::string outgoing = folders.Put("giden.bin", "abcdef");
+  transfer.OnFilesDropped({outgoing});
+  transfer.ServeBrowseRequests();
+  transfer.OpenDownload(0, {6, "var.txt"});
+  transfer.WriteDownloadData(0, kBytes, true);
+  transfer.LinkLost();
+  EXPECT_FALSE(transfer.transferSlots().uploads[0].active);
+  EXPECT_FALSE(transfer.transferSlots().downloads[0].active);
+  const std::vector<std::string> cut(window.log.end() - 2, window.log.end());
+  const std::vector<std::string> expected = {
+      "[DEBUG][SLOT1][DOSYA YOLLAMA YARIDA KALDI] " + outgoing + " isimli dosyanın yollanması yarıda kaldı: karşı "
+      "tarafla bağlantı koptu, 6 baytın 0 baytı yollanmıştı. Karşı taraf dönünce kaldığı yerden sürecek.",
+      "[DEBUG][SLOT1][DOSYA ALIMI YARIDA KALDI] var.txt isimli dosyanın alımı yarıda kaldı: karşı tarafla bağlantı "
+      "koptu, 6 baytın 3 baytı alınmıştı. Yarım dosya saklandı. Karşı taraf dönünce kaldığı yerden sürecek."};
+  EXPECT_EQ(cut, expected);
+  EXPECT_EQ(Content(folders.a() / "var.txt"), "eski");
+  EXPECT_EQ(Content(folders.a() / ".var.txt.seriaktar-part"), kBytes);
+  EXPECT_TRUE(std::filesystem::exists(folders.a() / ".var.txt.seriaktar-part.info"));
+
+  transfer.OnFilesDropped({folders.Put("sonraki.bin", "x")});
+  transfer.LinkBack();
+  ASSERT_FALSE(transfer.transferSlots().queuedUploads.empty());
+  EXPECT_EQ(transfer.transferSlots().queuedUploads.front().path, outgoing);
+}
+
+// A receiver started again in the same folder finds the part an earlier run kept, and goes on after it.
+TEST_F(FastDownload, ANewRunInTheSameFolderOffersThePartKept) {
+  transfer.OpenResumableDownload(0, {6, "yarim.bin"}, 7);
+  transfer.StartDownload(0, 0);
+  transfer.WriteDownloadData(0, kBytes, true);
+  transfer.CloseFiles();
+
+  FakeWindow laterWindow;
+  Transfer later{legacy, laterWindow, laterWindow, files, timers};
+  later.UseWires(wires, wires);
+  EXPECT_EQ(later.OpenResumableDownload(0, {6, "yarim.bin"}, 7), (KeptPart{.state = KeptPart::State::Kept, .prefix = kArrived}));
+  later.StartDownload(0, 3);
+  later.WriteDownloadData(0, "DEF", true);
+  FileCheck whole;
+  AddToCheck(whole, "ABCDEF");
+  later.CloseDownload(0, DownloadEnd{.sent = whole});
+  EXPECT_EQ(Content(folders.a() / "yarim.bin"), "ABCDEF");
+  EXPECT_EQ(laterWindow.log.back(), "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] yarim.bin isimli dosya başarıyla kaydedildi.");
+  EXPECT_EQ(std::chrono::file_clock::to_sys(std::filesystem::last_write_time(folders.a() / "yarim.bin")).time_since_epoch(),
+            std::chrono::nanoseconds(7));
+}
+
+// The sender may start only where the offered part ends, or from the first byte.
+TEST_F(FastDownload, AStartWhereNoKeptPartEndsRefusesTheFile) {
+  const PartialRecord record{.size = 6, .modified = 7, .name = "ikinci.bin"};
+  std::ofstream(folders.a() / ".ikinci.bin.seriaktar-part.info") << EncodeRecord(record);
+  std::ofstream(folders.a() / ".ikinci.bin.seriaktar-part") << kBytes;
+  EXPECT_EQ(transfer.OpenResumableDownload(0, {6, "ikinci.bin"}, 7),
+            (KeptPart{.state = KeptPart::State::Kept, .prefix = kArrived}));
+  transfer.StartDownload(0, 2);
+  EXPECT_EQ(window.log.back(), "[DEBUG][SLOT1][DOSYA KABUL HATASI] Karşı taraf {ikinci.bin} dosyasını önerilmeyen bir "
+                               "yerden (2. bayttan) sürdürmek istedi. Gelen veriler kaydedilmeyecek.");
+  ASSERT_EQ(wires.told.size(), 1u);
+  EXPECT_EQ(wires.told[0].outcome, FileOutcome::NotStored);
+  EXPECT_EQ(Content(folders.a() / ".ikinci.bin.seriaktar-part"), kBytes);
+}
 
 }  // namespace

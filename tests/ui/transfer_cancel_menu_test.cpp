@@ -9,6 +9,7 @@
 
 #include "tests/support/temp_folders.h"
 #include "tests/ui/window_pair.h"
+#include "transfer/partial_files.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ TEST(TransferCancelMenu, TheReceiversBarMenuAndTheSendersEscapeCancelWithBothLog
   pair.Turns(20);
   EXPECT_TRUE(AnyLineHas(pair.a.form, QStringLiteral("[DEBUG][SLOT2][DOSYA YOLLAMA İPTAL] ")));
   EXPECT_TRUE(AnyLineHas(pair.b.form, QStringLiteral("[DEBUG][SLOT2][DOSYA ALIMI İPTAL] iki.bin isimli dosyanın alımını karşı taraf iptal etti")));
-  EXPECT_TRUE(std::filesystem::exists(folders.b() / "iki.bin"));
+  EXPECT_TRUE(std::filesystem::exists(folders.b() / PartialName("iki.bin")));
+  EXPECT_FALSE(std::filesystem::exists(folders.b() / "iki.bin"));
 
   QProgressBar& bar = pair.b.form.Bar(4);
   QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), bar.mapToGlobal(QPoint(5, 5)));
@@ -56,6 +58,7 @@ TEST(TransferCancelMenu, TheReceiversBarMenuAndTheSendersEscapeCancelWithBothLog
   EXPECT_TRUE(AnyLineHas(pair.b.form, QStringLiteral("alınan kısım silindi.")));
   EXPECT_TRUE(AnyLineHas(pair.a.form, QStringLiteral("bir.bin isimli dosyanın yollanmasını karşı taraf iptal etti")));
   EXPECT_FALSE(std::filesystem::exists(folders.b() / "bir.bin"));
+  EXPECT_FALSE(std::filesystem::exists(folders.b() / PartialName("bir.bin")));
   EXPECT_TRUE(pair.a.form.MessageBoxText().empty());
 }
 
