@@ -27,6 +27,8 @@ class FastEvents {
   virtual void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) = 0;
   // No frame has come from the peer for the time-out: the peer has gone. Nothing follows.
   virtual void PeerGone() = 0;
+  // The peer has said farewell: it is ending in order, and nothing more of it will come.
+  virtual void PeerLeft() = 0;
   // A try of another line rate has ended, well or not.
   virtual void LineRateChanged(const RateReport& report) = 0;
 

@@ -61,6 +61,13 @@ bool FastSession::ContinueDownload(int slot) {
   return true;
 }
 
+void FastSession::SayFarewell() {
+  WakeIf(outgoing_.Queue(FarewellMessage{}));
+  farewellEnd_ = outgoing_.QueuedThrough(kChatChannel);
+}
+
+bool FastSession::farewellHeard() const { return farewellEnd_ && AcknowledgedThrough(*farewellEnd_); }
+
 std::size_t FastSession::heldBytes() const {
   std::size_t held = transport_.heldBytes();
   for (const MessageReader& reader : messages_) held += reader.heldBytes();
@@ -137,6 +144,7 @@ void FastSession::OnMessage(Message message) {
                  [this](OutcomeMessage& m) { OnUploadOutcome(m); },
                  [this](RatesMessage& m) { rates_.OnMessage(m); },
                  [this](RateStepMessage& m) { rates_.OnMessage(m, transport_.now()); },
+                 [this](FarewellMessage&) { events_.PeerLeft(); },
              },
              message);
 }

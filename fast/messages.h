@@ -95,7 +95,14 @@ struct RateStepMessage {
   friend bool operator==(const RateStepMessage&, const RateStepMessage&) = default;
 };
 
-using Message = std::variant<NickMessage, TypingMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage,
+// The sender is ending in order (its user closed it, or it was told to end): nothing more of it will
+// come, and the receiver need not wait for it to come back.
+struct FarewellMessage {
+  static constexpr Channel kChannel = kChatChannel;
+  friend bool operator==(const FarewellMessage&, const FarewellMessage&) = default;
+};
+
+using Message = std::variant<NickMessage, TypingMessage, FarewellMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage,
                              OutcomeMessage, RatesMessage, RateStepMessage, CompressedDataMessage>;
 
 // The channel whose stream carries `message`.

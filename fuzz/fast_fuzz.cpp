@@ -97,6 +97,7 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
   void UploadFinished(int) override {}
   void UploadOutcome(int, FileOutcome, std::string_view, bool) override {}
   void PeerGone() override {}
+  void PeerLeft() override {}
   void LineRateChanged(const RateReport&) override {}
 
   // Lets time pass, delivering the line's characters to nobody and the timer to the session.

@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Message{RatesMessage{.highest = 921600, .tiebreak = 0xFFFF'FFFF}},
                       Message{RateStepMessage{RateStepMessage::Step::Switch, 4'000'000}},
                       Message{RateStepMessage{RateStepMessage::Step::Answer, 115200}},
-                      Message{RateStepMessage{RateStepMessage::Step::Proof, 230400}}));
+                      Message{RateStepMessage{RateStepMessage::Step::Proof, 230400}}, Message{FarewellMessage{}}));
 
 struct Refused {
   const char* what;
@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"highest rate 0", 0x04, std::string(8, '\0')},
                       Refused{"proposal one byte long", 0x05, "\0\1\xC2\0\0"s},
                       Refused{"answer with rate 0", 0x06, std::string(4, '\0')},
-                      Refused{"kind after the proof", 0x08, "\0\1\xC2\0"s}));
+                      Refused{"kind after the proof", 0x08, "\0\1\xC2\0"s},
+                      Refused{"farewell with a body", 0x0F, "x"}));
 
 // The worked examples of the protocol document.
 TEST(Messages, WorkedExamples) {
@@ -83,6 +84,7 @@ TEST(Messages, WorkedExamples) {
   EXPECT_EQ(EncodeMessage(RatesMessage{.highest = 921600, .tiebreak = 1}), "\x04\x00\x08\x00\x0E\x10\x00\x00\x00\x00\x01"s);
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Switch, 230400}), "\x05\x00\x04\x00\x03\x84\x00"s);
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Proof, 230400}), "\x07\x00\x04\x00\x03\x84\x00"s);
+  EXPECT_EQ(EncodeMessage(FarewellMessage{}), "\x0F\x00\x00"s);
 }
 
 // The chat, the rate change and the outcomes go in the chat channel, which is served first; the
@@ -90,7 +92,7 @@ TEST(Messages, WorkedExamples) {
 TEST(Messages, EachKindGoesInItsChannel) {
   const std::vector<Message> chat = {NickMessage{"Ali"}, TypingMessage{}, ChatMessage{"Selam"},
                                      OutcomeMessage{0, FileOutcome::Stored, ""}, RatesMessage{.highest = 921600, .tiebreak = 1},
-                                     RateStepMessage{RateStepMessage::Step::Answer, 115200}};
+                                     RateStepMessage{RateStepMessage::Step::Answer, 115200}, FarewellMessage{}};
   const std::vector<Message> transfer = {AnnounceMessage{0, {1, "a.bin"}}, DataMessage{1, "d"}, CloseMessage{2, {}}};
   for (const Message& m : chat) EXPECT_EQ(ChannelOf(m), kChatChannel) << m.index();
   for (const Message& m : transfer) EXPECT_EQ(ChannelOf(m), kTransferChannel) << m.index();

@@ -52,6 +52,7 @@ struct Received {
   };
   std::vector<Outcome> outcomes;  // what the peer said of this end's uploads
   std::optional<Instant> peerGoneAt;
+  bool peerLeft = false;
   std::vector<std::pair<RateReport, Instant>> rateReports;
 };
 
@@ -78,6 +79,7 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
     received.outcomes.push_back({slot, outcome, std::string(reason), stopped});
   }
   void PeerGone() override { received.peerGoneAt = now_; }
+  void PeerLeft() override { received.peerLeft = true; }
   void LineRateChanged(const RateReport& report) override { received.rateReports.push_back({report, now_}); }
 
   // Starts an upload of `bytes` in `slot` (0 to 2); the source lives as long as the end.
