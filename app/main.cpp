@@ -12,6 +12,7 @@
 
 #include "app/app_texts.h"
 #include "app/chosen_port.h"
+#include "app/farewell.h"
 #include "app/link_choice.h"
 #include "app/link_driver.h"
 #include "app/load_or_report.h"
@@ -69,7 +70,12 @@ Outcome RunSession(const PortChoice& choice, Options& options, RememberedSetting
   form.SetHandlers(&session);
   link->SetEvents(&session);
   const LinkDriver driver(*link);
+  bool leaving = false;  // a second signal while the farewell waits ends at once
   const TerminationSignals endOnSignal([&](int signal) {
+    if (!std::exchange(leaving, true)) {
+      form.hide();
+      SayFarewellAndWait(session);
+    }
     session.Shutdown();
     link->Close();
     std::_Exit(kSignalBase + signal);
@@ -85,6 +91,7 @@ Outcome RunSession(const PortChoice& choice, Options& options, RememberedSetting
   opened();
   form.show();
   const int status = QApplication::exec();
+  SayFarewellAndWait(session);
   session.Shutdown();
   link->Close();
   return {.status = status, .portFailure = std::nullopt};

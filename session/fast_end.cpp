@@ -13,15 +13,14 @@
 #include "transfer/transfer_texts.h"
 
 FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, Chat& chat, Transfer& transfer,
-                 WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
-                 LineRateControl* lineRates)
+                 WindowOps& window, TransferStatus& status, PeerNews peerNews, LineRateControl* lineRates)
     : link_(link),
       timers_(timers),
       chat_(chat),
       transfer_(transfer),
       window_(window),
       status_(status),
-      peerGone_(std::move(peerGone)),
+      peerNews_(std::move(peerNews)),
       lineRates_(lineRates),
       peerTellsOutcomes_(agreed.peerReportsOutcomes),
       session_(agreed, *this, *this, *this),
@@ -162,7 +161,9 @@ void FastEnd::UploadOutcome(int slot, FileOutcome outcome, std::string_view reas
   status_.Refresh();
 }
 
-void FastEnd::PeerGone() { peerGone_(); }
+void FastEnd::PeerGone() { peerNews_.lost(); }
+
+void FastEnd::PeerLeft() { peerNews_.left(); }
 
 void FastEnd::LineRateChanged(const RateReport& report) {
   window_.LogAppend(RateReportLine(report));

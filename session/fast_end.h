@@ -43,9 +43,14 @@ class FastEnd final : public Protocol,
   // delays an acknowledgement by no more than this, far below the time-outs.
   static constexpr std::chrono::microseconds kGatherReads{4000};
 
+  // What becomes of the peer: it has said farewell, or it has stopped being heard.
+  struct PeerNews {
+    std::function<void()> left;
+    std::function<void()> lost;
+  };
+
   FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, Chat& chat, Transfer& transfer,
-          WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
-          LineRateControl* lineRates = nullptr);
+          WindowOps& window, TransferStatus& status, PeerNews peerNews, LineRateControl* lineRates = nullptr);
   ~FastEnd();
 
   // Takes over from the exchange: the opening, the work it had under way and `unsent`, then
@@ -56,6 +61,9 @@ class FastEnd final : public Protocol,
   void UserActed() override;
   // The line goes on inside a dialog, so the peer keeps hearing from this end.
   bool WorksInsideDialogs() const override { return true; }
+  // This end is ending in order: the peer is told, and farewellHeard() once it has acknowledged that.
+  void SayFarewell() { session_.SayFarewell(); }
+  bool farewellHeard() const { return session_.farewellHeard(); }
 
   const FastSession& session() const { return session_; }
   // For tests that send through the engine directly.
@@ -100,6 +108,7 @@ class FastEnd final : public Protocol,
   void UploadFinished(int slot) override;
   void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) override;
   void PeerGone() override;
+  void PeerLeft() override;
   void LineRateChanged(const RateReport& report) override;
   // ChatWire.
   void SendNick(const std::string& nick) override;
@@ -124,7 +133,7 @@ class FastEnd final : public Protocol,
   Transfer& transfer_;
   WindowOps& window_;
   TransferStatus& status_;
-  std::function<void()> peerGone_;
+  PeerNews peerNews_;
   LineRateControl* lineRates_;
   // An upload's slot is free once the peer has told what became of the file, where it tells.
   bool peerTellsOutcomes_;

@@ -92,8 +92,11 @@ void Session::SwitchToFast(std::string fastBytes, const UnsentWork& unsent) {
   agreed.charactersPerSecond = options_.charactersPerSecond;
   agreed.peerKeepsAlive = agreed.peerKeepsAlive && options_.peerSilenceEnds;
   Timers& heldTimers = *this;  // the fast mode's timers go through the queue as well
-  fast_ = std::make_unique<FastEnd>(agreed, link_, heldTimers, chat_, transfer_, window_, status_,
-                                    [this] { EndForPeerGone(); }, options_.lineRates);
+  // The engine tells from inside its own work, which must end before the files it reads are closed.
+  FastEnd::PeerNews news{.left = [this] { Run([this] { EndForPeerGone(); }, Work::Line); },
+                         .lost = [this] { Run([this] { EndForPeerGone(); }, Work::Line); }};
+  fast_ = std::make_unique<FastEnd>(agreed, link_, heldTimers, chat_, transfer_, window_, status_, std::move(news),
+                                    options_.lineRates);
   protocol_ = fast_.get();
   fast_->Start(fastBytes, unsent);
 }
@@ -139,7 +142,7 @@ void Session::ReactToPresence() {
 
 // The peer's CTS has dropped, or in the fast mode its frames have stopped.
 void Session::EndForPeerGone() {
-  if (ending_) return;
+  if (ending_ || leaving_) return;
   ending_ = true;
   transfer_.PeerGone();  // before the box, so the user learns which files were cut and how far each got
   Shutdown();  // no more data can come: every transfer file keeps what it has received
@@ -148,3 +151,10 @@ void Session::EndForPeerGone() {
 }
 
 void Session::Shutdown() { transfer_.CloseFiles(); }
+
+bool Session::farewellPending() const { return leaving_ && fast_ && !fast_->farewellHeard(); }
+
+void Session::SayFarewell() {
+  leaving_ = true;
+  if (fast_) Run([this] { fast_->SayFarewell(); }, Work::User);
+}

@@ -74,6 +74,11 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
 
   // Closes every transfer file with the bytes it holds; for an end without the peer's message.
   void Shutdown();
+  // The program is ending in order: a fast-mode peer is told so. From now on nothing the peer does
+  // opens a box; farewellPending() while the peer has not acknowledged the farewell, and the line
+  // should run on a little for it.
+  void SayFarewell();
+  bool farewellPending() const;
 
   const ExchangeState& exchangeState() const { return legacy_.state(); }
   const TransferSlots& transferSlots() const { return transfer_.transferSlots(); }
@@ -116,4 +121,5 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   bool inHandler_ = false;
   bool lineInsideDialog_ = false;
   bool ending_ = false;
+  bool leaving_ = false;  // this end has said farewell
 };

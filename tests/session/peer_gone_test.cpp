@@ -59,7 +59,7 @@ std::int64_t DoneIn(const std::string& line, const std::string& opening, const s
   return std::regex_match(line, match, form) ? std::stoll(match[1]) : -1;
 }
 
-enum class Departure { HangsUp, FallsSilent };
+enum class Departure { HangsUp, FallsSilent, SaysFarewell };
 
 struct GoneCase {
   const char* name;
@@ -91,10 +91,10 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
     EXPECT_TRUE(staying.window.messages.empty()) << "after the box: " << line;
     cutLines.push_back(line);
   };
-  if (GetParam().departure == Departure::HangsUp) {
-    going.link.Close();
-  } else {
-    FallSilent();
+  switch (GetParam().departure) {
+    case Departure::HangsUp: going.link.Close(); break;
+    case Departure::FallsSilent: FallSilent(); break;
+    case Departure::SaysFarewell: going.session.SayFarewell(); break;
   }
   RunUntil([&] { return staying.window.ended; });
 
@@ -118,7 +118,8 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
 INSTANTIATE_TEST_SUITE_P(Departures, PeerGone,
                          testing::Values(GoneCase{"LegacyHangUp", {}, Departure::HangsUp},
                                          GoneCase{"FastHangUp", {.fastMode = true}, Departure::HangsUp},
-                                         GoneCase{"FastSilenceOnThreeWires", kThreeWires, Departure::FallsSilent}),
+                                         GoneCase{"FastSilenceOnThreeWires", kThreeWires, Departure::FallsSilent},
+                                         GoneCase{"FastFarewell", {.fastMode = true}, Departure::SaysFarewell}),
                          [](const testing::TestParamInfo<GoneCase>& tested) { return tested.param.name; });
 
 class SilentBeforeTheClose : public TwoEnds {
