@@ -71,6 +71,14 @@ class Transfer final : public TransferHooks {
     pump_.PeerGone();
     downloads_.PeerGone();
   }
+  // The link to the peer is lost for now, and is back. Until files can be taken up again where they
+  // stopped, a lost link cuts every file in flight as a gone peer does, and nothing is left to take
+  // up when it is back.
+  void LinkLost() {
+    PeerGone();
+    CloseFiles();
+  }
+  void LinkBack() {}
   // As the program ends: every received file keeps exactly the bytes that arrived, on disk, and
   // every file being sent is closed.
   void CloseFiles();
