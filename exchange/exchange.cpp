@@ -46,6 +46,18 @@ void Exchange::Negotiate(Negotiation& negotiation, SwitchToFast switchToFast) {
   switchToFast_ = std::move(switchToFast);
 }
 
+void Exchange::Restart() {
+  state_ = ExchangeState{};
+  quiet_->Stop();
+  idlePause_->Stop();
+  negotiation_ = nullptr;
+  switchToFast_ = nullptr;
+  switched_ = false;
+  answerOwed_ = false;
+  onlyIdleReceived_ = true;
+  lastTraffic_ = timers_.Now();
+}
+
 void Exchange::HandleReceive() {
   if (!switched_) Take(link_.ReadAll(), false);
 }

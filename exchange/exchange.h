@@ -52,6 +52,9 @@ class Exchange final : public LegacySends {
   using SwitchToFast = std::function<void(std::string fastBytes, const UnsentWork& unsent)>;
   void Negotiate(Negotiation& negotiation, SwitchToFast switchToFast);
   bool switched() const { return switched_; }
+  // The run starts over on the same line as at its first start, after the fast mode lost its peer:
+  // nothing of the earlier turns is left, and a new Negotiate may agree on the fast mode again.
+  void Restart();
 
   // Answers written (turns), and packets handled; one token on the line keeps them equal.
   std::uint64_t turns() const { return turns_; }

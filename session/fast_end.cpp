@@ -111,7 +111,15 @@ std::size_t FastEnd::SlotSource::Read(std::span<char> into) {
 
 FileCheck FastEnd::SlotSource::Sent() const { return upload_.sent; }
 
-void FastEnd::Write(std::string_view bytes) { link_.Write(bytes); }
+void FastEnd::Stop() {
+  stopped_ = true;
+  wake_->Stop();
+  link_.GatherReads(std::chrono::microseconds(0));  // the legacy exchange answers packet by packet
+}
+
+void FastEnd::Write(std::string_view bytes) {
+  if (!stopped_) link_.Write(bytes);
+}
 
 std::size_t FastEnd::Unsent() const { return link_.Unsent(); }
 
@@ -123,6 +131,7 @@ std::string FastEnd::SetRate(int baud) {
 }
 
 void FastEnd::WakeAt(Instant at) {
+  if (stopped_) return;
   const Instant now = Now();
   wake_->Start(at <= now ? std::chrono::milliseconds(0) : std::chrono::ceil<std::chrono::milliseconds>(at - now));
 }

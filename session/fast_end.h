@@ -61,6 +61,9 @@ class FastEnd final : public Protocol,
   void UserActed() override;
   // The line goes on inside a dialog, so the peer keeps hearing from this end.
   bool WorksInsideDialogs() const override { return true; }
+  // The link is lost: from now on the engine writes nothing and wakes for nothing, and what the chat
+  // and the transfer still hand it goes nowhere; the run starts over with a new end.
+  void Stop();
   // This end is ending in order: the peer is told, and farewellHeard() once it has acknowledged that.
   void SayFarewell() { session_.SayFarewell(); }
   bool farewellHeard() const { return session_.farewellHeard(); }
@@ -141,4 +144,5 @@ class FastEnd final : public Protocol,
   FastSession session_;
   std::array<SlotSource, kSlotCount> sources_;
   std::unique_ptr<Timer> wake_;
+  bool stopped_ = false;
 };
