@@ -58,8 +58,10 @@ void Exchange::Restart() {
   lastTraffic_ = timers_.Now();
 }
 
-void Exchange::HandleReceive() {
-  if (!switched_) Take(link_.ReadAll(), false);
+void Exchange::HandleReceive() { HandleReceive(link_.ReadAll()); }
+
+void Exchange::HandleReceive(std::string_view bytes) {
+  if (!switched_) Take(bytes, false);
 }
 
 void Exchange::Take(std::string_view bytes, bool lineQuiet) {

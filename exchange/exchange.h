@@ -44,6 +44,8 @@ class Exchange final : public LegacySends {
   // arrived has been handled. A read that finds nothing changes nothing: its bytes were taken by an
   // earlier read.
   void HandleReceive();
+  // The same with bytes the caller has read from the link itself.
+  void HandleReceive(std::string_view bytes);
   // Something of this end's own is due (a key, Enter, Browse): an idle answer that waits goes now.
   void AnswerNow();
 

@@ -22,7 +22,9 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
       options_(options),
       status_(transfer_.transferSlots(), window, *this, legacy_),
       waitingLine_(options.charactersPerSecond) {
-  if (options.fastMode) OfferFastMode();
+  if (!options.fastMode) return;
+  legacy_.WatchForEarlierRun([this] { return negotiation_->offered(); });
+  OfferFastMode();
 }
 
 void Session::OfferFastMode() {
