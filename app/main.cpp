@@ -17,14 +17,17 @@
 #include "app/link_driver.h"
 #include "app/load_or_report.h"
 #include "app/options.h"
+#include "app/port_return.h"
 #include "app/qt_turkish.h"
 #include "app/remembered_settings.h"
 #include "app/termination_signals.h"
 #include "files/posix_file_access.h"
+#include "serial/termios_link.h"
 #include "session/session.h"
 #include "ui/form1.h"
 #include "ui/qt_timers.h"
 #include "ui/qt_toolkit.h"
+#include "ui/system_port_list.h"
 
 namespace {
 
@@ -38,6 +41,24 @@ std::vector<char*> ToolkitArguments(char* program, Options& options) {
   for (std::string& argument : options.toolkitArguments) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
   return arguments;
+}
+
+// A serial port that goes away is opened again when it comes back; the session then calls its peer.
+struct ReturningPort {
+  ReturningPort(TermiosLink& port, const std::string& device, Session& session)
+      : watch(ports, device,
+              {.gone = [&port] { return port.hungUp(); },
+               .reopen = [&port](const std::string& node) { return static_cast<bool>(port.Reopen(node)); }},
+              [&session] { session.OnCtsChanged(); }) {}
+
+  SystemPortList ports;
+  PortReturn watch;
+};
+
+// A virtual cable does not go away.
+std::unique_ptr<ReturningPort> WatchForReturn(PolledLink& link, const std::string& device, Session& session) {
+  auto* port = dynamic_cast<TermiosLink*>(&link);
+  return port == nullptr ? nullptr : std::make_unique<ReturningPort>(*port, device, session);
 }
 
 // What one run of the window came to: its exit status, or why the port it was given did not open
@@ -89,6 +110,7 @@ Outcome RunSession(const PortChoice& choice, Options& options, RememberedSetting
     return {.status = kPortFailed, .portFailure = std::nullopt};
   }
   opened();
+  const std::unique_ptr<ReturningPort> portReturn = WatchForReturn(*link, options.port, session);
   form.show();
   const int status = QApplication::exec();
   SayFarewellAndWait(session);
