@@ -28,6 +28,7 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, C
                SlotSource(transfer, transfer.transferSlots().uploads[1], 1),
                SlotSource(transfer, transfer.transferSlots().uploads[2], 2)},
       wake_(timers.Make([this] {
+        if (stopped_) return;  // a wake that was already on its way when the link was lost
         session_.OnTimer(Now());
         AfterEngine();
       })) {}
