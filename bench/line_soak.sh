@@ -24,8 +24,10 @@
 #   other way, with --both-ways, stays random).
 #   LIST: comma-separated settings, each "stall-MS" (a pause of MS ms after 2 % of the characters),
 #   "stall-MS-F" (after a share F of them), "noise-P" (a bit flipped in a character with chance P),
-#   "burst-MS" (characters handed on every MS ms), "weak-BAUD" (a cable that garbles characters
-#   sent faster than BAUD) or "plain" (none of them); default
+#   "slip-P" (a character lost or doubled with chance P), "damage-N-F" (after a share F of the
+#   characters, the next N each with a bit flipped), "burst-MS" (characters handed on every MS ms),
+#   "weak-BAUD" (a cable that garbles characters sent faster than BAUD) or "plain" (none of them)
+#   (bench/line_settings.sh); default
 #   stall-2,stall-5,stall-16,stall-50,burst-16. --baud: comma-separated line rates, default 57600;
 #   each setting runs at each rate, both programs started with that --baud and the simulator's
 #   devices at it, and with more than one rate the summary gives each setting's median at each
@@ -48,6 +50,7 @@
 # Needs Xvfb, xdotool and xclip (scripts/setup) and a build in $BUILD (default build/).
 set -euo pipefail
 source "$(dirname "$0")/driven_windows.sh"
+source "$(dirname "$0")/line_settings.sh"
 simulator="$build/tests/line_simulator/line_simulator"
 runs=10
 size=65536
@@ -91,19 +94,6 @@ else
   head -c "$size" /dev/urandom >"$work/dosya.bin"
 fi
 head -c "$size" /dev/urandom >"$work/ters.bin"
-
-# simulator_options SETTING: the simulator's options for one setting.
-simulator_options() {
-  case $1 in
-    stall-*-*) local pause=${1#stall-}; echo "--stall-ms ${pause%%-*} --stall-share ${pause#*-}" ;;
-    stall-*) echo "--stall-ms ${1#stall-} --stall-share 0.02" ;;
-    noise-*) echo "--noise ${1#noise-}" ;;
-    burst-*) echo "--burst-ms ${1#burst-}" ;;
-    weak-*) echo "--max-clean-baud ${1#weak-}" ;;
-    plain) echo "" ;;
-    *) echo "line_soak: bilinmeyen ayar '$1' (stall-MS, noise-P, burst-MS, weak-BAUD ya da plain olmalı)" >&2; return 1 ;;
-  esac
-}
 
 # deadline_seconds SETTING RATE: twice the transfer's longest expected length, and half a minute
 # for the rest; a line that may be raised is counted at its starting rate.

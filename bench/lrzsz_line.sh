@@ -7,12 +7,14 @@
 # Usage: bench/lrzsz_line.sh [--runs N] [--size BYTES] [--file PATH] [--baud N] [--give-up SECONDS]
 #                            [--seed S] [SETTING...]
 #   SETTING: "clean" (or "plain"), "noise-P" (a bit flipped in a character with chance P), "stall-MS-F" (a pause
-#   of MS ms after a share F of the characters) or "burst-MS"; default clean noise-0.0001
+#   of MS ms after a share F of the characters), "slip-P", "damage-N-F", "burst-MS" or any other of
+#   bench/line_settings.sh; default clean noise-0.0001
 #   noise-0.001 stall-16-0.002. A transfer not done within --give-up seconds (default 150) counts as
 #   not finished. --seed gives the simulator's damage of every run (by default it differs from run
 #   to run), so that a run can stand beside the program's on the same damage (bench/side_by_side.sh).
 # Needs sz and rz (Debian: lrzsz, from scripts/setup) and a build in $BUILD (default build/).
 set -euo pipefail
+source "$(dirname "$0")/line_settings.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${BUILD:-$root/build}")
 simulator="$build/tests/line_simulator/line_simulator"
@@ -47,19 +49,6 @@ if [ -n "$file" ]; then
 else
   head -c "$size" /dev/urandom >"$work/dosya.bin"
 fi
-
-# simulator_options SETTING: the simulator's options for one setting.
-simulator_options() {
-  local IFS=-
-  read -r -a part <<<"$1"
-  case ${part[0]} in
-    clean | plain) ;;
-    noise) echo "--noise ${part[1]}" ;;
-    stall) echo "--stall-ms ${part[1]} --stall-share ${part[2]}" ;;
-    burst) echo "--burst-ms ${part[1]}" ;;
-    *) echo "lrzsz_line: bilinmeyen ayar '$1'" >&2; return 1 ;;
-  esac
-}
 
 # run_once SETTING: one transfer; prints its bytes per second and "ok", or why it failed.
 run_once() {

@@ -10,7 +10,9 @@
 # stall setting), and the worst of its two other figures.
 # Usage: bench/side_by_side.sh [--runs N] [--size BYTES] [--content KIND] [--baud N] [--seed BASE]
 #                              [--no-legacy] [SETTING...]
-#   SETTING as bench/line_soak.sh takes it: "plain", "noise-P", "stall-MS-F", "burst-MS"; default
+#   SETTING as bench/line_soak.sh takes it: "plain", "noise-P", "stall-MS-F", "burst-MS", "slip-P"
+#   (a character lost or doubled with chance P), "damage-N-F" (after a share F of the characters,
+#   the next N each with a bit flipped); default
 #   plain noise-0.0001 noise-0.001 stall-16-0.002. The settings run at the same time, each on X
 #   servers of its own. --no-legacy leaves the legacy protocol out (it takes three times as long).
 #   --content: what the file holds, the same file for every run and every protocol: "random" bytes

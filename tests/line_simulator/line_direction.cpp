@@ -4,7 +4,7 @@
 
 LineDirection::LineDirection(const LineSettings& settings, std::uint64_t seed)
     : pacer_(settings.baud),
-      damage_(settings.noise, settings.stallShare, seed),
+      damage_(settings, seed),
       stallNanos_(settings.stallNanos),
       burstNanos_(settings.burstNanos),
       buffer_(settings.buffer),
@@ -15,23 +15,39 @@ void LineDirection::FollowRates(int senderBaud, int receiverBaud) {
   garbling_ = senderBaud != receiverBaud || (maxCleanBaud_ > 0 && senderBaud > maxCleanBaud_);
 }
 
+char LineDirection::Damaged(char byte) {
+  if (garbling_) {
+    ++counts_.garbled;
+    return damage_.Garbled(byte);
+  }
+  if (const auto bit = damage_.BitToFlip()) {
+    ++counts_.bitsFlipped;
+    return static_cast<char>(byte ^ (1 << *bit));
+  }
+  return byte;
+}
+
+// A slipped character still takes its time on the line: the sender sent it whole.
 void LineDirection::Take(std::int64_t now, std::string_view bytes) {
   if (bytes.size() > Room()) throw std::logic_error("line direction: more characters than its buffer holds");
-  for (char byte : bytes) {
-    if (garbling_) {
-      byte = damage_.Garbled(byte);
-      ++counts_.garbled;
-    } else if (const auto bit = damage_.BitToFlip()) {
-      byte = static_cast<char>(byte ^ (1 << *bit));
-      ++counts_.bitsFlipped;
-    }
+  for (const char sent : bytes) {
+    const char byte = Damaged(sent);
+    const Slip slip = damage_.NextSlip();
     const std::int64_t arrival = pacer_.ArrivalOf(now, 1);
     if (damage_.StallsAfter()) {
       pacer_.ArrivalOf(arrival + stallNanos_, 0);  // the line stays busy through the pause
       ++counts_.stalls;
     }
-    onLine_.push_back({byte, HandOverTime(arrival)});
     ++counts_.characters;
+    if (slip == Slip::Lost) {
+      ++counts_.slippedLost;
+      continue;
+    }
+    onLine_.push_back({byte, HandOverTime(arrival)});
+    if (slip == Slip::Doubled) {
+      onLine_.push_back({byte, HandOverTime(arrival)});
+      ++counts_.slippedDoubled;
+    }
   }
 }
 
@@ -50,7 +66,22 @@ std::optional<std::int64_t> LineDirection::NextHandOver() const {
 
 void LineDirection::Release(std::int64_t now) {
   while (!onLine_.empty() && onLine_.front().handOverAt <= now) {
-    due_ += onLine_.front().byte;
+    if (cut_) {
+      ++counts_.cut;
+    } else {
+      due_ += onLine_.front().byte;
+    }
     onLine_.pop_front();
   }
+}
+
+void LineDirection::SetCut(bool cut, std::int64_t now) {
+  if (cut == cut_) return;
+  Release(now);
+  cut_ = cut;
+}
+
+void LineDirection::ForgetDue() {
+  counts_.cut += due_.size();
+  due_.clear();
 }

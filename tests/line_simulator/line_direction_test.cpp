@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <utility>
 #include <ostream>
 #include <vector>
 
@@ -243,5 +245,135 @@ TEST(LineDirectionTest, OnceTheRatesAgreeAgainCharactersCrossUnchanged) {
   EXPECT_EQ(received.substr(3), "abc");
   EXPECT_EQ(line.counts().garbled, 3u);
 }
+
+}  // namespace
+
+namespace {
+
+// "ab" written at 0, "cd" at 10 ms, "ef" at 20 ms, each character 0.17 ms on the line; the cable
+// cut from `cutAt` until `joinAt`.
+struct CutCase {
+  const char* name;
+  std::int64_t cutAt;
+  std::int64_t joinAt;
+  std::string received;
+  std::uint64_t cut;
+};
+
+void PrintTo(const CutCase& cut, std::ostream* out) { *out << cut.name; }
+
+class LineCutTest : public testing::TestWithParam<CutCase> {};
+
+TEST_P(LineCutTest, LosesExactlyWhatWouldHaveArrivedWhileCut) {
+  const CutCase& cut = GetParam();
+  struct Event {
+    std::int64_t at;
+    std::string write;  // empty: the cable is cut or joined
+    bool cutting;
+  };
+  std::vector<Event> events{{0, "ab", false}, {10 * kMs, "cd", false}, {20 * kMs, "ef", false},
+                            {cut.cutAt, "", true}};
+  if (cut.joinAt >= 0) events.push_back({cut.joinAt, "", false});
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
+
+  LineDirection line(At(57600), 1);
+  std::string received;
+  for (const Event& event : events) {
+    line.Release(event.at);
+    received += line.Due();
+    line.HandedOn(line.Due().size());
+    if (event.write.empty()) {
+      line.SetCut(event.cutting, event.at);
+    } else {
+      line.Take(event.at, event.write);
+    }
+  }
+  for (const Batch& batch : Drain(line)) received += batch.bytes;
+  EXPECT_EQ(received, cut.received);
+  EXPECT_EQ(line.counts().cut, cut.cut);
+  EXPECT_EQ(line.counts().carried, cut.received.size());
+  EXPECT_EQ(line.counts().characters, 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, LineCutTest,
+    testing::Values(CutCase{"between the writes", 5 * kMs, 15 * kMs, "abef", 2},
+                    CutCase{"while the first write crosses", kCharacter57600 * 3 / 2, 15 * kMs, "aef", 3},
+                    CutCase{"joined while the second write crosses", 5 * kMs, 10 * kMs + kCharacter57600 * 3 / 2,
+                            "abdef", 1},
+                    CutCase{"never joined", 5 * kMs, -1, "ab", 4}));
+
+TEST(LineDirectionTest, WhatHasCrossedAndWaitsForAReaderThatWentIsForgotten) {
+  LineDirection line(At(0), 1);
+  line.Take(0, "stale");
+  line.Release(0);
+  line.ForgetDue();
+  line.Take(1, "new");
+  EXPECT_EQ(Drain(line), (std::vector<Batch>{{1, "new"}}));
+  EXPECT_EQ(line.counts().cut, 5u);
+}
+
+// A slip at chance 1 loses or doubles every character; the same seed slips them the same way.
+TEST(LineDirectionTest, SlipsLoseOrDoubleEachCharacterAsTheSeedDraws) {
+  LineSettings settings = At(0);
+  settings.slip = 1;
+  const std::string sent = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const auto cross = [&](std::uint64_t seed) {
+    LineDirection line(settings, seed);
+    line.Take(0, sent);
+    std::string received;
+    for (const Batch& batch : Drain(line)) received += batch.bytes;
+    EXPECT_EQ(line.counts().slippedLost + line.counts().slippedDoubled, sent.size());
+    EXPECT_EQ(received.size(), 2 * line.counts().slippedDoubled);
+    return received;
+  };
+  const std::string received = cross(11);
+  std::string doubledInOrder;
+  for (const char byte : sent) {
+    if (received.find(byte) != std::string::npos) doubledInOrder += std::string(2, byte);
+  }
+  EXPECT_EQ(received, doubledInOrder);
+  EXPECT_FALSE(received.empty());
+  EXPECT_LT(received.size(), 2 * sent.size());
+  EXPECT_EQ(cross(11), received);
+  EXPECT_NE(cross(12), received);
+}
+
+class DamageBurstTest : public testing::TestWithParam<std::size_t> {};
+
+// Every burst damages exactly its length of characters in a row, one bit each; a burst cut short
+// by the end of the characters is left out.
+TEST_P(DamageBurstTest, FlipsOneBitInEachOfTheNextNCharacters) {
+  const std::size_t length = GetParam();
+  LineSettings settings = At(0);
+  settings.damageBurst = length;
+  settings.damageShare = 0.001;
+  settings.buffer = kMany;
+  LineDirection line(settings, 9);
+  std::string sent;
+  for (std::size_t i = 0; i < kMany; ++i) sent += static_cast<char>(i * 37);
+  line.Take(0, sent);
+  std::string received;
+  for (const Batch& batch : Drain(line)) received += batch.bytes;
+  ASSERT_EQ(received.size(), sent.size());
+  std::vector<std::size_t> bursts;
+  std::size_t inRow = 0;
+  std::uint64_t damaged = 0;
+  for (std::size_t i = 0; i < kMany; ++i) {
+    const auto difference = static_cast<unsigned char>(sent[i] ^ received[i]);
+    ASSERT_LE(std::popcount(difference), 1) << "character " << i;
+    damaged += difference != 0 ? 1 : 0;
+    if (difference != 0) {
+      ++inRow;
+    } else if (inRow > 0) {
+      bursts.push_back(std::exchange(inRow, 0));
+    }
+  }
+  EXPECT_EQ(damaged, line.counts().bitsFlipped);
+  EXPECT_GT(bursts.size(), 50u);
+  for (const std::size_t burst : bursts) EXPECT_EQ(burst, length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, DamageBurstTest, testing::Values(1, 7, 64));
 
 }  // namespace

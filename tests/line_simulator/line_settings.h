@@ -12,4 +12,7 @@ struct LineSettings {
   double stallShare = 0;  // the share of characters followed by a pause
   std::int64_t burstNanos = 0;  // 0: each character is handed on as it arrives
   std::size_t buffer = 4096;  // characters held per direction, a serial driver's transmit buffer
+  double slip = 0;  // chance that a character is lost or doubled, half each
+  std::size_t damageBurst = 0;  // characters damaged one after the other in a burst
+  double damageShare = 0;  // the share of characters after which a burst begins
 };

@@ -1,71 +1,22 @@
 // The built simulator with two devices opened as programs open them: what is written on one end's
 // device comes out of the other's paced and unchanged, and the line's ends behave as a cable's.
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <thread>
-#include <vector>
 
-#include "posix/unique_fd.h"
 #include "serial/termios2_rate.h"
 #include "tests/faults/simulator_process.h"
+#include "tests/line_simulator/simulated_devices.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
-
-UniqueFd OpenDevice(const fs::path& link) { return UniqueFd(open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)); }
-
-void Write(const UniqueFd& device, const std::string& bytes) {
-  ASSERT_EQ(write(device.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-}
-
-struct Received {
-  std::string bytes;
-  std::vector<Clock::time_point> at;  // when each byte was read
-};
-
-// Reads until `count` bytes have come, or nothing has come for `quiet`.
-Received Read(const UniqueFd& device, std::size_t count, std::chrono::milliseconds quiet) {
-  Received received;
-  pollfd watched{.fd = device.get(), .events = POLLIN, .revents = 0};
-  char buffer[256];
-  while (received.bytes.size() < count && poll(&watched, 1, static_cast<int>(quiet.count())) > 0) {
-    const ssize_t got = read(device.get(), buffer, sizeof buffer);
-    if (got <= 0) break;
-    received.bytes.append(buffer, static_cast<std::size_t>(got));
-    received.at.insert(received.at.end(), static_cast<std::size_t>(got), Clock::now());
-  }
-  return received;
-}
-
-// The line starts when the simulator has seen both devices open; until then characters are lost,
-// so a marker is sent until one gets through, and whatever else of it comes is read away.
-bool AwaitTheLine(const UniqueFd& from, const UniqueFd& to) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    Write(from, "~");
-    if (!Read(to, 1, 200ms).bytes.empty()) {
-      Read(to, 1000, 300ms);
-      return true;
-    }
-  }
-  return false;
-}
-
-// A count from the simulator's closing statistics, e.g. Count(errors, "a->b", "lost"); -1 if absent.
-long Count(const std::string& errors, const std::string& direction, const std::string& what) {
-  std::smatch found;
-  const std::regex line(direction + ": .*?([0-9]+) " + what + "(,|\n)");
-  return std::regex_search(errors, found, line) ? std::stol(found[1]) : -1;
-}
 
 constexpr auto kCharacterAt1200 = std::chrono::nanoseconds(10'000'000'000 / 1200);
 
@@ -144,7 +95,8 @@ TEST(LineSimulatorProgramTest, WhatComesBeforeThePeerIsThereIsLostAndALeavingEnd
   EXPECT_NE(watched.revents & POLLHUP, 0);
   EXPECT_EQ(simulator.AwaitEnd(5s), 0);
   const std::string errors = simulator.Errors();
-  EXPECT_NE(errors.find("b->a: 6 characters, 0 bits flipped, 0 garbled, 0 stalls, 1 runs, 0 overlaps, 0 lost\n"),
+  EXPECT_NE(errors.find("b->a: 6 characters, 0 bits flipped, 0 garbled, 0 stalls, 1 runs, 0 overlaps, 0 lost, 0 slipped, "
+                        "0 doubled, 0 cut, 6 carried\n"),
             std::string::npos)
       << errors;
   EXPECT_GE(Count(errors, "a->b", "lost"), 5) << errors;

@@ -6,13 +6,14 @@
 #include "serial/termios2_rate.h"
 
 // One end of the line: a pseudo-terminal whose master the simulator holds, and a symbolic link to
-// its slave device for the program at that end to open. The link goes when the end does.
+// its slave device for the program at that end to open, and maybe a second one, as udev's
+// /dev/serial/by-id/ gives an adapter. The links go when the end does.
 class PtyEnd {
  public:
   // The device starts at `baud` (0: left as the system makes it) and keeps whatever rate a
   // program sets on it, also after that program has closed it. Throws std::runtime_error naming
-  // the device or link and the reason.
-  PtyEnd(std::string linkPath, int baud);
+  // the device or link and the reason. `aliasPath` empty: no second link.
+  PtyEnd(std::string linkPath, int baud, std::string aliasPath = "");
   ~PtyEnd();
   PtyEnd(const PtyEnd&) = delete;
   PtyEnd& operator=(const PtyEnd&) = delete;
@@ -30,8 +31,7 @@ class PtyEnd {
 
  private:
   void MakeSlaveRaw(const std::string& device, int baud) const;
-  void MakeLink(const std::string& device) const;
-
   UniqueFd master_;
   std::string linkPath_;
+  std::string aliasPath_;
 };
