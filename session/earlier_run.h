@@ -16,6 +16,10 @@
 // it: what this end said meanwhile would be lost on the peer. Reads are dropped until such frames have
 // stopped for kQuiet; by then the peer has noticed this end's silence and starts over too, calling
 // with the start token.
+//
+// A start can open in the middle of such a frame, before any delimiter has come. A legacy peer's
+// bytes always begin with a packet's kind (the offer's among them) and hold no zero byte, so until a
+// read like that has come, a read that is not one is dropped as well.
 class EarlierRun {
  public:
   // Longer than an end in the fast mode stays silent (a keepalive every second).
@@ -28,4 +32,5 @@ class EarlierRun {
  private:
   FrameTail tail_;
   std::optional<SteadyTime> lastSeen_;
+  bool legacyHeard_ = false;
 };
