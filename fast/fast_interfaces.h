@@ -25,7 +25,8 @@ class FastEvents {
   // one read to its end (UploadFinished) whose outcome had not come, or, when `stopped`, the one
   // still being sent, which the peer could not store and which has been stopped and closed there.
   virtual void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) = 0;
-  // No frame has come from the peer for the time-out: the peer has gone. Nothing follows.
+  // No frame has come from the peer for the time-out: the link is lost, and this end falls silent
+  // too. The peer may come back, but only through a new start.
   virtual void PeerGone() = 0;
   // The peer has said farewell: it is ending in order, and nothing more of it will come.
   virtual void PeerLeft() = 0;
