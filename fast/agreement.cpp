@@ -11,7 +11,8 @@ FastOffer OwnOffer(FastOffer::Role role, const FastSettings& settings) {
                    .maxPayload = payload / kOfferPayloadUnit * kOfferPayloadUnit,
                    .keepalive = true,
                    .reportsOutcomes = true,
-                   .takesCompressed = settings.takesCompressed};
+                   .takesCompressed = settings.takesCompressed,
+                   .resumes = true};
 }
 
 FastSettings AgreedSettings(FastSettings own, const FastOffer& peer) {
@@ -20,5 +21,6 @@ FastSettings AgreedSettings(FastSettings own, const FastOffer& peer) {
   own.peerKeepsAlive = peer.keepalive;
   own.peerReportsOutcomes = peer.reportsOutcomes;
   own.peerTakesCompressed = peer.takesCompressed;
+  own.peerResumes = peer.resumes;
   return own;
 }

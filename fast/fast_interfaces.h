@@ -25,6 +25,12 @@ class FastEvents {
   // one read to its end (UploadFinished) whose outcome had not come, or, when `stopped`, the one
   // still being sent, which the peer could not store and which has been stopped and closed there.
   virtual void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) = 0;
+  // The peer has cancelled the file it sends in download slot `slot`: what still comes for it is
+  // dropped, and its close frees the slot.
+  virtual void DownloadCancelled(int slot) = 0;
+  // The peer has cancelled the file this end sends in `slot`: it was stopped where it was, and its
+  // close follows; or its end had gone, and no outcome comes for it.
+  virtual void UploadCancelled(int slot) = 0;
   // No frame has come from the peer for the time-out: the link is lost, and this end falls silent
   // too. The peer may come back, but only through a new start.
   virtual void PeerGone() = 0;

@@ -1,5 +1,6 @@
 #include "fast/fast_session.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -67,6 +68,25 @@ void FastSession::SayFarewell() {
 }
 
 bool FastSession::farewellHeard() const { return farewellEnd_ && AcknowledgedThrough(*farewellEnd_); }
+
+bool FastSession::CancelUpload(int slot) {
+  if (!outgoing_.UploadBusy(slot)) return false;
+  if (settings_.peerResumes) {
+    outgoing_.Queue(UploadCancelMessage{slot});
+  } else if (settings_.peerReportsOutcomes) {
+    ++untold_[SlotIndex(slot)];
+    ++cancelledUntold_[SlotIndex(slot)];
+  }
+  return WakeIf(outgoing_.StopUpload(slot));
+}
+
+bool FastSession::CancelDownload(int slot, std::string_view reasonWithoutCancel) {
+  if (!ValidSlot(slot) || !downloadOpen_[SlotIndex(slot)] || std::exchange(downloadCancelled_[SlotIndex(slot)], true)) {
+    return false;
+  }
+  if (settings_.peerResumes) return WakeIf(outgoing_.Queue(DownloadCancelMessage{slot}));
+  return ReportOutcome(slot, FileOutcome::NotStored, reasonWithoutCancel);
+}
 
 std::size_t FastSession::heldBytes() const {
   std::size_t held = transport_.heldBytes();
@@ -145,6 +165,8 @@ void FastSession::OnMessage(Message message) {
                  [this](RatesMessage& m) { rates_.OnMessage(m); },
                  [this](RateStepMessage& m) { rates_.OnMessage(m, transport_.now()); },
                  [this](FarewellMessage&) { events_.PeerLeft(); },
+                 [this](UploadCancelMessage& m) { OnUploadCancel(m.slot); },
+                 [this](DownloadCancelMessage& m) { OnDownloadCancel(m.slot); },
              },
              message);
 }
@@ -154,6 +176,7 @@ void FastSession::OnAnnounce(const AnnounceMessage& announce) {
   if (std::exchange(downloadOpen_[SlotIndex(announce.slot)], true)) {
     events_.CloseDownload(announce.slot, {.sent = std::nullopt});
   }
+  downloadCancelled_[SlotIndex(announce.slot)] = false;
   downloads_[SlotIndex(announce.slot)].Open(announce.file.size);
   events_.AcceptDownload(announce.slot, announce.file);
 }
@@ -161,6 +184,7 @@ void FastSession::OnAnnounce(const AnnounceMessage& announce) {
 // A block that breaks the file's compressed data (or comes compressed to an end that never said it
 // takes such) ends what the file receives: the rest is dropped, and the close finds it short.
 void FastSession::OnDownloadData(int slot, std::string body, bool compressed) {
+  if (downloadCancelled_[SlotIndex(slot)]) return;
   FileBlockDecoder& download = downloads_[SlotIndex(slot)];
   if (compressed && !settings_.takesCompressed) download.Refuse();
   const std::size_t bodyBytes = body.size();
@@ -180,6 +204,7 @@ void FastSession::OnDownloadClose(const CloseMessage& close) {
     ++messagesRejected_;
     return;
   }
+  downloadCancelled_[SlotIndex(close.slot)] = false;
   events_.CloseDownload(close.slot, {.sent = close.check});
 }
 
@@ -187,6 +212,7 @@ void FastSession::OnDownloadClose(const CloseMessage& close) {
 // outcome is for the oldest file of the slot read to its end, or else for the file still being sent:
 // one the peer could not store is not sent on, and none can have been stored before its close.
 void FastSession::OnUploadOutcome(const OutcomeMessage& outcome) {
+  if (OutcomeOfCancelled(outcome.slot)) return;
   int& untold = untold_[SlotIndex(outcome.slot)];
   const bool stops = untold == 0 && outcome.outcome == FileOutcome::NotStored && outgoing_.UploadBusy(outcome.slot);
   if (!settings_.peerReportsOutcomes || (untold == 0 && !stops)) {
@@ -199,6 +225,45 @@ void FastSession::OnUploadOutcome(const OutcomeMessage& outcome) {
     --untold;
   }
   events_.UploadOutcome(outcome.slot, outcome.outcome, outcome.reason, stops);
+}
+
+bool FastSession::OutcomeOfCancelled(int slot) {
+  int& cancelled = cancelledUntold_[SlotIndex(slot)];
+  if (!settings_.peerReportsOutcomes || cancelled == 0) return false;
+  --cancelled;
+  --untold_[SlotIndex(slot)];
+  return true;
+}
+
+// The sender's close still follows its cancel: until then the slot stays open, and the data still
+// on their way are dropped.
+void FastSession::OnUploadCancel(int slot) {
+  if (!settings_.peerResumes || !downloadOpen_[SlotIndex(slot)]) {
+    ++messagesRejected_;
+    return;
+  }
+  if (std::exchange(downloadCancelled_[SlotIndex(slot)], true)) return;
+  events_.DownloadCancelled(slot);
+}
+
+// A cancel takes the place of the file's outcome: none comes for it.
+void FastSession::OnDownloadCancel(int slot) {
+  int& untold = untold_[SlotIndex(slot)];
+  const bool known = settings_.peerResumes && (untold > 0 || ForgetClosing(slot) || WakeIf(outgoing_.StopUpload(slot)));
+  if (!known) {
+    ++messagesRejected_;
+    return;
+  }
+  if (untold > 0) --untold;
+  events_.UploadCancelled(slot);
+}
+
+// A file whose end went to a peer that tells no outcomes waits for the acknowledgement of its close.
+bool FastSession::ForgetClosing(int slot) {
+  const auto closing = std::find_if(closing_.begin(), closing_.end(), [slot](const Closing& c) { return c.slot == slot; });
+  if (closing == closing_.end()) return false;
+  closing_.erase(closing);
+  return true;
 }
 
 // The rate change.

@@ -61,6 +61,14 @@ class FastSession final : private StreamEvents, private LineHold, private RateCh
   void SayFarewell();
   bool farewellHeard() const;
 
+  // The user cancels a transfer. An upload still being read stops where it is, and its close
+  // follows what has gone into frames; false when the slot has none. A download stops taking what
+  // comes for the slot until the sender's close; false when no file is open there or it was
+  // cancelled already. A peer that takes the cancel hears it; to another the download is told as not
+  // stored, with `reasonWithoutCancel`, as a peer that tells what became of its files understands.
+  bool CancelUpload(int slot);
+  bool CancelDownload(int slot, std::string_view reasonWithoutCancel);
+
   FastCounters counters() const;
   // Bytes of the files per second over the last few seconds, counted as the line carried them: the
   // data sent as their frames left the line by its clock, the transfer's bytes received (file data
@@ -125,6 +133,13 @@ class FastSession final : private StreamEvents, private LineHold, private RateCh
   // its last bytes may still be lost with the peer.
   void FinishAcknowledgedUploads();
   void OnUploadOutcome(const OutcomeMessage& outcome);
+  // The outcome is that of a file this end cancelled, which a peer that hears no cancel still tells.
+  bool OutcomeOfCancelled(int slot);
+  // The peer cancels the file it sends in download slot `slot`, or the one it receives in upload slot
+  // `slot`: the one still being sent, or that whose end went and whose outcome has not come.
+  void OnUploadCancel(int slot);
+  void OnDownloadCancel(int slot);
+  bool ForgetClosing(int slot);
   // Asks for an immediate wake when something was queued; returns `queued`.
   bool WakeIf(bool queued);
 
@@ -143,6 +158,11 @@ class FastSession final : private StreamEvents, private LineHold, private RateCh
   // By upload slot: files read to their end whose outcome the peer, which promised to tell, has not
   // told yet. The peer tells in the order the files were closed, so an outcome is for the oldest.
   std::array<int, kSlotCount> untold_{};
+  // By upload slot: of the untold files, those this end cancelled, whose outcome is passed over. The
+  // transfer starts no file in a slot before the last one's outcome, so they are the oldest.
+  std::array<int, kSlotCount> cancelledUntold_{};
+  // By download slot: the open file was cancelled; what comes for it until its close is dropped.
+  std::array<bool, kSlotCount> downloadCancelled_{};
   std::uint64_t messagesRejected_ = 0;
   std::uint64_t fileBytesSent_ = 0;
   std::uint64_t fileBytesReceived_ = 0;

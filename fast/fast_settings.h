@@ -27,6 +27,9 @@ struct FastSettings {
   // so when `takesCompressed`, and refuses compressed data otherwise.
   bool takesCompressed = true;
   bool peerTakesCompressed = false;
+  // Only a peer that said so in its offer hears that a transfer was cancelled; another learns it
+  // from what the program already sends: a close that ends the file short, or a file not stored.
+  bool peerResumes = false;
   // The line rate may be raised from `lineRate` (baud; 0: it cannot change) up to `highestRate`
   // when the peer may too; the end with the larger `rateTiebreak` proposes.
   int lineRate = 0;

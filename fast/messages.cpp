@@ -19,12 +19,19 @@ constexpr std::uint8_t Data = 0x20;      // + slot
 constexpr std::uint8_t Close = 0x30;     // + slot
 constexpr std::uint8_t Outcome = 0x40;   // + slot
 constexpr std::uint8_t Compressed = 0x50;  // + slot
+constexpr std::uint8_t Cancel = 0x90;      // + slot
 }  // namespace Kind
 
 constexpr std::size_t kSizeBytes = 8;
 constexpr std::size_t kCrcBytes = 4;
 constexpr std::size_t kCloseBody = kSizeBytes + kCrcBytes;
 constexpr std::size_t kRateBytes = 4;
+
+// Whose side of the slot a cancel ends: the upload of the message's sender, or its download.
+namespace CancelSide {
+constexpr char Upload = 0x00;
+constexpr char Download = 0x01;
+}  // namespace CancelSide
 
 std::string Header(std::uint8_t kind, std::size_t bodyLength) {
   std::string out;
@@ -61,6 +68,12 @@ struct Encoder {
   std::string operator()(const OutcomeMessage& m) const {
     return WithHeader(SlotKind(Kind::Outcome, m.slot), static_cast<char>(m.outcome) + m.reason);
   }
+  std::string operator()(const UploadCancelMessage& m) const {
+    return WithHeader(SlotKind(Kind::Cancel, m.slot), std::string(1, CancelSide::Upload));
+  }
+  std::string operator()(const DownloadCancelMessage& m) const {
+    return WithHeader(SlotKind(Kind::Cancel, m.slot), std::string(1, CancelSide::Download));
+  }
   std::string operator()(const RatesMessage& m) const {
     std::string body;
     AppendBigEndian(body, m.highest, kRateBytes);
@@ -90,12 +103,21 @@ struct Limits {
   bool operator()(const OutcomeMessage& m) const {
     return ValidSlot(m.slot) && m.outcome <= FileOutcome::NotStored && m.reason.size() < kMaxMessageBody;
   }
+  bool operator()(const UploadCancelMessage& m) const { return ValidSlot(m.slot); }
+  bool operator()(const DownloadCancelMessage& m) const { return ValidSlot(m.slot); }
   bool operator()(const RatesMessage& m) const { return m.highest > 0; }
   bool operator()(const RateStepMessage& m) const { return m.baud > 0; }
   bool operator()(const FarewellMessage&) const { return true; }
 };
 
+std::optional<Message> DecodeCancelMessage(int slot, std::string_view body) {
+  if (body == std::string_view(&CancelSide::Upload, 1)) return UploadCancelMessage{slot};
+  if (body == std::string_view(&CancelSide::Download, 1)) return DownloadCancelMessage{slot};
+  return std::nullopt;
+}
+
 std::optional<Message> DecodeSlotMessage(std::uint8_t base, int slot, std::string_view body) {
+  if (base == Kind::Cancel) return DecodeCancelMessage(slot, body);
   if (base == Kind::Announce && body.size() > kSizeBytes) {
     return AnnounceMessage{slot, {.size = ReadBigEndian(body, 0, kSizeBytes), .name = std::string(body.substr(kSizeBytes))}};
   }

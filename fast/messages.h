@@ -77,6 +77,21 @@ struct OutcomeMessage {
   friend bool operator==(const OutcomeMessage&, const OutcomeMessage&) = default;
 };
 
+// A transfer ended early by one of its ends, told only to a peer that takes it (offer flag bit 3);
+// slots as above. The sender of a file cancels its upload in the transfer stream, just ahead of the
+// slot's close; the receiver cancels its download in the chat stream, as it tells outcomes, and the
+// sender stops sending it. One kind carries both: its body says whose side of the slot it ends.
+struct UploadCancelMessage {
+  static constexpr Channel kChannel = kTransferChannel;
+  int slot = 0;
+  friend bool operator==(const UploadCancelMessage&, const UploadCancelMessage&) = default;
+};
+struct DownloadCancelMessage {
+  static constexpr Channel kChannel = kChatChannel;
+  int slot = 0;
+  friend bool operator==(const DownloadCancelMessage&, const DownloadCancelMessage&) = default;
+};
+
 // The rate change: each end that may raise the line rate states the highest it is allowed and a
 // number that picks which end proposes; the proposer asks for a rate, the other end answers that it
 // switches, and both prove the new rate with a proof message sent at it. They travel in the chat
@@ -103,7 +118,8 @@ struct FarewellMessage {
 };
 
 using Message = std::variant<NickMessage, TypingMessage, FarewellMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage,
-                             OutcomeMessage, RatesMessage, RateStepMessage, CompressedDataMessage>;
+                             OutcomeMessage, RatesMessage, RateStepMessage, CompressedDataMessage,
+                             UploadCancelMessage, DownloadCancelMessage>;
 
 // The channel whose stream carries `message`.
 Channel ChannelOf(const Message& message);

@@ -15,7 +15,8 @@ constexpr FastOffer kUnreadAnswer{.role = FastOffer::Role::Accept,
                                   .maxPayload = kOfferPayloadUnit,
                                   .keepalive = false,
                                   .reportsOutcomes = false,
-                                  .takesCompressed = false};
+                                  .takesCompressed = false,
+                                  .resumes = false};
 
 std::optional<FastOffer> ReadOffer(std::string_view read, FastOffer::Role role) {
   std::optional<FastOffer> offer = DecodeOffer(read.substr(0, kOfferLength));

@@ -8,6 +8,7 @@ constexpr std::size_t kCheckedLength = 6;
 constexpr unsigned kFlagKeepalive = 0x1;
 constexpr unsigned kFlagOutcomes = 0x2;
 constexpr unsigned kFlagCompressed = 0x4;
+constexpr unsigned kFlagResumes = 0x8;
 constexpr char kDigits[] = "0123456789ABCDEF";
 
 void AppendHex(std::string& out, unsigned value, int digits) {
@@ -38,7 +39,7 @@ std::string EncodeOffer(const FastOffer& offer) {
   AppendHex(packet, static_cast<unsigned>(offer.maxPayload / kOfferPayloadUnit), 2);
   AppendHex(packet,
             (offer.keepalive ? kFlagKeepalive : 0) | (offer.reportsOutcomes ? kFlagOutcomes : 0) |
-                (offer.takesCompressed ? kFlagCompressed : 0),
+                (offer.takesCompressed ? kFlagCompressed : 0) | (offer.resumes ? kFlagResumes : 0),
             1);
   AppendHex(packet, Check(packet), 2);
   return packet;
@@ -60,5 +61,6 @@ std::optional<FastOffer> DecodeOffer(std::string_view packet) {
       .keepalive = (*flags & kFlagKeepalive) != 0,
       .reportsOutcomes = (*flags & kFlagOutcomes) != 0,
       .takesCompressed = (*flags & kFlagCompressed) != 0,
+      .resumes = (*flags & kFlagResumes) != 0,
   };
 }

@@ -19,6 +19,8 @@ struct FastOffer {
   bool reportsOutcomes = true;    // flag bit 1: the sender tells the sender of each file it receives
                                   // what became of it
   bool takesCompressed = false;   // flag bit 2: the sender takes file data compressed with zstd
+  bool resumes = false;           // flag bit 3: the sender takes the messages that go on with a file
+                                  // or end it early, such as a transfer's cancel
 
   friend bool operator==(const FastOffer&, const FastOffer&) = default;
 };

@@ -125,6 +125,16 @@ Result<std::unique_ptr<WritableFile>> PosixFileAccess::AppendIn(int folder, cons
   return std::unique_ptr<WritableFile>(std::make_unique<PosixWritableFile>(fd, name));
 }
 
+Result<void> PosixFileAccess::RemoveWorkingFile(const std::string& name) {
+  Result<Place> place = PlaceOf(name, MissingFolders::Refused);
+  if (!place) return place.failure();
+  struct stat info {};
+  if (::fstatat(place->folder, place->leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return SystemFailure(name, errno);
+  if (!S_ISREG(info.st_mode)) return Refusal(name, kSomethingElseHasTheName);
+  if (::unlinkat(place->folder, place->leaf.c_str(), 0) != 0) return SystemFailure(name, errno);
+  return {};
+}
+
 bool PosixFileAccess::IsWorkingFile(const std::string& name, const std::string& path) {
   struct stat working {};
   struct stat other {};

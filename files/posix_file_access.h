@@ -21,6 +21,7 @@ class PosixFileAccess final : public FileAccess {
   // in its place, so a hard link to a file elsewhere leaves that file as it was.
   Result<std::unique_ptr<WritableFile>> CreateForWriting(const std::string& name, Existing existing) override;
   Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& name) override;
+  Result<void> RemoveWorkingFile(const std::string& name) override;
   // A symbolic link of that name in the working directory is not followed, as creation never
   // follows one.
   bool IsWorkingFile(const std::string& name, const std::string& path) override;

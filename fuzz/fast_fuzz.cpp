@@ -96,6 +96,8 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
   }
   void UploadFinished(int) override {}
   void UploadOutcome(int, FileOutcome, std::string_view, bool) override {}
+  void DownloadCancelled(int) override {}
+  void UploadCancelled(int) override {}
   void PeerGone() override {}
   void PeerLeft() override {}
   void LineRateChanged(const RateReport&) override {}

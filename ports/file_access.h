@@ -63,6 +63,9 @@ class FileAccess {
   // Opens the existing regular file `name` of the working directory for writing after its last
   // byte, with the same refusals as CreateForWriting; a missing file is not created (ENOENT).
   virtual Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& name) = 0;
+  // Removes the regular file `name` of the working directory, with the same refusals as
+  // OpenForAppending: a symbolic link or anything but a regular file is left as it is.
+  virtual Result<void> RemoveWorkingFile(const std::string& name) = 0;
   // True when `name` in the working directory is the very file at `path` (same device and inode),
   // under whatever name or link it is reached.
   virtual bool IsWorkingFile(const std::string& name, const std::string& path) = 0;

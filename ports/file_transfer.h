@@ -34,6 +34,10 @@ enum class FileOutcome : std::uint8_t {
   NotStored = 2,  // refused, or its creation or a write failed: the sender stops sending it
 };
 
+// What becomes of the part of a file whose download its user cancels: kept on disk as it arrived,
+// or removed.
+enum class PartChoice : std::uint8_t { Keep, Remove };
+
 // How a download ended in the fast mode: the count and CRC-32 that the sender's close carried, or
 // nothing when a new announcement in the slot ended it. The receiver compares them with its own.
 struct DownloadEnd {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/file_transfer.h"
 #include "ports/result.h"
 
 // The window's events that the exchange core handles. Form1 calls these; Clear is the window's own.
@@ -18,6 +19,9 @@ class FormHandlers {
   // Local files dropped on the chat screen (UTF-8 paths, in the order of the drop): sent as if each
   // had been chosen in the open-file dialog.
   virtual void OnFilesDropped(const std::vector<std::string>& paths) = 0;
+  // The user cancels the transfer of progress bar 1 to 6 (1 to 3 the uploads, 4 to 6 the downloads);
+  // a download keeps or removes what arrived as `part` says.
+  virtual void OnCancelTransfer(int bar, PartChoice part) = 0;
   // The user asks to close the window; false keeps it open.
   virtual bool OnCloseRequested() = 0;
 

@@ -43,6 +43,7 @@ void FastEnd::Start(std::string_view fastBytes, const UnsentWork& unsent) {
   transfer_.UseWires(*this, *this);
   chat_.SendAnew(unsent);
   CarryOverFiles(unsent);
+  transfer_.UseCancelWire(*this);
   status_.UseLine(*this);
   session_.OnBytes(fastBytes, Now());
   // Last, so that a file dialog opened here finds the fast mode whole.
@@ -70,12 +71,16 @@ void FastEnd::CarryOverFiles(const UnsentWork& unsent) {
     sources_[slot].Begin(true);
     session_.ContinueUpload(slot, sources_[slot]);
   }
-  // A download refused before the switch had no way to say so: it says so now.
+  // A download refused or cancelled before the switch had no way to say so: it says so now.
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = own.downloads[slot];
     if (!download.active) continue;
     session_.ContinueDownload(slot);
-    if (download.failed) Outcome(slot, FileOutcome::NotStored, {});
+    if (download.failed) {
+      Outcome(slot, FileOutcome::NotStored, {});
+    } else if (download.cancelled) {
+      CancelDownload(slot);
+    }
   }
 }
 
@@ -169,6 +174,25 @@ void FastEnd::UploadOutcome(int slot, FileOutcome outcome, std::string_view reas
   if (!stopped && !std::exchange(awaitingOutcome_[slot], false)) return;
   transfer_.FinishUpload(slot, {.outcome = outcome, .reason = std::string(reason), .stopped = stopped});
   status_.Refresh();
+}
+
+// A cancelled upload has no outcome to wait for.
+void FastEnd::UploadCancelled(int slot) {
+  awaitingOutcome_[slot] = false;
+  transfer_.UploadCancelledByPeer(slot);
+  status_.Refresh();
+}
+
+void FastEnd::DownloadCancelled(int slot) { transfer_.DownloadCancelledByPeer(slot); }
+
+bool FastEnd::CancelUpload(int slot) {
+  session_.CancelUpload(slot);
+  return true;
+}
+
+void FastEnd::CancelDownload(int slot) {
+  const DownloadSlot& download = transfer_.transferSlots().downloads[slot];
+  session_.CancelDownload(slot, DownloadCancelledReason(download.path));
 }
 
 void FastEnd::PeerGone() { peerNews_.lost(); }

@@ -16,6 +16,7 @@
 #include "ports/timers.h"
 #include "session/protocol.h"
 #include "session/transfer_status.h"
+#include "transfer/cancel_wire.h"
 #include "transfer/download_wire.h"
 #include "transfer/upload_wire.h"
 
@@ -36,7 +37,8 @@ class FastEnd final : public Protocol,
                       private ChatWire,
                       private UploadWire,
                       private TransferStatus::Line,
-                      private DownloadWire {
+                      private DownloadWire,
+                      private CancelWire {
  public:
   // How long the link may gather a burst before it tells: the frames need no answer character by
   // character, and a wake for every character of a 57600-baud line costs a tenth of a core. It
@@ -110,6 +112,8 @@ class FastEnd final : public Protocol,
   void CloseDownload(int slot, const DownloadEnd& end) override;
   void UploadFinished(int slot) override;
   void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) override;
+  void DownloadCancelled(int slot) override;
+  void UploadCancelled(int slot) override;
   void PeerGone() override;
   void PeerLeft() override;
   void LineRateChanged(const RateReport& report) override;
@@ -129,6 +133,10 @@ class FastEnd final : public Protocol,
   double ReceiveShrink(Instant now) override { return session_.ReceiveShrink(now); }
   // DownloadWire.
   void Outcome(int slot, FileOutcome outcome, std::string_view reason) override;
+  // CancelWire: the engine stops an upload at once; a cancelled file's slot takes the next queued one
+  // as the engine is left.
+  bool CancelUpload(int slot) override;
+  void CancelDownload(int slot) override;
 
   SerialLink& link_;
   Timers& timers_;

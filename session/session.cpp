@@ -96,6 +96,19 @@ bool Session::OnCloseRequested() {
   return close;
 }
 
+void Session::OnCancelTransfer(int bar, PartChoice part) {
+  Run(
+      [this, bar, part] {
+        if (bar <= kSlotCount) {
+          transfer_.CancelUpload(bar - 1);
+        } else {
+          transfer_.CancelDownload(bar - 1 - kSlotCount, part);
+        }
+      },
+      Work::User);
+  UserActed();
+}
+
 void Session::UserActed() {
   Run([this] { protocol_->UserActed(); }, Work::User);
 }

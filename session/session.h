@@ -72,6 +72,8 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   // While files move, asks first. The question is a modal box like the others: nothing of the
   // legacy exchange runs inside it, while the fast mode's line goes on.
   bool OnCloseRequested() override;
+  // Waits, as what the user does always does, for a handler that is running.
+  void OnCancelTransfer(int bar, PartChoice part) override;
 
   void OnDataReceived() override;
   void OnCtsChanged() override;

@@ -39,7 +39,7 @@ TransferStatus::Slot TransferStatus::SlotOf(int index) const {
   const DownloadSlot& download = slots_.downloads[index - kSlotCount];
   // A hostile announced size beyond any file is shown as the largest a file can have.
   constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  return {download.active, download.path, download.receivedBytes(),
+  return {download.receiving(), download.path, download.receivedBytes(),
           static_cast<std::int64_t>(std::min(download.announced.size, kLargest))};
 }
 

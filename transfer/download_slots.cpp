@@ -48,6 +48,7 @@ void DownloadSlots::Open(int slot, const FileAnnouncement& file, Folders folders
   download.damagedPackets = 0;
   download.file.reset();
   download.failed = false;
+  download.cancelled = false;
   if (IsStorablePath(local)) {
     Create(slot, local);
   } else {
@@ -104,7 +105,7 @@ bool DownloadSlots::NameInUse(const std::string& name) const {
 
 void DownloadSlots::WriteDownloadData(int slot, std::string_view bytes, bool wellFormed) {
   DownloadSlot& download = slots_.downloads[slot];
-  if (!download.active) return;  // nothing of this number is being received
+  if (!download.active || download.cancelled) return;  // nothing of this number is being received
   if (!wellFormed) ++download.damagedPackets;
   Write(slot, bytes);
   AddToCheck(download.received, bytes);
@@ -121,7 +122,7 @@ void DownloadSlots::Write(int slot, std::string_view bytes) {
 void DownloadSlots::FlushAll() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     DownloadSlot& download = slots_.downloads[slot];
-    if (!download.active || download.failed) continue;
+    if (!download.active || download.failed || download.cancelled) continue;
     if (const Result<void> flushed = download.file->Flush(); !flushed) WriteFailed(slot, flushed.failure());
   }
 }
@@ -136,6 +137,10 @@ void DownloadSlots::WriteFailed(int slot, const Failure& failure) {
 void DownloadSlots::Close(int slot, const std::optional<DownloadEnd>& checked) {
   DownloadSlot& download = slots_.downloads[slot];
   if (!download.active) return;  // nothing of this number is being received
+  if (download.cancelled) {
+    download.active = false;  // its line went at the cancel
+    return;
+  }
   const bool refused = download.failed;
   // A file that was never created was refused, which its line already tells.
   const Result<void> closed = download.file ? download.file->Close() : Result<void>();
@@ -206,10 +211,37 @@ std::string DownloadSlots::CloseLine(int slot, const Result<void>& closed,
 void DownloadSlots::PeerGone() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const DownloadSlot& download = slots_.downloads[slot];
-    if (!download.active) continue;
+    if (!download.active || download.cancelled) continue;
     window_.LogAppend(DownloadPeerGoneLine(slot, download.path, download.receivedBytes(), download.announced.size));
     toolkit_.SetBarVisible(kDownloadBar[slot], false);
   }
+}
+
+bool DownloadSlots::Cancel(int slot, PartChoice part, Canceller by) {
+  DownloadSlot& download = slots_.downloads[slot];
+  if (!download.active || download.cancelled) return false;
+  download.cancelled = true;
+  const std::string settled = SettlePart(slot, part);
+  toolkit_.SetBarVisible(kDownloadBar[slot], false);
+  const std::string line =
+      DownloadCancelledLine(slot, download.path, by, download.receivedBytes(), download.announced.size, settled);
+  window_.LogAppend(line);
+  // The user who cancels needs no news of it; the part the peer left is there to be opened.
+  if (by == Canceller::Peer) {
+    window_.TellNews(
+        {.kind = WindowNews::Kind::FileReceived, .title = kDownloadEndedTitle, .text = std::string(WithoutTags(line))});
+  }
+  return true;
+}
+
+std::string DownloadSlots::SettlePart(int slot, PartChoice part) {
+  DownloadSlot& download = slots_.downloads[slot];
+  if (!download.file) return DownloadPartNone();
+  const Result<void> closed = download.file->Close();
+  download.file.reset();
+  if (part == PartChoice::Keep) return closed ? DownloadPartKept() : DownloadPartNotKept(files_.Reason(closed.failure()));
+  const Result<void> removed = files_.RemoveWorkingFile(download.path);
+  return removed ? DownloadPartRemoved() : DownloadPartNotRemoved(files_.Reason(removed.failure()));
 }
 
 void DownloadSlots::CloseAll() {

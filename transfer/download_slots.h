@@ -9,6 +9,7 @@
 
 #include "ports/file_access.h"
 #include "ports/file_transfer.h"
+#include "transfer/canceller.h"
 #include "transfer/download_names.h"
 #include "transfer/download_wire.h"
 
@@ -46,6 +47,11 @@ class DownloadSlots final : private DownloadWire {
   // legacy close notice carries no check.
   void Close(int slot, const std::optional<DownloadEnd>& checked);
 
+  // `by` cancels the file of slot 0..2: its part is settled as `part` asks, its line logged and its
+  // bar hidden, and what comes for it is dropped until the sender's close frees the slot. False when
+  // no file is being received there, or it was cancelled already.
+  bool Cancel(int slot, PartChoice part, Canceller by);
+
   // The peer has gone: every file still receiving gets its closing line and loses its bar.
   void PeerGone();
   // Closes every file still receiving with the bytes it holds, as the program ends.
@@ -70,6 +76,9 @@ class DownloadSlots final : private DownloadWire {
   bool MatchesSize(int slot, bool exact) const;
   void TellClosed(int slot, const Result<void>& closed, const std::optional<DownloadEnd>& checked);
   std::string CloseLine(int slot, const Result<void>& closed, const std::optional<DownloadEnd>& checked) const;
+  // The one place that decides what becomes of a cancelled file's part on disk: closed and kept as it
+  // is, or removed. Only a file this slot created is ever removed. The words of the cancel's line.
+  std::string SettlePart(int slot, PartChoice part);
   // The legacy exchange's: it has no way to tell the sender.
   void Outcome(int /*slot*/, FileOutcome /*outcome*/, std::string_view /*reason*/) override {}
 

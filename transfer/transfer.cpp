@@ -5,7 +5,8 @@
 #include "transfer/download_names.h"
 
 Transfer::Transfer(LegacySends& legacy, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers)
-    : start_(slots_, legacy, window, toolkit, files),
+    : window_(window),
+      start_(slots_, legacy, window, toolkit, files),
       pump_(slots_, legacy, window, toolkit),
       downloads_(slots_, window, toolkit, files, timers) {}
 

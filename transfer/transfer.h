@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/exchange_hooks.h"
+#include "transfer/cancel_wire.h"
 #include "transfer/download_slots.h"
 #include "transfer/download_wire.h"
 #include "transfer/transfer_slots.h"
@@ -71,6 +72,18 @@ class Transfer final : public TransferHooks {
     pump_.PeerGone();
     downloads_.PeerGone();
   }
+  // Cancelling, from either end. The user cancels the file of upload slot 0..2 while its bytes are
+  // still being sent, or that of download slot 0..2 while it is being received, keeping or removing
+  // what arrived; false when there is none (an upload whose bytes have all gone says so in the log).
+  bool CancelUpload(int slot);
+  bool CancelDownload(int slot, PartChoice part);
+  // From now on cancels are told on `wire`; one the legacy pump had still to carry out goes there.
+  void UseCancelWire(CancelWire& wire);
+  // The peer cancelled the file it sends in download slot 0..2, whose part is kept, or the one this
+  // end sends in upload slot 0..2, which has stopped.
+  void DownloadCancelledByPeer(int slot) { downloads_.Cancel(slot, PartChoice::Keep, Canceller::Peer); }
+  void UploadCancelledByPeer(int slot);
+
   // The link to the peer is lost for now, and is back. Until files can be taken up again where they
   // stopped, a lost link cuts every file in flight as a gone peer does, and nothing is left to take
   // up when it is back.
@@ -84,8 +97,11 @@ class Transfer final : public TransferHooks {
   void CloseFiles();
 
  private:
+  WindowOps& window_;
   TransferSlots slots_;
   UploadStart start_;
   UploadPump pump_;
   DownloadSlots downloads_;
+  LegacyCancel legacyCancel_;
+  CancelWire* cancelWire_ = &legacyCancel_;
 };

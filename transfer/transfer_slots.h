@@ -17,6 +17,7 @@ struct UploadSlot {
   FileCheck sent;         // the file's bytes sent so far, which the fast mode's close carries on
   bool grew = false;      // more bytes were there at the end than at the start: they are not sent
   bool ended = false;     // a read has met the end: nothing more is sent
+  bool cancelled = false;  // its user cancelled it: the legacy pump ends it on its next turn
   std::string path;       // local path of this slot's own file (UTF-8)
   // The name the peer is given (UTF-8): the path itself, or for a file sent with its folder its path
   // below the folder's parent ("fotoğraflar/2024/deniz.jpg").
@@ -43,8 +44,13 @@ struct DownloadSlot {
   FileCheck received;      // the bytes received, checked against the fast mode's close
   int damagedPackets = 0;  // data packets whose payload was not 1 to 3 bytes in hex digits
   bool failed = false;  // the file could not be created or written: what arrives is discarded
+  // One end cancelled it: its part is settled, and what arrives is dropped until the sender's close,
+  // which frees the slot without another line.
+  bool cancelled = false;
 
   std::int64_t receivedBytes() const { return static_cast<std::int64_t>(received.length); }
+  // A cancelled file holds its slot until the sender's close, but nothing of it moves any more.
+  bool receiving() const { return active && !cancelled; }
 };
 
 // The file transfer's own state: the slots both ways and the files waiting for an upload slot.
@@ -64,7 +70,7 @@ struct TransferSlots {
 // True while a file is being sent or received.
 inline bool FilesMove(const TransferSlots& transfer) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    if (transfer.uploads[slot].active || transfer.downloads[slot].active) return true;
+    if (transfer.uploads[slot].active || transfer.downloads[slot].receiving()) return true;
   }
   return false;
 }

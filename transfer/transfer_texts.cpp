@@ -180,3 +180,49 @@ std::string DownloadPeerGoneLine(int slot, std::string_view name, std::int64_t d
   return SlotTag(slot, "DOSYA ALIMI YARIDA KALDI") + std::string(name) + " isimli dosyanın alımı yarıda kaldı" +
          PeerGoneReason(done, size, "alınmıştı");
 }
+
+namespace {
+
+std::string CancelledBy(Canceller by, std::string_view what) {
+  return " isimli dosyanın " + std::string(what) + (by == Canceller::Own ? " siz iptal ettiniz" : " karşı taraf iptal etti");
+}
+
+std::string DoneOf(std::int64_t done, std::uint64_t size, std::string_view participle) {
+  return ": " + std::to_string(size) + " baytın " + std::to_string(done) + " baytı " + std::string(participle);
+}
+
+}  // namespace
+
+std::string UploadCancelledLine(int slot, std::string_view path, Canceller by, std::int64_t done, std::int64_t size) {
+  return SlotTag(slot, "DOSYA YOLLAMA İPTAL") + std::string(path) + CancelledBy(by, "yollanmasını") +
+         DoneOf(done, static_cast<std::uint64_t>(size), "yollanmıştı") + ".";
+}
+
+std::string DownloadCancelledLine(int slot, std::string_view name, Canceller by, std::int64_t done, std::uint64_t size,
+                                  std::string_view part) {
+  return SlotTag(slot, "DOSYA ALIMI İPTAL") + std::string(name) + CancelledBy(by, "alımını") +
+         DoneOf(done, size, "alınmıştı") + "; " + std::string(part) + ".";
+}
+
+std::string DownloadPartKept() { return "alınan kısım saklandı"; }
+
+std::string DownloadPartRemoved() { return "alınan kısım silindi"; }
+
+std::string DownloadPartNone() { return "dosya oluşturulamamıştı, saklanacak bir şey yok"; }
+
+std::string DownloadPartNotKept(std::string_view reason) {
+  return "alınan kısım diske tam yazılamadı: " + std::string(reason);
+}
+
+std::string DownloadPartNotRemoved(std::string_view reason) {
+  return "alınan kısım silinemedi: " + std::string(reason);
+}
+
+std::string DownloadCancelledReason(std::string_view name) {
+  return "Dosyanın alımı alıcı tarafından iptal edildi " + Braced(name);
+}
+
+std::string UploadCancelTooLateLine(int slot, std::string_view path) {
+  return SlotTag(slot, "DOSYA YOLLAMA") + std::string(path) +
+         " isimli dosyanın tamamı yollandı, karşı tarafın yanıtı bekleniyor: aktarım artık iptal edilemez.";
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "transfer/canceller.h"
+
 // Every text the file transfer shows: the dialog, the message box and the log lines. Slots are
 // 0..2, shown as 1 to 3; paths, names and reasons are UTF-8.
 
@@ -76,6 +78,22 @@ std::string DownloadCheckFailedLine(int slot, std::string_view name, const Close
 std::string DownloadNotClosedLine(int slot, std::string_view name);
 // `reason` is empty when an earlier line has already said why.
 std::string DownloadNotSavedLine(int slot, std::string_view name, std::string_view reason);
+
+// A transfer cancelled by `by`: `done` of its `size` bytes had been sent or received. For a download,
+// `part` says what became of what arrived (DownloadPart...).
+std::string UploadCancelledLine(int slot, std::string_view path, Canceller by, std::int64_t done, std::int64_t size);
+std::string DownloadCancelledLine(int slot, std::string_view name, Canceller by, std::int64_t done, std::uint64_t size,
+                                  std::string_view part);
+std::string DownloadPartKept();
+std::string DownloadPartRemoved();
+std::string DownloadPartNone();
+// `reason` is the file access's.
+std::string DownloadPartNotKept(std::string_view reason);
+std::string DownloadPartNotRemoved(std::string_view reason);
+// Why the file is not stored, as its receiver tells a sender that hears no cancel.
+std::string DownloadCancelledReason(std::string_view name);
+// Every byte of the file has gone; only the peer's word of it is awaited.
+std::string UploadCancelTooLateLine(int slot, std::string_view path);
 
 // The peer went while the file was in flight: `done` of its `size` bytes had been sent or received.
 std::string UploadPeerGoneLine(int slot, std::string_view path, std::int64_t done, std::int64_t size);

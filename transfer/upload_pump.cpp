@@ -24,6 +24,7 @@ bool UploadPump::AnyActive() const {
 UploadBytes UploadPump::PumpUploads(int turn) {
   // The turn may still name the slot of a file that ended while no other was busy; a closed slot
   // is never read, the next busy one is served instead.
+  if (const int cancelled = CancelledSlot(); cancelled >= 0) return EndCancelled(cancelled);
   const int slot = slots_.uploads[turn].active ? turn : NextTurn(turn);
   UploadBytes bytes{.slot = slot,
                     .bytes = std::string(static_cast<std::size_t>(BytesThisTurn(slots_.uploads[slot])), '\0'),
@@ -85,9 +86,28 @@ void UploadPump::Complete(int slot) {
   Finish(slot);
 }
 
-void UploadPump::Finish(int slot, const std::optional<PeerOutcome>& peer) {
+void UploadPump::Finish(int slot, const std::optional<PeerOutcome>& peer) { Release(slot, CompletionLine(slot, peer)); }
+
+int UploadPump::CancelledSlot() const {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (slots_.uploads[slot].active && slots_.uploads[slot].cancelled) return slot;
+  }
+  return -1;
+}
+
+UploadBytes UploadPump::EndCancelled(int slot) {
+  legacy_.CloseUpload(slot);
+  Cancelled(slot, Canceller::Own);
+  return {.slot = slot, .bytes = {}, .nextTurn = NextTurn(slot)};
+}
+
+void UploadPump::Cancelled(int slot, Canceller by) {
+  const UploadSlot& upload = slots_.uploads[slot];
+  Release(slot, UploadCancelledLine(slot, upload.path, by, upload.sentBytes(), upload.size));
+}
+
+void UploadPump::Release(int slot, const std::string& line) {
   UploadSlot& upload = slots_.uploads[slot];
-  const std::string line = CompletionLine(slot, peer);
   window_.LogAppend(line);
   upload.file.reset();
   upload.active = false;

@@ -8,6 +8,7 @@
 
 #include "exchange/exchange_hooks.h"
 #include "ports/file_transfer.h"
+#include "transfer/canceller.h"
 
 class LegacySends;
 class Toolkit;
@@ -40,6 +41,8 @@ class UploadPump {
   void Finish(int slot, const std::optional<PeerOutcome>& peer = std::nullopt);
   // The peer has gone: every file still being sent gets its closing line and loses its bar.
   void PeerGone();
+  // The slot's file was cancelled by `by` and has stopped: its line, its bar, and the slot free.
+  void Cancelled(int slot, Canceller by);
 
  private:
   // The first busy slot in the cyclic order after `slot`; `slot` itself when no other is busy.
@@ -49,6 +52,13 @@ class UploadPump {
   std::size_t ReadChunk(int slot, std::span<char> into, bool& ended);
   static std::int64_t BytesThisTurn(const UploadSlot& upload);
   void Complete(int slot);
+  // The first busy slot whose user cancelled it, or -1.
+  int CancelledSlot() const;
+  // The legacy exchange ends a cancelled file as it ends one whose bytes have all gone: the close
+  // notice follows on a later turn, and this turn carries no bytes.
+  UploadBytes EndCancelled(int slot);
+  // The slot's file has gone with `line`.
+  void Release(int slot, const std::string& line);
   std::string CompletionLine(int slot, const std::optional<PeerOutcome>& peer) const;
 
   TransferSlots& slots_;

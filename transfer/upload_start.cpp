@@ -102,6 +102,7 @@ void UploadStart::Start(QueuedUpload next) {
   upload.sent = {};
   upload.grew = false;
   upload.ended = false;
+  upload.cancelled = false;
   upload.path = std::move(next.path);
   upload.sentName = std::move(next.sentName);
   ShowBarAtZero(toolkit_, kUploadBar[slot]);

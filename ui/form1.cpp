@@ -89,8 +89,10 @@ QProgressBar& Form1::Bar(int number) const { return *bars_.at(static_cast<std::s
 QString Form1::LogText() const { return txtMesajlar_->Text(); }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (FilterBarEvent(watched, event)) return true;
   if (event->type() == QEvent::KeyPress && handlers_) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (key.key() == Qt::Key_Escape && ShowNewestCancelMenu()) return true;
     if (watched == txtRumuz_ && !MovesFocus(key)) handlers_->OnNickKeyDown(VirtualKeyCode(key));
     if (watched == txtMesaj_ && !MovesFocus(key)) handlers_->OnMessageKeyDown(VirtualKeyCode(key));
   }

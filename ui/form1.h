@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 
 #include "ports/result.h"
@@ -67,6 +68,8 @@ class Form1 final : public QWidget, public WindowOps {
   void changeEvent(QEvent* event) override;
   // Closing while files move asks the core first.
   void closeEvent(QCloseEvent* event) override;
+  // Escape opens the menu of the newest transfer's bar, so a key reaches the cancel too.
+  void keyPressEvent(QKeyEvent* event) override;
   // Files dragged from a file manager onto the chat screen are sent as if chosen with Browse.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -84,6 +87,12 @@ class Form1 final : public QWidget, public WindowOps {
   void CentreOnScreen();
   void Clear();
   bool TakesDrops() const;
+  // The cancel menu of bar 1 to 6 at `at` (global), and for Escape that of the bar shown last of
+  // those still shown: false when none is.
+  void ShowCancelMenu(int bar, const QPoint& at);
+  bool ShowNewestCancelMenu();
+  // Watches the bars for their right click and for the order they are shown in.
+  bool FilterBarEvent(QObject* watched, QEvent* event);
 
   FormHandlers* handlers_ = nullptr;
   std::function<void(const QString&)> keepNickname_;
@@ -103,6 +112,8 @@ class Form1 final : public QWidget, public WindowOps {
   QLabel* lblDownload_;
   std::array<QLabel*, 6> slotLabels_{};
   std::array<QProgressBar*, 6> bars_{};
+  std::array<std::uint64_t, 6> barShownAt_{};  // by bar: when it was last shown, by a count of showings
+  std::uint64_t barShowings_ = 0;
   QStatusBar* statusBar1_;
   FolderLink* folderLink_;
   DesktopNotifier* notifier_;

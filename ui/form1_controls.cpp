@@ -137,6 +137,7 @@ void Form1::BuildSlots() {
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
+    bar->installEventFilter(this);
     bars_[index] = bar;
     const QString caption = QStringLiteral("SLOT #%1 : ").arg(index % 3 + 1);
     slotLabels_[index] = PlaceLabel(this, ("lblSlot" + number).constData(),

@@ -28,6 +28,12 @@ inline const QString kSaveLogTitle = QStringLiteral("Günlüğün Kaydedileceği
 inline const QString kSuggestedLogName = QStringLiteral("günlük.txt");
 inline constexpr char kLogNotSaved[] = "Günlük kaydedilemedi";
 
+// The menu of a transfer's progress bar, on a right click or on Escape for the newest transfer: an
+// upload's one entry, a download's two, which keep or remove the part received.
+inline const QString kCancelUploadAction = QStringLiteral("Aktarımı iptal et");
+inline const QString kCancelKeepingAction = QStringLiteral("İptal et, alınanı sakla");
+inline const QString kCancelRemovingAction = QStringLiteral("İptal et, alınanı sil");
+
 // The link after a received file's log line, and the caption of a desktop notification's click.
 inline const QString kOpenFolderCaption = QStringLiteral("Klasörü aç");
 inline const QString kShowWindowCaption = QStringLiteral("Göster");

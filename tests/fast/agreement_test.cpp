@@ -28,6 +28,12 @@ TEST(Agreement, FileDataGoCompressedOnlyToAPeerThatTakesThem) {
   EXPECT_FALSE(AgreedSettings({}, {}).peerTakesCompressed);
 }
 
+TEST(Agreement, ACancelIsToldOnlyToAPeerThatTakesIt) {
+  EXPECT_TRUE(OwnOffer(FastOffer::Role::Accept, {}).resumes);
+  EXPECT_TRUE(AgreedSettings({}, {.resumes = true}).peerResumes);
+  EXPECT_FALSE(AgreedSettings({}, {}).peerResumes);
+}
+
 TEST(Agreement, TheOwnOfferStatesALengthThePacketCanCarry) {
   struct Case {
     std::size_t accepted;

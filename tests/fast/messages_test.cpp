@@ -33,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Message{RatesMessage{.highest = 921600, .tiebreak = 0xFFFF'FFFF}},
                       Message{RateStepMessage{RateStepMessage::Step::Switch, 4'000'000}},
                       Message{RateStepMessage{RateStepMessage::Step::Answer, 115200}},
-                      Message{RateStepMessage{RateStepMessage::Step::Proof, 230400}}, Message{FarewellMessage{}}));
+                      Message{RateStepMessage{RateStepMessage::Step::Proof, 230400}},
+                      Message{UploadCancelMessage{2}}, Message{DownloadCancelMessage{0}},
+                      Message{FarewellMessage{}}));
 
 struct Refused {
   const char* what;
@@ -67,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"proposal one byte long", 0x05, "\0\1\xC2\0\0"s},
                       Refused{"answer with rate 0", 0x06, std::string(4, '\0')},
                       Refused{"kind after the proof", 0x08, "\0\1\xC2\0"s},
+                      Refused{"cancel without a side", 0x91, ""}, Refused{"cancel of side 2", 0x91, "\x02"},
+                      Refused{"cancel one byte long", 0x92, "\x00\x00"s}, Refused{"cancel for slot 4", 0x94, "\x00"s},
                       Refused{"farewell with a body", 0x0F, "x"}));
 
 // The worked examples of the protocol document.
@@ -85,6 +89,8 @@ TEST(Messages, WorkedExamples) {
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Switch, 230400}), "\x05\x00\x04\x00\x03\x84\x00"s);
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Proof, 230400}), "\x07\x00\x04\x00\x03\x84\x00"s);
   EXPECT_EQ(EncodeMessage(FarewellMessage{}), "\x0F\x00\x00"s);
+  EXPECT_EQ(EncodeMessage(UploadCancelMessage{0}), "\x91\x00\x01\x00"s);
+  EXPECT_EQ(EncodeMessage(DownloadCancelMessage{1}), "\x92\x00\x01\x01"s);
 }
 
 // The chat, the rate change and the outcomes go in the chat channel, which is served first; the
@@ -92,8 +98,10 @@ TEST(Messages, WorkedExamples) {
 TEST(Messages, EachKindGoesInItsChannel) {
   const std::vector<Message> chat = {NickMessage{"Ali"}, TypingMessage{}, ChatMessage{"Selam"},
                                      OutcomeMessage{0, FileOutcome::Stored, ""}, RatesMessage{.highest = 921600, .tiebreak = 1},
-                                     RateStepMessage{RateStepMessage::Step::Answer, 115200}, FarewellMessage{}};
-  const std::vector<Message> transfer = {AnnounceMessage{0, {1, "a.bin"}}, DataMessage{1, "d"}, CloseMessage{2, {}}};
+                                     RateStepMessage{RateStepMessage::Step::Answer, 115200}, DownloadCancelMessage{1},
+                                     FarewellMessage{}};
+  const std::vector<Message> transfer = {AnnounceMessage{0, {1, "a.bin"}}, DataMessage{1, "d"}, CloseMessage{2, {}},
+                                         UploadCancelMessage{1}};
   for (const Message& m : chat) EXPECT_EQ(ChannelOf(m), kChatChannel) << m.index();
   for (const Message& m : transfer) EXPECT_EQ(ChannelOf(m), kTransferChannel) << m.index();
 }

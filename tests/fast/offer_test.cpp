@@ -13,21 +13,26 @@ TEST(Offer, TheDocumentedPackets) {
   EXPECT_EQ(EncodeOffer({.reportsOutcomes = false}), "ZO120159");
   EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .reportsOutcomes = false}), "ZK120199");
   EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .maxPayload = 512, .reportsOutcomes = false}), "ZK1081FF");
-  // An end that takes compressed file data, as this build.
+  // An end that takes compressed file data, as earlier builds.
   EXPECT_EQ(EncodeOffer({.takesCompressed = true}), "ZO12076C");
   EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .takesCompressed = true}), "ZK1207AC");
+  // And the messages that go on with a file or end it early, as this build.
+  EXPECT_EQ(EncodeOffer({.takesCompressed = true, .resumes = true}), "ZO120FC6");
+  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .takesCompressed = true, .resumes = true}), "ZK120F06");
 }
 
 TEST(Offer, RoundTrips) {
   for (const FastOffer& offer : {FastOffer{}, FastOffer{.role = FastOffer::Role::Accept, .version = 15, .maxPayload = 16320, .keepalive = false, .reportsOutcomes = false},
-                                 FastOffer{.maxPayload = 64}, FastOffer{.keepalive = false, .takesCompressed = true}})
+                                 FastOffer{.maxPayload = 64}, FastOffer{.keepalive = false, .takesCompressed = true},
+                                 FastOffer{.reportsOutcomes = false, .resumes = true}})
     EXPECT_EQ(DecodeOffer(EncodeOffer(offer)), offer);
 }
 
 TEST(Offer, EveryOneBitErrorIsRefused) {
   for (const FastOffer& offer : {FastOffer{}, FastOffer{.role = FastOffer::Role::Accept}, FastOffer{.reportsOutcomes = false},
                                  FastOffer{.role = FastOffer::Role::Accept, .reportsOutcomes = false},
-                                 FastOffer{.takesCompressed = true}, FastOffer{.role = FastOffer::Role::Accept, .takesCompressed = true}}) {
+                                 FastOffer{.takesCompressed = true}, FastOffer{.role = FastOffer::Role::Accept, .takesCompressed = true},
+                                 FastOffer{.takesCompressed = true, .resumes = true}}) {
     const std::string good = EncodeOffer(offer);
     for (std::size_t bit = 0; bit < 8 * good.size(); ++bit) {
       std::string damaged = good;

@@ -51,6 +51,8 @@ struct Received {
     friend bool operator==(const Outcome&, const Outcome&) = default;
   };
   std::vector<Outcome> outcomes;  // what the peer said of this end's uploads
+  std::vector<int> downloadsCancelled;  // by the peer, which sent them
+  std::vector<int> uploadsCancelled;    // by the peer, which received them
   std::optional<Instant> peerGoneAt;
   bool peerLeft = false;
   std::vector<std::pair<RateReport, Instant>> rateReports;
@@ -78,6 +80,8 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
   void UploadOutcome(int slot, FileOutcome outcome, std::string_view reason, bool stopped) override {
     received.outcomes.push_back({slot, outcome, std::string(reason), stopped});
   }
+  void DownloadCancelled(int slot) override { received.downloadsCancelled.push_back(slot); }
+  void UploadCancelled(int slot) override { received.uploadsCancelled.push_back(slot); }
   void PeerGone() override { received.peerGoneAt = now_; }
   void PeerLeft() override { received.peerLeft = true; }
   void LineRateChanged(const RateReport& report) override { received.rateReports.push_back({report, now_}); }

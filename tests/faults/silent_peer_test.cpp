@@ -55,10 +55,10 @@ TEST_P(SilentPeer, TheSilenceFromTheSwitchOnIsALostLinkThatIsWaitedFor) {
   ASSERT_EQ(pty.Receive(1, 20'000), "A") << "no start token";
   if (GetParam().peerOffers) {
     pty.Send("ZO120159");
-    ASSERT_TRUE(pty.Receive(8).starts_with("ZK1207AC"));
+    ASSERT_TRUE(pty.Receive(8).starts_with("ZK120F06"));
   } else {
     pty.Send("A");
-    ASSERT_EQ(pty.Receive(8), "ZO12076C");
+    ASSERT_EQ(pty.Receive(8), "ZO120FC6");
     pty.Send("ZK120199");
   }
   const auto switched = Clock::now();

@@ -31,6 +31,7 @@ class FailingFiles final : public FileAccess {
   bool Exists(const std::string& path) override { return real_.Exists(path); }
   bool IsFolder(const std::string& path) override { return real_.IsFolder(path); }
   std::vector<std::string> FilesBelow(const std::string& folder) override { return real_.FilesBelow(folder); }
+  Result<void> RemoveWorkingFile(const std::string& name) override { return real_.RemoveWorkingFile(name); }
   bool IsWorkingFile(const std::string& name, const std::string& path) override {
     return real_.IsWorkingFile(name, path);
   }

@@ -17,6 +17,7 @@ struct NoFiles final : FileAccess {
     return Missing(name);
   }
   Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& name) override { return Missing(name); }
+  Result<void> RemoveWorkingFile(const std::string& name) override { return Missing(name); }
   bool IsWorkingFile(const std::string&, const std::string&) override { return false; }
   std::string Reason(const Failure&) const override { return {}; }
 

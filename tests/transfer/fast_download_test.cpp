@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/posix_file_access.h"
-#include "tests/support/fake_window.h"
+#include "tests/support/lone_transfer.h"
 #include "tests/support/no_legacy_sends.h"
 #include "tests/support/recording_wires.h"
 #include "tests/support/stepped_timers.h"
@@ -26,16 +26,10 @@ const std::string kBytes = "ABC";
 const FileCheck kArrived{.length = 3, .crc32 = 0xA3830348};  // CRC-32 of "ABC"
 
 // One end's transfer in a temporary working folder, its downloads opened as the fast mode opens them.
-class FastDownload : public testing::Test {
+class FastDownload : public testing::Test, protected LoneTransfer {
  protected:
   FastDownload() { transfer.UseWires(wires, wires); }
 
-  TempFolders folders;
-  NoLegacySends legacy;
-  FakeWindow window;
-  PosixFileAccess files{folders.a().string()};
-  SteppedTimers timers;
-  Transfer transfer{legacy, window, window, files, timers};
   RecordingWires wires;
 };
 

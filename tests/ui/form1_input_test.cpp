@@ -28,6 +28,9 @@ struct RecordingHandlers final : FormHandlers {
   void OnFilesDropped(const std::vector<std::string>& paths) override {
     for (const std::string& path : paths) events.push_back("drop " + path);
   }
+  void OnCancelTransfer(int bar, PartChoice part) override {
+    events.push_back("cancel " + std::to_string(bar) + (part == PartChoice::Keep ? " keep" : " remove"));
+  }
   bool OnCloseRequested() override {
     events.push_back("close");
     return closes;

@@ -194,6 +194,7 @@ TEST(Form1Screens, LoadSetsTheCaptionsThenStartsTheProgram) {
     void OnMessageKeyDown(int) override {}
     void OnBrowseClicked() override {}
     void OnFilesDropped(const std::vector<std::string>&) override {}
+    void OnCancelTransfer(int, PartChoice) override {}
     bool OnCloseRequested() override { return true; }
     const Form1& form;
     QString giris, rumuz;

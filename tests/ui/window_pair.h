@@ -16,10 +16,11 @@
 // Readable failure messages for texts of the window.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
-// One program end: a real window and the program's own core on one end of a loopback cable.
+// One program end: a real window and the program's own core on one end of a loopback cable, with
+// `folder` as its working folder.
 struct WindowEnd {
-  explicit WindowEnd(LoopbackEnd& l, const SessionOptions& options = {})
-      : link(l), session(link, form, toolkit, files, link.timers(), options) {
+  explicit WindowEnd(LoopbackEnd& l, const SessionOptions& options = {}, const std::string& folder = ".")
+      : link(l), files(folder), session(link, form, toolkit, files, link.timers(), options) {
     link.SetEvents(&session);
     link.Record(true);
     form.SetHandlers(&session);
@@ -43,6 +44,10 @@ struct WindowEnd {
 
 // Two windows joined by a loopback cable; the test pumps the turns.
 struct WindowPair {
+  WindowPair() = default;
+  WindowPair(const SessionOptions& options, const std::string& folderA, const std::string& folderB)
+      : a(cable.a(), options, folderA), b(cable.b(), options, folderB) {}
+
   // Both load, a first, and pump until each has received its first packet.
   void Load() {
     EXPECT_TRUE(a.form.Load());
