@@ -19,7 +19,6 @@ SessionOptions SessionOptionsFor(const Options& options) {
   const int baud = options.cableName.empty() ? options.baud : options.cableBaud;
   return {.fastMode = !options.legacy,
           .charactersPerSecond = (baud > 0 ? baud : kHighestPortBaud) / kBitsPerCharacter,
-          .peerSilenceEnds = options.ignoreCts,
           .lineRate = baud,
           .highestRate = options.maxBaud,
           .lineRates = nullptr};

@@ -12,18 +12,22 @@
 
 #include "app/app_texts.h"
 #include "app/chosen_port.h"
+#include "app/farewell.h"
 #include "app/link_choice.h"
 #include "app/link_driver.h"
 #include "app/load_or_report.h"
 #include "app/options.h"
+#include "app/port_return.h"
 #include "app/qt_turkish.h"
 #include "app/remembered_settings.h"
 #include "app/termination_signals.h"
 #include "files/posix_file_access.h"
+#include "serial/termios_link.h"
 #include "session/session.h"
 #include "ui/form1.h"
 #include "ui/qt_timers.h"
 #include "ui/qt_toolkit.h"
+#include "ui/system_port_list.h"
 
 namespace {
 
@@ -37,6 +41,24 @@ std::vector<char*> ToolkitArguments(char* program, Options& options) {
   for (std::string& argument : options.toolkitArguments) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
   return arguments;
+}
+
+// A serial port that goes away is opened again when it comes back; the session then calls its peer.
+struct ReturningPort {
+  ReturningPort(TermiosLink& port, const std::string& device, Session& session)
+      : watch(ports, device,
+              {.gone = [&port] { return port.hungUp(); },
+               .reopen = [&port](const std::string& node) { return static_cast<bool>(port.Reopen(node)); }},
+              [&session] { session.OnCtsChanged(); }) {}
+
+  SystemPortList ports;
+  PortReturn watch;
+};
+
+// A virtual cable does not go away.
+std::unique_ptr<ReturningPort> WatchForReturn(PolledLink& link, const std::string& device, Session& session) {
+  auto* port = dynamic_cast<TermiosLink*>(&link);
+  return port == nullptr ? nullptr : std::make_unique<ReturningPort>(*port, device, session);
 }
 
 // What one run of the window came to: its exit status, or why the port it was given did not open
@@ -69,7 +91,12 @@ Outcome RunSession(const PortChoice& choice, Options& options, RememberedSetting
   form.SetHandlers(&session);
   link->SetEvents(&session);
   const LinkDriver driver(*link);
+  bool leaving = false;  // a second signal while the farewell waits ends at once
   const TerminationSignals endOnSignal([&](int signal) {
+    if (!std::exchange(leaving, true)) {
+      form.hide();
+      SayFarewellAndWait(session);
+    }
     session.Shutdown();
     link->Close();
     std::_Exit(kSignalBase + signal);
@@ -83,8 +110,10 @@ Outcome RunSession(const PortChoice& choice, Options& options, RememberedSetting
     return {.status = kPortFailed, .portFailure = std::nullopt};
   }
   opened();
+  const std::unique_ptr<ReturningPort> portReturn = WatchForReturn(*link, options.port, session);
   form.show();
   const int status = QApplication::exec();
+  SayFarewellAndWait(session);
   session.Shutdown();
   link->Close();
   return {.status = status, .portFailure = std::nullopt};

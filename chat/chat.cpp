@@ -55,6 +55,10 @@ void Chat::SendAnew(const UnsentWork& unsent) {
   if (unsent.message) wire_->SendMessage(ownMessage_);
 }
 
+void Chat::Reintroduce() {
+  if (!ownNick_.empty()) wire_->SendNick(ownNick_);
+}
+
 void Chat::SendNick(const std::string& nick) { legacy_.SendNick(ToWire(nick)); }
 
 void Chat::SendMessage(const std::string& message) {

@@ -21,6 +21,9 @@ class Chat final : public ChatHooks, private ChatWire {
   // Texts the legacy turns had not finished go again whole on the wire now in use (the peer drops
   // what it had of them); a typing notice still to go goes as well.
   void SendAnew(const UnsentWork& unsent);
+  // The peer is heard again after a lost link, perhaps in a new run: this end's nickname, once taken,
+  // goes again, so the peer shows it as at the first start.
+  void Reintroduce();
 
   // Key-down in txtRumuz and txtMesaj, before the key changes the box's text.
   void OnNickKeyDown(int keyCode);

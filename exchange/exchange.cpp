@@ -46,8 +46,22 @@ void Exchange::Negotiate(Negotiation& negotiation, SwitchToFast switchToFast) {
   switchToFast_ = std::move(switchToFast);
 }
 
-void Exchange::HandleReceive() {
-  if (!switched_) Take(link_.ReadAll(), false);
+void Exchange::Restart() {
+  state_ = ExchangeState{};
+  quiet_->Stop();
+  idlePause_->Stop();
+  negotiation_ = nullptr;
+  switchToFast_ = nullptr;
+  switched_ = false;
+  answerOwed_ = false;
+  onlyIdleReceived_ = true;
+  lastTraffic_ = timers_.Now();
+}
+
+void Exchange::HandleReceive() { HandleReceive(link_.ReadAll()); }
+
+void Exchange::HandleReceive(std::string_view bytes) {
+  if (!switched_) Take(bytes, false);
 }
 
 void Exchange::Take(std::string_view bytes, bool lineQuiet) {

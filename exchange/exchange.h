@@ -44,6 +44,8 @@ class Exchange final : public LegacySends {
   // arrived has been handled. A read that finds nothing changes nothing: its bytes were taken by an
   // earlier read.
   void HandleReceive();
+  // The same with bytes the caller has read from the link itself.
+  void HandleReceive(std::string_view bytes);
   // Something of this end's own is due (a key, Enter, Browse): an idle answer that waits goes now.
   void AnswerNow();
 
@@ -52,6 +54,9 @@ class Exchange final : public LegacySends {
   using SwitchToFast = std::function<void(std::string fastBytes, const UnsentWork& unsent)>;
   void Negotiate(Negotiation& negotiation, SwitchToFast switchToFast);
   bool switched() const { return switched_; }
+  // The run starts over on the same line as at its first start, after the fast mode lost its peer:
+  // nothing of the earlier turns is left, and a new Negotiate may agree on the fast mode again.
+  void Restart();
 
   // Answers written (turns), and packets handled; one token on the line keeps them equal.
   std::uint64_t turns() const { return turns_; }

@@ -5,8 +5,9 @@
 
 #include "exchange/text_stream.h"
 
-// The token exchange's own state, created with it and never reset: the packets being read, the
-// text streams of the wire and the announcement and close notice that upload slots left to it.
+// The token exchange's own state, created with it and reset only when the run starts over: the
+// packets being read, the text streams of the wire and the announcement and close notice that upload
+// slots left to it.
 struct ExchangeState {
   bool exchangeStarted = false;
   std::int32_t announcedSize = 0;  // from the most recent size header

@@ -39,8 +39,11 @@ class FastEvents {
   // The receiver of the file this end announced in upload slot `slot` for resuming keeps `kept` of
   // it: the offset its data go on from, at most the kept length, read through the source.
   virtual std::uint64_t ResumeUpload(int slot, const KeptPart& kept) = 0;
-  // No frame has come from the peer for the time-out: the peer has gone. Nothing follows.
+  // No frame has come from the peer for the time-out: the link is lost, and this end falls silent
+  // too. The peer may come back, but only through a new start.
   virtual void PeerGone() = 0;
+  // The peer has said farewell: it is ending in order, and nothing more of it will come.
+  virtual void PeerLeft() = 0;
   // A try of another line rate has ended, well or not.
   virtual void LineRateChanged(const RateReport& report) = 0;
 

@@ -66,6 +66,13 @@ bool FastSession::ContinueDownload(int slot) {
   return true;
 }
 
+void FastSession::SayFarewell() {
+  WakeIf(outgoing_.Queue(FarewellMessage{}));
+  farewellEnd_ = outgoing_.QueuedThrough(kChatChannel);
+}
+
+bool FastSession::farewellHeard() const { return farewellEnd_ && AcknowledgedThrough(*farewellEnd_); }
+
 bool FastSession::CancelUpload(int slot) {
   if (!outgoing_.UploadBusy(slot)) return false;
   if (settings_.peerResumes) {
@@ -161,6 +168,7 @@ void FastSession::OnMessage(Message message) {
                  [this](OutcomeMessage& m) { OnUploadOutcome(m); },
                  [this](RatesMessage& m) { rates_.OnMessage(m); },
                  [this](RateStepMessage& m) { rates_.OnMessage(m, transport_.now()); },
+                 [this](FarewellMessage&) { events_.PeerLeft(); },
                  [this](UploadCancelMessage& m) { OnUploadCancel(m.slot); },
                  [this](DownloadCancelMessage& m) { OnDownloadCancel(m.slot); },
                  [this](ResumableAnnounceMessage& m) { OnResumableAnnounce(m); },

@@ -60,6 +60,9 @@ class FastSession final : private StreamEvents, private LineHold, private RateCh
   // before the switch included. False when the slot is busy (or open) or outside 0 to kSlotCount - 1.
   bool ContinueUpload(int slot, UploadSource& source);
   bool ContinueDownload(int slot);
+  // Tells the peer that this end is ending in order; farewellHeard() once the peer has acknowledged it.
+  void SayFarewell();
+  bool farewellHeard() const;
 
   // The user cancels a transfer. An upload still being read stops where it is, and its close
   // follows what has gone into frames; false when the slot has none. A download stops taking what
@@ -161,6 +164,7 @@ class FastSession final : private StreamEvents, private LineHold, private RateCh
   std::array<bool, kSlotCount> downloadOpen_{};
   std::array<FileBlockDecoder, kSlotCount> downloads_;
   std::deque<Closing> closing_;  // oldest first
+  std::optional<std::uint32_t> farewellEnd_;  // the chat stream's offset just past the farewell, once queued
   // By upload slot: files read to their end whose outcome the peer, which promised to tell, has not
   // told yet. The peer tells in the order the files were closed, so an outcome is for the oldest.
   std::array<int, kSlotCount> untold_{};

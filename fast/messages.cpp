@@ -13,6 +13,7 @@ constexpr std::uint8_t Typing = 0x02;
 constexpr std::uint8_t Chat = 0x03;
 constexpr std::uint8_t Rates = 0x04;
 constexpr std::uint8_t RateSwitch = 0x05;  // + the step: switch, answer, proof
+constexpr std::uint8_t Farewell = 0x0F;
 constexpr std::uint8_t Announce = 0x10;  // + slot
 constexpr std::uint8_t Data = 0x20;      // + slot
 constexpr std::uint8_t Close = 0x30;     // + slot
@@ -107,6 +108,7 @@ struct Encoder {
     AppendBigEndian(body, m.baud, kRateBytes);
     return WithHeader(static_cast<std::uint8_t>(Kind::RateSwitch + static_cast<int>(m.step)), body);
   }
+  std::string operator()(const FarewellMessage&) const { return Header(Kind::Farewell, 0); }
 };
 
 bool NonEmptyWithin(const std::string& text, std::size_t limit) { return !text.empty() && text.size() <= limit; }
@@ -137,6 +139,7 @@ struct Limits {
   bool operator()(const ResumeStartMessage& m) const { return ValidSlot(m.slot); }
   bool operator()(const RatesMessage& m) const { return m.highest > 0; }
   bool operator()(const RateStepMessage& m) const { return m.baud > 0; }
+  bool operator()(const FarewellMessage&) const { return true; }
 };
 
 std::optional<Message> DecodeCancelMessage(int slot, std::string_view body) {
@@ -211,6 +214,7 @@ std::optional<Message> DecodeMessage(std::uint8_t kind, std::string_view body) {
   if (kind == Kind::Typing) message = TypingMessage{};
   if (kind == Kind::Chat) message = ChatMessage{std::string(body)};
   if (kind >= Kind::Rates && kind < Kind::Announce) message = DecodeRateMessage(kind, body);
+  if (kind == Kind::Farewell && body.empty()) message = FarewellMessage{};
   const int slot = SlotOfKind(kind);
   const auto base = static_cast<std::uint8_t>(kind & 0xF0);
   if (base != 0 && ValidSlot(slot)) message = DecodeSlotMessage(base, slot, body);

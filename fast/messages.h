@@ -133,7 +133,14 @@ struct ResumeStartMessage {
   friend bool operator==(const ResumeStartMessage&, const ResumeStartMessage&) = default;
 };
 
-using Message = std::variant<NickMessage, TypingMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage,
+// The sender is ending in order (its user closed it, or it was told to end): nothing more of it will
+// come, and the receiver need not wait for it to come back.
+struct FarewellMessage {
+  static constexpr Channel kChannel = kChatChannel;
+  friend bool operator==(const FarewellMessage&, const FarewellMessage&) = default;
+};
+
+using Message = std::variant<NickMessage, TypingMessage, FarewellMessage, ChatMessage, AnnounceMessage, DataMessage, CloseMessage,
                              OutcomeMessage, RatesMessage, RateStepMessage, CompressedDataMessage,
                              UploadCancelMessage, DownloadCancelMessage,
                              ResumableAnnounceMessage, ResumeAnswerMessage, ResumeStartMessage>;

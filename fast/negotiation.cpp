@@ -25,17 +25,37 @@ std::optional<FastOffer> ReadOffer(std::string_view read, FastOffer::Role role) 
   return offer;
 }
 
-}  // namespace
+bool AcknowledgesNothing(const FrameHeader& header) { return header.ack == 0 && header.received == 0 && !header.hasNak; }
 
-std::optional<std::size_t> FindFastFrame(std::string_view bytes) {
+// The first frame whose header checks and that `takes`.
+template <typename Takes>
+std::optional<std::size_t> FindFrame(std::string_view bytes, Takes takes) {
   for (std::size_t start = 0;;) {
     const std::size_t end = bytes.find(kFrameDelimiter, start);
     if (end == std::string_view::npos) return std::nullopt;
     const std::string_view stuffed = bytes.substr(start, end - start);
-    if (!stuffed.empty() && DecodeFrame(stuffed, kMaxFramePayload).status != DecodedFrame::Status::Unreadable)
-      return start == 0 ? 0 : start - 1;
+    if (!stuffed.empty()) {
+      const DecodedFrame frame = DecodeFrame(stuffed, kMaxFramePayload);
+      if (frame.status != DecodedFrame::Status::Unreadable && takes(frame.header)) return start == 0 ? 0 : start - 1;
+    }
     start = end + 1;
   }
+}
+
+}  // namespace
+
+std::optional<std::size_t> FindFastFrame(std::string_view bytes) { return FindFrame(bytes, AcknowledgesNothing); }
+
+bool HoldsFastFrame(std::string_view bytes) {
+  return FindFrame(bytes, [](const FrameHeader&) { return true; }).has_value();
+}
+
+std::string FrameTail::Join(std::string_view read) {
+  std::string seen = tail_ + std::string(read);
+  const std::size_t lastDelimiter = seen.rfind(kFrameDelimiter);
+  tail_ = lastDelimiter == std::string::npos ? std::string() : seen.substr(lastDelimiter);
+  if (tail_.size() > EncodedFrameSize(kMaxFramePayload)) tail_.clear();
+  return seen;
 }
 
 Negotiation::Negotiation(bool legacyOnly, const FastSettings& own) : legacyOnly_(legacyOnly), own_(own), agreed_(own) {}
@@ -65,11 +85,8 @@ Negotiation::Verdict Negotiation::OnReplyToOffer(std::string_view read, bool leg
   if (const std::optional<FastOffer> answer = ReadOffer(read, FastOffer::Role::Accept))
     return SwitchTo(AgreedSettings(own_, *answer), std::string(read.substr(kOfferLength)));
   // An accepter whose answer the line damaged is already sending frames.
-  const std::string seen = unfinishedFrame_ + std::string(read);
+  const std::string seen = unfinishedFrame_.Join(read);
   if (const std::optional<std::size_t> at = FindFastFrame(seen)) return SwitchTo(AgreedSettings(own_, kUnreadAnswer), seen.substr(*at));
-  const std::size_t lastDelimiter = seen.rfind(kFrameDelimiter);
-  unfinishedFrame_ = lastDelimiter == std::string::npos ? std::string() : seen.substr(lastDelimiter);
-  if (unfinishedFrame_.size() > EncodedFrameSize(kMaxFramePayload)) unfinishedFrame_.clear();
   if (!read.empty() && read.front() == kOfferKind) return {.action = Verdict::Action::Ignore, .answer = {}, .fastBytes = {}};
   // With two tokens, the packet the peer wrote before it read the offer may come first.
   if (legacyKind && ++legacyPacketsSinceOffer_ == 2) state_ = State::Legacy;
@@ -79,6 +96,6 @@ Negotiation::Verdict Negotiation::OnReplyToOffer(std::string_view read, bool leg
 Negotiation::Verdict Negotiation::SwitchTo(const FastSettings& agreed, std::string fastBytes) {
   state_ = State::Fast;
   agreed_ = agreed;
-  unfinishedFrame_.clear();
+  unfinishedFrame_.Clear();
   return {.action = Verdict::Action::Switch, .answer = {}, .fastBytes = std::move(fastBytes)};
 }

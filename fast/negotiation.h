@@ -9,6 +9,18 @@
 // One end's side of the agreement on the fast mode, inside the legacy token exchange: when to offer,
 // how to answer an offer, and when the offerer has heard enough to switch or to stay. The exchange
 // asks it about every read and every Idle it would write; it writes nothing itself.
+// The bytes from the last frame delimiter on, kept across reads so that a frame split between them is
+// found whole; at most one longest frame.
+class FrameTail {
+ public:
+  // What was kept, then `read`; keeps the new tail.
+  std::string Join(std::string_view read);
+  void Clear() { tail_.clear(); }
+
+ private:
+  std::string tail_;
+};
+
 class Negotiation {
  public:
   // `legacyOnly`: the run never offers and answers an offer as a legacy end would (`--legacy`).
@@ -35,6 +47,8 @@ class Negotiation {
 
   // While an offer waits for its answer, every turn writes Idle: whatever the user does then waits.
   bool holdsSending() const { return state_ == State::Offered; }
+  // True once this end has offered in this run.
+  bool offered() const { return state_ != State::Open; }
   // The settings to run the fast mode with, once switched.
   const FastSettings& agreed() const { return agreed_; }
 
@@ -50,9 +64,14 @@ class Negotiation {
   State state_ = State::Open;
   bool heardPeer_ = false;
   int legacyPacketsSinceOffer_ = 0;
-  std::string unfinishedFrame_;  // the bytes after the last delimiter, while an answer is awaited
+  FrameTail unfinishedFrame_;  // while an answer is awaited
 };
 
-// Where in `bytes` a frame of the fast mode whose header checks begins: the position of the
-// delimiter before it, or 0 when the frame opens `bytes`; nothing when there is none.
+// Where in `bytes` a frame of the fast mode begins whose header checks and which acknowledges
+// nothing, as every frame does of an end that has just switched, since the offerer has sent it none:
+// the position of the delimiter before it, or 0 when the frame opens `bytes`; nothing when there is
+// none. The frames of a peer still in the fast mode of an earlier start acknowledge what it had.
 std::optional<std::size_t> FindFastFrame(std::string_view bytes);
+// True when `bytes` hold a frame of the fast mode whose header checks, whatever it acknowledges.
+bool HoldsFastFrame(std::string_view bytes);
+

@@ -110,6 +110,7 @@ class FuzzedEnd : public FastPort, public FastTimer, public FastEvents {
   void DownloadCancelled(int) override {}
   void UploadCancelled(int) override {}
   void PeerGone() override {}
+  void PeerLeft() override {}
   void LineRateChanged(const RateReport&) override {}
 
   // Lets time pass, delivering the line's characters to nobody and the timer to the session.

@@ -238,6 +238,14 @@ void TermiosLink::HangUp() {
   SetPresence(false);
 }
 
+Result<void> TermiosLink::Reopen(const std::string& device) {
+  Close();
+  hungUp_ = false;
+  outbox_.clear();
+  options_.device = device;
+  return Open();
+}
+
 void TermiosLink::Close() {
   if (!port_.valid()) return;
   watcher_.reset();

@@ -36,6 +36,10 @@ class TermiosLink final : public PolledLink {
   // What waits in this link's outbox and in the driver's transmit queue.
   std::size_t Unsent() const override;
   void Close() override;
+  // True once the device has hung up (a USB adapter unplugged): nothing crosses until it is reopened.
+  bool hungUp() const { return hungUp_; }
+  // Opens the port again, on `device`: the same one, or the node it came back as.
+  Result<void> Reopen(const std::string& device);
   // A rate the driver rounds a little is taken, and said on stderr.
   Result<void> SetLineRate(int baud) override;
   // While bytes gather, the port is not watched for reading; an alarm ends the gathering.

@@ -13,15 +13,14 @@
 #include "transfer/transfer_texts.h"
 
 FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, Chat& chat, Transfer& transfer,
-                 WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
-                 LineRateControl* lineRates)
+                 WindowOps& window, TransferStatus& status, PeerNews peerNews, LineRateControl* lineRates)
     : link_(link),
       timers_(timers),
       chat_(chat),
       transfer_(transfer),
       window_(window),
       status_(status),
-      peerGone_(std::move(peerGone)),
+      peerNews_(std::move(peerNews)),
       lineRates_(lineRates),
       peerTellsOutcomes_(agreed.peerReportsOutcomes),
       session_(agreed, *this, *this, *this),
@@ -29,6 +28,7 @@ FastEnd::FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, C
                SlotSource(transfer, transfer.transferSlots().uploads[1], 1),
                SlotSource(transfer, transfer.transferSlots().uploads[2], 2)},
       wake_(timers.Make([this] {
+        if (stopped_) return;  // a wake that was already on its way when the link was lost
         session_.OnTimer(Now());
         AfterEngine();
       })) {}
@@ -117,7 +117,15 @@ std::size_t FastEnd::SlotSource::Read(std::span<char> into) {
 
 FileCheck FastEnd::SlotSource::Sent() const { return upload_.sent; }
 
-void FastEnd::Write(std::string_view bytes) { link_.Write(bytes); }
+void FastEnd::Stop() {
+  stopped_ = true;
+  wake_->Stop();
+  link_.GatherReads(std::chrono::microseconds(0));  // the legacy exchange answers packet by packet
+}
+
+void FastEnd::Write(std::string_view bytes) {
+  if (!stopped_) link_.Write(bytes);
+}
 
 std::size_t FastEnd::Unsent() const { return link_.Unsent(); }
 
@@ -129,6 +137,7 @@ std::string FastEnd::SetRate(int baud) {
 }
 
 void FastEnd::WakeAt(Instant at) {
+  if (stopped_) return;
   const Instant now = Now();
   wake_->Start(at <= now ? std::chrono::milliseconds(0) : std::chrono::ceil<std::chrono::milliseconds>(at - now));
 }
@@ -194,7 +203,9 @@ void FastEnd::CancelDownload(int slot) {
   session_.CancelDownload(slot, DownloadCancelledReason(download.path));
 }
 
-void FastEnd::PeerGone() { peerGone_(); }
+void FastEnd::PeerGone() { peerNews_.lost(); }
+
+void FastEnd::PeerLeft() { peerNews_.left(); }
 
 void FastEnd::LineRateChanged(const RateReport& report) {
   window_.LogAppend(RateReportLine(report));

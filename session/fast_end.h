@@ -45,9 +45,14 @@ class FastEnd final : public Protocol,
   // delays an acknowledgement by no more than this, far below the time-outs.
   static constexpr std::chrono::microseconds kGatherReads{4000};
 
+  // What becomes of the peer: it has said farewell, or it has stopped being heard.
+  struct PeerNews {
+    std::function<void()> left;
+    std::function<void()> lost;
+  };
+
   FastEnd(const FastSettings& agreed, SerialLink& link, Timers& timers, Chat& chat, Transfer& transfer,
-          WindowOps& window, TransferStatus& status, std::function<void()> peerGone,
-          LineRateControl* lineRates = nullptr);
+          WindowOps& window, TransferStatus& status, PeerNews peerNews, LineRateControl* lineRates = nullptr);
   ~FastEnd();
 
   // Takes over from the exchange: the opening, the work it had under way and `unsent`, then
@@ -58,6 +63,12 @@ class FastEnd final : public Protocol,
   void UserActed() override;
   // The line goes on inside a dialog, so the peer keeps hearing from this end.
   bool WorksInsideDialogs() const override { return true; }
+  // The link is lost: from now on the engine writes nothing and wakes for nothing, and what the chat
+  // and the transfer still hand it goes nowhere; the run starts over with a new end.
+  void Stop();
+  // This end is ending in order: the peer is told, and farewellHeard() once it has acknowledged that.
+  void SayFarewell() { session_.SayFarewell(); }
+  bool farewellHeard() const { return session_.farewellHeard(); }
 
   const FastSession& session() const { return session_; }
   // For tests that send through the engine directly.
@@ -107,6 +118,7 @@ class FastEnd final : public Protocol,
   void DownloadCancelled(int slot) override;
   void UploadCancelled(int slot) override;
   void PeerGone() override;
+  void PeerLeft() override;
   void LineRateChanged(const RateReport& report) override;
   // ChatWire.
   void SendNick(const std::string& nick) override;
@@ -135,7 +147,7 @@ class FastEnd final : public Protocol,
   Transfer& transfer_;
   WindowOps& window_;
   TransferStatus& status_;
-  std::function<void()> peerGone_;
+  PeerNews peerNews_;
   LineRateControl* lineRates_;
   // An upload's slot is free once the peer has told what became of the file, where it tells.
   bool peerTellsOutcomes_;
@@ -143,4 +155,5 @@ class FastEnd final : public Protocol,
   FastSession session_;
   std::array<SlotSource, kSlotCount> sources_;
   std::unique_ptr<Timer> wake_;
+  bool stopped_ = false;
 };

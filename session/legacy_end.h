@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "exchange/exchange.h"
 #include "exchange/exchange_state.h"
+#include "session/earlier_run.h"
 #include "session/protocol.h"
 #include "session/transfer_status.h"
 
@@ -21,7 +24,13 @@ class LegacyEnd final : public Protocol, public TransferStatus::Line {
   const Exchange& exchange() const { return exchange_; }
   const ExchangeState& state() const { return state_; }
 
-  void OnDataReceived() override { exchange_.HandleReceive(); }
+  // A run that may switch to the fast mode drops what a peer still in an earlier start's fast mode
+  // sends, until `offered` (EarlierRun).
+  void WatchForEarlierRun(std::function<bool()> offered) {
+    earlierRun_.emplace();
+    offered_ = std::move(offered);
+  }
+  void OnDataReceived() override;
   void UserActed() override { exchange_.AnswerNow(); }
   bool WorksInsideDialogs() const override { return false; }
 
@@ -29,6 +38,10 @@ class LegacyEnd final : public Protocol, public TransferStatus::Line {
   double CharactersPerSecond() const override { return charactersPerSecond_; }
 
  private:
+  SerialLink& link_;
+  Timers& timers_;
+  std::optional<EarlierRun> earlierRun_;
+  std::function<bool()> offered_;
   ExchangeState state_;
   Exchange exchange_;
   double charactersPerSecond_;

@@ -21,13 +21,19 @@ Session::Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAcce
       chat_(legacy_.exchange(), window),
       transfer_(legacy_.exchange(), window, dialogs_, files, *this),
       options_(options),
-      status_(transfer_.transferSlots(), window, *this, legacy_) {
+      status_(transfer_.transferSlots(), window, *this, legacy_),
+      waitingLine_(options.charactersPerSecond) {
   if (!options.fastMode) return;
-  FastSettings own = TimedForLine(FastSettings{}, options.charactersPerSecond);
-  own.resumes = options.resumes;
-  if (options.lineRates != nullptr) {
-    own.lineRate = options.lineRate;
-    own.highestRate = options.highestRate;
+  legacy_.WatchForEarlierRun([this] { return negotiation_->offered(); });
+  OfferFastMode();
+}
+
+void Session::OfferFastMode() {
+  FastSettings own = TimedForLine(FastSettings{}, options_.charactersPerSecond);
+  own.resumes = options_.resumes;
+  if (options_.lineRates != nullptr) {
+    own.lineRate = options_.lineRate;
+    own.highestRate = options_.highestRate;
     own.rateTiebreak = std::random_device{}();
   }
   negotiation_.emplace(false, own);
@@ -55,19 +61,34 @@ void Session::OnNickKeyDown(int keyCode) {
   UserActed();
 }
 
+// While the link is lost no typing notice goes either.
 void Session::OnMessageKeyDown(int keyCode) {
+  if (waiting_) {
+    if (keyCode == kKeyEnter && !window_.MessageBoxText().empty()) window_.LogAppend(kNoLinkMessageLine);
+    return;
+  }
   chat_.OnMessageKeyDown(keyCode);
   UserActed();
 }
 
 void Session::OnBrowseClicked() {
+  if (RefusedForNoLink(kNoLinkBrowseLine)) return;
   transfer_.OnBrowseClicked();
   UserActed();
 }
 
 void Session::OnFilesDropped(const std::vector<std::string>& paths) {
+  if (waiting_) {
+    for (const std::string& path : paths) window_.LogAppend(NoLinkFileLine(path));
+    return;
+  }
   transfer_.OnFilesDropped(paths);
   UserActed();
+}
+
+bool Session::RefusedForNoLink(std::string_view line) {
+  if (waiting_) window_.LogAppend(line);
+  return waiting_;
 }
 
 bool Session::OnCloseRequested() {
@@ -104,15 +125,26 @@ void Session::OnCtsChanged() {
   Run([this] { ReactToPresence(); }, Work::Line);
 }
 
+// After a lost link the peer shows this end's nickname again, and the transfer takes up what it can.
 void Session::SwitchToFast(std::string fastBytes, const UnsentWork& unsent) {
   FastSettings agreed = negotiation_->agreed();
   agreed.charactersPerSecond = options_.charactersPerSecond;
-  agreed.peerKeepsAlive = agreed.peerKeepsAlive && options_.peerSilenceEnds;
   Timers& heldTimers = *this;  // the fast mode's timers go through the queue as well
-  fast_ = std::make_unique<FastEnd>(agreed, link_, heldTimers, chat_, transfer_, window_, status_,
-                                    [this] { EndForPeerGone(); }, options_.lineRates);
+  // The engine tells from inside its own work, which must end before the files it reads are closed.
+  FastEnd::PeerNews news{.left = [this] { Run([this] { EndForPeerGone(); }, Work::Line); },
+                         .lost = [this] { Run([this] { LoseLink(); }, Work::Line); }};
+  fast_ = std::make_unique<FastEnd>(agreed, link_, heldTimers, chat_, transfer_, window_, status_, std::move(news),
+                                    options_.lineRates);
   protocol_ = fast_.get();
+  const bool back = std::exchange(waiting_, false);
+  if (back) {
+    call_->Stop();
+    window_.LogAppend(kLinkBackLine);
+  }
   fast_->Start(fastBytes, unsent);
+  if (!back) return;
+  chat_.Reintroduce();
+  transfer_.LinkBack();
 }
 
 std::unique_ptr<Timer> Session::Make(std::function<void()> action) {
@@ -146,17 +178,46 @@ bool Session::RunsInsideDialog(Work kind) const {
   return kind == Work::Line && protocol_->WorksInsideDialogs() && dialogs_.open() && !lineInsideDialog_ && !ending_;
 }
 
+// A run that has been in the fast mode outlives a CTS drop; its peer's port that opens again is
+// called at once.
 void Session::ReactToPresence() {
   if (link_.CtsHigh()) {
-    window_.ShowNicknamePrompt();
+    if (!fast_) window_.ShowNicknamePrompt();
+    CallPeer();
     return;
   }
-  EndForPeerGone();
+  if (fast_) {
+    LoseLink();
+  } else {
+    EndForPeerGone();
+  }
+}
+
+void Session::LoseLink() {
+  if (ending_ || leaving_ || waiting_) return;
+  waiting_ = true;
+  fast_->Stop();
+  transfer_.LinkLost();
+  const std::string since = ClockTime(std::chrono::system_clock::now());
+  window_.LogAppend(LinkLostLine(since));
+  waitingLine_.Since(since);
+  status_.UseLine(waitingLine_);
+  legacy_.exchange().Restart();
+  OfferFastMode();
+  protocol_ = &legacy_;
+  if (!call_) call_ = Make([this] { CallPeer(); });
+  CallPeer();
+}
+
+void Session::CallPeer() {
+  if (!waiting_ || legacy_.state().exchangeStarted) return;
+  WriteIdle(link_);
+  call_->Start(kCallEvery);
 }
 
 // The peer's CTS has dropped, or in the fast mode its frames have stopped.
 void Session::EndForPeerGone() {
-  if (ending_) return;
+  if (ending_ || leaving_) return;
   ending_ = true;
   transfer_.PeerGone();  // before the box, so the user learns which files were cut and how far each got
   Shutdown();  // no more data can come: every transfer file keeps what it has received
@@ -165,3 +226,10 @@ void Session::EndForPeerGone() {
 }
 
 void Session::Shutdown() { transfer_.CloseFiles(); }
+
+bool Session::farewellPending() const { return leaving_ && fast_ && !waiting_ && !fast_->farewellHeard(); }
+
+void Session::SayFarewell() {
+  leaving_ = true;
+  if (fast_ && !waiting_) Run([this] { fast_->SayFarewell(); }, Work::User);
+}

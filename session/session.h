@@ -17,6 +17,7 @@
 #include "session/legacy_end.h"
 #include "session/protocol.h"
 #include "session/transfer_status.h"
+#include "session/waiting_line.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_slots.h"
 
@@ -31,9 +32,6 @@ class WindowOps;
 struct SessionOptions {
   bool fastMode = false;
   int charactersPerSecond = FastSettings{}.charactersPerSecond;  // of the line, for the fast mode's timing
-  // The modem lines cannot tell that the peer has gone (a three-wire cable, --ignore-cts): in the
-  // fast mode the peer's silence tells instead.
-  bool peerSilenceEnds = false;
   // The fast mode may raise the line rate from `lineRate` (baud) up to `highestRate` with a peer
   // that may too, through `lineRates`; without it the rate stays.
   int lineRate = 0;
@@ -46,8 +44,12 @@ struct SessionOptions {
 
 // One end of the program: the protocol with the chat and the transfer, driven by the window's
 // events, the link's notifications and the timers, all on the event-loop thread. The protocol is the
-// legacy exchange; two ends of this program may agree on the fast mode, which then takes the link
-// for the rest of the run.
+// legacy exchange; two ends of this program may agree on the fast mode, which then takes the link.
+//
+// A run in the fast mode outlives its link: when the peer stops being heard (its frames stop, its
+// CTS drops, the device hangs up) without a farewell, the run waits for it, refusing what the user
+// asks to send, and starts over from the legacy start when it is heard again, in the same run or a
+// new one. Only a farewell, or the legacy protocol's CTS drop, ends the program for a gone peer.
 //
 // A modal dialog inside a turn runs a nested event loop, which goes on delivering the link's
 // notifications and the timers. The session holds whatever arrives meanwhile and handles it, in
@@ -57,6 +59,8 @@ struct SessionOptions {
 // is handled inside the dialog's loop, so the line goes on and the peer keeps hearing from this end.
 class Session final : public SerialLinkEvents, public FormHandlers, private Timers {
  public:
+  static constexpr std::chrono::milliseconds kCallEvery{1000};
+
   Session(SerialLink& link, WindowOps& window, Toolkit& toolkit, FileAccess& files, Timers& timers,
           const SessionOptions& options = {});
   ~Session();
@@ -79,11 +83,18 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
 
   // Closes every transfer file with the bytes it holds; for an end without the peer's message.
   void Shutdown();
+  // The program is ending in order: a fast-mode peer is told so. From now on nothing the peer does
+  // opens a box; farewellPending() while the peer has not acknowledged the farewell, and the line
+  // should run on a little for it.
+  void SayFarewell();
+  bool farewellPending() const;
 
   const ExchangeState& exchangeState() const { return legacy_.state(); }
   const TransferSlots& transferSlots() const { return transfer_.transferSlots(); }
   std::uint64_t turns() const { return legacy_.exchange().turns(); }
   std::uint64_t packetsHandled() const { return legacy_.exchange().packetsHandled(); }
+  // True while a run in the fast mode has lost its peer and waits for it.
+  bool waiting() const { return waiting_; }
   // The fast mode, once the two ends have switched to it; null before.
   FastEnd* fast() { return fast_.get(); }
   const FastEnd* fast() const { return fast_.get(); }
@@ -98,8 +109,16 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   void Run(std::function<void()> work, Work kind);
   // True when `kind` of work may run now, inside the loop of an open dialog.
   bool RunsInsideDialog(Work kind) const;
+  void OfferFastMode();
   void ReactToPresence();
   void EndForPeerGone();
+  // The fast mode's link is lost: the files in flight are cut, and the run starts over.
+  void LoseLink();
+  // The start token, again every kCallEvery while nothing of the peer has been heard: both ends of a
+  // cut cable call, so whichever hears first answers.
+  void CallPeer();
+  // Refuses what the user asks to send while the link is lost; true when refused.
+  bool RefusedForNoLink(std::string_view line);
   void SwitchToFast(std::string fastBytes, const UnsentWork& unsent);
   void UserActed();
 
@@ -115,10 +134,14 @@ class Session final : public SerialLinkEvents, public FormHandlers, private Time
   SessionOptions options_;
   TransferStatus status_;
   std::optional<Negotiation> negotiation_;
-  std::unique_ptr<FastEnd> fast_;
+  std::unique_ptr<FastEnd> fast_;  // once switched; a stopped one while the link is lost
+  WaitingLine waitingLine_;
+  std::unique_ptr<Timer> call_;
+  bool waiting_ = false;  // the link is lost, until the fast mode runs again
   Protocol* protocol_ = &legacy_;  // the fast end from the switch on
   std::deque<std::function<void()>> held_;
   bool inHandler_ = false;
   bool lineInsideDialog_ = false;
   bool ending_ = false;
+  bool leaving_ = false;  // this end has said farewell
 };

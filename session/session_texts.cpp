@@ -1,7 +1,9 @@
 #include "session/session_texts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <ctime>
 
 #include "transfer/progress_bar.h"
 
@@ -99,4 +101,25 @@ std::string RateReportLine(const RateReport& report) {
 std::string FastModeStatus(int lineRate) {
   constexpr char kFastStatus[] = "Hızlı mod";
   return lineRate > 0 ? std::string(kFastStatus) + " · " + Baud(lineRate) : kFastStatus;
+}
+
+std::string LinkLostLine(std::string_view clock) {
+  return "[DEBUG] Karşı tarafla bağlantı koptu (" + std::string(clock) + "): karşı taraf bekleniyor";
+}
+
+std::string WaitingStatus(std::string_view clock) {
+  return "Karşı taraf bekleniyor · bağlantı " + std::string(clock) + " itibarıyla yok";
+}
+
+std::string NoLinkFileLine(std::string_view path) {
+  return "[DEBUG] Bağlantı yok: " + std::string(path) + " gönderilemedi";
+}
+
+std::string ClockTime(std::chrono::system_clock::time_point at) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  std::array<char, sizeof "23:59:59"> text{};
+  std::strftime(text.data(), text.size(), "%H:%M:%S", &local);
+  return text.data();
 }

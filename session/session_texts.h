@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,19 @@ inline constexpr char kCloseAnyway[] = "Yine de kapat";
 inline constexpr char kDoNotClose[] = "Vazgeç";
 
 inline constexpr char kSwitchedLine[] = "[DEBUG] Karşı taraf da SeriAktar: hızlı moda geçildi";
+
+// A run in the fast mode whose peer stops being heard waits for it. `clock` is the time of day the
+// link was lost ("14:02:11", ClockTime).
+std::string LinkLostLine(std::string_view clock);
+std::string WaitingStatus(std::string_view clock);
+inline constexpr char kLinkBackLine[] = "[DEBUG] Karşı tarafla bağlantı yeniden kuruldu";
+// What the user asks for while the link is lost is refused; nothing of it is lost (the text stays
+// in its box).
+inline constexpr char kNoLinkMessageLine[] = "[DEBUG] Bağlantı yok: mesaj gönderilemedi";
+inline constexpr char kNoLinkBrowseLine[] = "[DEBUG] Bağlantı yok: dosya gönderilemedi";
+std::string NoLinkFileLine(std::string_view path);
+// The local time of day of `at`, "14:02:11".
+std::string ClockTime(std::chrono::system_clock::time_point at);
 // The log line that tells the user what became of a try of another line rate.
 std::string RateReportLine(const RateReport& report);
 

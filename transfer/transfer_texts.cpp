@@ -191,7 +191,6 @@ std::string DoneOf(std::int64_t done, std::uint64_t size, std::string_view parti
   return ": " + std::to_string(size) + " baytın " + std::to_string(done) + " baytı " + std::string(participle);
 }
 
-constexpr char kGoesOnLater[] = " Karşı taraf dönünce kaldığı yerden sürecek.";
 
 std::string RestartReason(Restart why, std::string_view version, std::string_view start) {
   return why == Restart::Changed ? std::string(version) + " başka bir sürümüne ait (boyutu ya da tarihi farklı)"
@@ -246,7 +245,7 @@ std::string UploadRestartedLine(int slot, std::string_view path, Restart why) {
 }
 
 std::string UploadLinkLostLine(int slot, std::string_view path, std::int64_t done, std::int64_t size) {
-  return UploadPeerGoneLine(slot, path, done, size) + kGoesOnLater;
+  return UploadPeerGoneLine(slot, path, done, size) + " Karşı taraf dönünce yeniden yollanacak.";
 }
 
 std::string DownloadResumedLine(int slot, std::string_view name, std::uint64_t offset, std::uint64_t size) {
@@ -269,7 +268,7 @@ std::string KeptPartialSentence(std::string_view partial) {
 }
 
 std::string DownloadLinkLostLine(int slot, std::string_view name, std::int64_t done, std::uint64_t size) {
-  return DownloadPeerGoneLine(slot, name, done, size) + " Yarım dosya saklandı." + kGoesOnLater;
+  return DownloadPeerGoneLine(slot, name, done, size) + " Yarım dosya saklandı; dosya yeniden yollanırsa kaldığı yerden sürer.";
 }
 
 std::string DownloadBadStartReason(std::string_view name, std::uint64_t offset) {

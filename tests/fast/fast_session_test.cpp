@@ -482,6 +482,19 @@ TEST(FastSession, AnIdlePairStaysTogetherAndASilentPeerCountsAsGone) {
   EXPECT_GE(*pair.a.received.peerGoneAt - *pair.b.received.peerGoneAt, settings.peerGoneAfter - settings.keepaliveEvery);
 }
 
+// A farewell reaches the peer ahead of the file data and is acknowledged, so the end that says it
+// learns that it may leave the line.
+TEST(FastSession, AFarewellReachesThePeerAndIsAcknowledged) {
+  SimulatedPair pair({});
+  ASSERT_TRUE(pair.a.Upload(0, RandomBytes(100'000, 7)));
+  pair.RunFor(200ms);
+  pair.a.session.SayFarewell();
+  EXPECT_FALSE(pair.a.session.farewellHeard());
+  ASSERT_TRUE(pair.RunUntil([&] { return pair.a.session.farewellHeard(); }, 2s));
+  EXPECT_TRUE(pair.b.received.peerLeft);
+  EXPECT_FALSE(pair.a.received.peerLeft);
+}
+
 TEST(FastSession, APeerThatPromisedNoKeepalivesIsNeverCountedGone) {
   SimulatedPair pair({.settings = AgreedSettings({}, {.keepalive = false}), .damage = {}, .seed = 1});
   pair.lineToB().Cut();

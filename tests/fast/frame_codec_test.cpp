@@ -76,6 +76,9 @@ TEST(FrameCodec, WorkedExamples) {
   // At the start of the chat stream: the file the peer sent in slot 1 is stored.
   EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel{0}, .seq = 0, .ack = 0}, "\x00\x00\x00\x00\x41\x00\x01\x00"s)),
             "02 01 01 01 01 01 03 72 06 01 01 01 02 41 02 01 05 f9 c6 f8 f2 00");
+  // A farewell at offset 0x2A of the chat stream.
+  EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel{0}, .seq = 3, .ack = 7}, "\x00\x00\x00\x2A\x0F\x00\x00"s)),
+            "04 01 03 07 01 01 03 30 6f 01 01 03 2a 0f 01 05 8c 13 81 2e 00");
 }
 
 // The CRC-32 only checks: a frame with one flipped bit anywhere is never good, and one whose header

@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Message{ResumableAnnounceMessage{1, {0xFFFF'FFFF'FFFF'FFFF, "tatil/deniz.jpg"}, -1}},
                       Message{ResumeAnswerMessage{2, {KeptPart::State::Kept, {.length = 40000, .crc32 = 0xCBF43926}}}},
                       Message{ResumeAnswerMessage{0, {KeptPart::State::Changed, {}}}},
-                      Message{ResumeStartMessage{0, 0xFFFF'FFFF'FFFF'FFFF}}));
+                      Message{ResumeStartMessage{0, 0xFFFF'FFFF'FFFF'FFFF}},
+                      Message{FarewellMessage{}}));
 
 struct Refused {
   const char* what;
@@ -82,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"nothing kept, with a length", 0xB1, "\0\0\0\0\0\0\0\x01\0\0\0\0\0"s},
                       Refused{"another version, with a CRC-32", 0xB1, "\0\0\0\0\0\0\0\0\0\0\0\x01\x02"s},
                       Refused{"start one byte long", 0xC1, std::string(9, '\0')},
-                      Refused{"start for slot 4", 0xC4, kSize}));
+                      Refused{"start for slot 4", 0xC4, kSize},
+                      Refused{"farewell with a body", 0x0F, "x"}));
 
 // The worked examples of the protocol document.
 TEST(Messages, WorkedExamples) {
@@ -99,6 +101,7 @@ TEST(Messages, WorkedExamples) {
   EXPECT_EQ(EncodeMessage(RatesMessage{.highest = 921600, .tiebreak = 1}), "\x04\x00\x08\x00\x0E\x10\x00\x00\x00\x00\x01"s);
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Switch, 230400}), "\x05\x00\x04\x00\x03\x84\x00"s);
   EXPECT_EQ(EncodeMessage(RateStepMessage{RateStepMessage::Step::Proof, 230400}), "\x07\x00\x04\x00\x03\x84\x00"s);
+  EXPECT_EQ(EncodeMessage(FarewellMessage{}), "\x0F\x00\x00"s);
   EXPECT_EQ(EncodeMessage(UploadCancelMessage{0}), "\x91\x00\x01\x00"s);
   EXPECT_EQ(EncodeMessage(DownloadCancelMessage{1}), "\x92\x00\x01\x01"s);
   EXPECT_EQ(EncodeMessage(ResumableAnnounceMessage{0, {65536, "a.bin"}, 1'704'067'200'000'000'000}),
@@ -114,7 +117,8 @@ TEST(Messages, EachKindGoesInItsChannel) {
   const std::vector<Message> chat = {NickMessage{"Ali"}, TypingMessage{}, ChatMessage{"Selam"},
                                      OutcomeMessage{0, FileOutcome::Stored, ""}, RatesMessage{.highest = 921600, .tiebreak = 1},
                                      RateStepMessage{RateStepMessage::Step::Answer, 115200}, ResumeAnswerMessage{0, {}},
-                                     DownloadCancelMessage{1}};
+                                     DownloadCancelMessage{1},
+                                     FarewellMessage{}};
   const std::vector<Message> transfer = {AnnounceMessage{0, {1, "a.bin"}}, DataMessage{1, "d"}, CloseMessage{2, {}},
                                          ResumableAnnounceMessage{0, {1, "a.bin"}, 0}, ResumeStartMessage{0, 0},
                                          UploadCancelMessage{1}};

@@ -127,8 +127,14 @@ TEST(Negotiation, ADamagedOfferIsALegacyPacketOfAnUnknownKind) {
   EXPECT_FALSE(negotiation.holdsSending());
 }
 
-TEST(FindFastFrame, OnlyAFrameWhoseHeaderChecks) {
+TEST(FindFastFrame, OnlyAFrameWhoseHeaderChecksAndThatAcknowledgesNothing) {
   EXPECT_EQ(FindFastFrame(Keepalive()), 0u);
+  for (const FrameHeader& acknowledging : {FrameHeader{.ack = 7}, FrameHeader{.ack = 0, .received = 1},
+                                           FrameHeader{.hasNak = true, .ack = 0, .nak = 0}}) {
+    std::string frame;
+    EncodeFrame(acknowledging, "", frame);
+    EXPECT_FALSE(FindFastFrame(frame)) << int{acknowledging.ack};
+  }
   EXPECT_EQ(FindFastFrame("2Merhaba" + kOpening), 10u);  // the last of the three delimiters
   EXPECT_FALSE(FindFastFrame("2Mer\0haba\0"s));
   EXPECT_FALSE(FindFastFrame(Keepalive().substr(0, 9)));

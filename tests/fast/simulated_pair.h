@@ -54,6 +54,7 @@ struct Received {
   std::vector<int> downloadsCancelled;  // by the peer, which sent them
   std::vector<int> uploadsCancelled;    // by the peer, which received them
   std::optional<Instant> peerGoneAt;
+  bool peerLeft = false;
   std::vector<std::pair<RateReport, Instant>> rateReports;
 };
 
@@ -89,6 +90,7 @@ class SimulatedEnd : public FastPort, public FastTimer, public FastEvents {
   void DownloadCancelled(int slot) override { received.downloadsCancelled.push_back(slot); }
   void UploadCancelled(int slot) override { received.uploadsCancelled.push_back(slot); }
   void PeerGone() override { received.peerGoneAt = now_; }
+  void PeerLeft() override { received.peerLeft = true; }
   void LineRateChanged(const RateReport& report) override { received.rateReports.push_back({report, now_}); }
 
   // Starts an upload of `bytes` in `slot` (0 to 2); the source lives as long as the end.

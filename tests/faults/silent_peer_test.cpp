@@ -1,7 +1,8 @@
 // The program on a pseudo-terminal, shown on a private X server, against a peer that agrees on the
-// fast mode and then writes nothing at all. With --ignore-cts the silence, counted from the switch,
-// tells the program within the silence time that the peer has gone; without it the device's
-// presence alone tells, and the program waits on.
+// fast mode and then writes nothing at all. The silence, counted from the switch, tells the program
+// within the silence time that the link is lost, whether or not the modem lines are watched (a frozen
+// machine keeps its CTS up): it shows no box, leaves the fast mode and calls the peer with the start
+// token once a second.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,8 +19,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kSilenceTime = std::chrono::seconds(5);
+constexpr auto kCallEvery = std::chrono::seconds(1);
 // The box's caption is the application's title; the main window has a caption of its own.
-constexpr char kFindPeerGoneBox[] = "timeout 9 xdotool search --sync --onlyvisible --name '^SeriAktar$' >/dev/null";
+constexpr char kFindBox[] = "xdotool search --onlyvisible --name '^SeriAktar$' >/dev/null";
+
+// What the program writes until its frames have stopped and it has called twice, or `until`.
+std::string UntilTwoCalls(const PtyPair& pty, Clock::time_point until) {
+  std::string written;
+  while (Clock::now() < until) {
+    written += pty.Receive(1, 2000);
+    const std::size_t delimiter = written.rfind('\0');
+    if (delimiter != std::string::npos && written.substr(delimiter + 1) == "AA") break;
+  }
+  return written;
+}
 
 struct SilentCase {
   const char* name;
@@ -31,7 +44,7 @@ void PrintTo(const SilentCase& tested, std::ostream* out) { *out << tested.name;
 
 class SilentPeer : public testing::TestWithParam<SilentCase> {};
 
-TEST_P(SilentPeer, TheSilenceFromTheSwitchOnEndsTheRunOnlyOnAThreeWireCable) {
+TEST_P(SilentPeer, TheSilenceFromTheSwitchOnIsALostLinkThatIsWaitedFor) {
   const XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   WatchedFolders folders;
@@ -50,16 +63,13 @@ TEST_P(SilentPeer, TheSilenceFromTheSwitchOnEndsTheRunOnlyOnAThreeWireCable) {
   }
   const auto switched = Clock::now();
 
-  const bool boxShown = x.Run(kFindPeerGoneBox);
+  const std::string written = UntilTwoCalls(pty, switched + kSilenceTime + std::chrono::seconds(5));
   const auto waited = Clock::now() - switched;
+  ASSERT_TRUE(written.ends_with("\0AA")) << "the program did not call its peer";
+  EXPECT_GE(waited, kSilenceTime + kCallEvery);
+  EXPECT_LT(waited, kSilenceTime + kCallEvery + std::chrono::seconds(3));
   EXPECT_TRUE(program.Running());
-  if (!GetParam().ignoreCts) {
-    EXPECT_FALSE(boxShown) << "the program took a silent peer for gone though its device is there";
-    return;
-  }
-  ASSERT_TRUE(boxShown) << "no message box";
-  EXPECT_GE(waited, kSilenceTime);
-  EXPECT_LT(waited, kSilenceTime + std::chrono::seconds(3));
+  EXPECT_FALSE(x.Run(kFindBox)) << "a box for a peer that may come back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cables, SilentPeer,

@@ -34,7 +34,8 @@ struct End final : SerialLinkEvents {
     agreed.peerKeepsAlive = false;
     agreed.peerReportsOutcomes = true;
     agreed.peerResumes = true;
-    fast = std::make_unique<FastEnd>(agreed, link, link.timers(), chat, transfer, window, status, [] {});
+    fast = std::make_unique<FastEnd>(agreed, link, link.timers(), chat, transfer, window, status,
+                                     FastEnd::PeerNews{.left = [] {}, .lost = [] {}});
     fast->Start({}, UnsentWork{});
   }
   void OnDataReceived() override {
@@ -84,8 +85,8 @@ TEST(LinkLost, TheFileGoesOnWhenThePeerIsBack) {
   b.transfer.LinkLost();
   cable.PumpAll(1'000'000);  // what was on the line is lost with it
   const std::uint64_t kept = std::filesystem::file_size(folders.b() / ".kopuk.bin.seriaktar-part");
-  EXPECT_TRUE(a.Logged("Karşı taraf dönünce kaldığı yerden sürecek."));
-  EXPECT_TRUE(b.Logged("Yarım dosya saklandı. Karşı taraf dönünce kaldığı yerden sürecek."));
+  EXPECT_TRUE(a.Logged("Karşı taraf dönünce yeniden yollanacak."));
+  EXPECT_TRUE(b.Logged("Yarım dosya saklandı; dosya yeniden yollanırsa kaldığı yerden sürer."));
 
   a.transfer.LinkBack();
   b.transfer.LinkBack();

@@ -235,21 +235,20 @@ TEST_F(WorkAtTheSwitch, AFileWhoseWholeCheckFailsIsNotLoggedAsSaved) {
   EXPECT_EQ(Count(pair.b.window.log, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] bozuk.bin isimli dosya başarıyla kaydedildi."), 0u);
 }
 
-// A peer that answered the offer, or made it, and then sends nothing more. On a three-wire cable
-// (--ignore-cts), which keeps CTS high, its silence ends this end with the same box as a CTS drop,
-// counted from the switch, since no frame ever came; where the modem lines tell, they alone do.
+// A peer that answered the offer, or made it, and then sends nothing more: its silence, counted from
+// the switch since no frame ever came, makes this end wait for it, whether or not CTS could tell (a
+// frozen machine keeps its CTS up). No box: the window stays.
 struct SilenceCase {
   const char* name;
-  bool peerSilenceEnds;
   bool peerOffers;  // else this end offers and the peer answers
 };
 
 class FastPresence : public testing::TestWithParam<SilenceCase> {};
 
-TEST_P(FastPresence, APeerSilentFromTheSwitchOnEndsTheProgramOnlyWhenCtsCannotTell) {
+TEST_P(FastPresence, APeerSilentFromTheSwitchOnIsWaitedFor) {
   NoFiles files;
   LoopbackCable cable;
-  SessionEnd a{cable.a(), files, {.fastMode = true, .peerSilenceEnds = GetParam().peerSilenceEnds}};
+  SessionEnd a{cable.a(), files, {.fastMode = true}};
   LoopbackEnd& peer = cable.b();  // played by the test
   EXPECT_TRUE(peer.Open());
   EXPECT_TRUE(a.session.OnLoad());
@@ -265,30 +264,22 @@ TEST_P(FastPresence, APeerSilentFromTheSwitchOnEndsTheProgramOnlyWhenCtsCannotTe
   ASSERT_NE(a.session.fast(), nullptr);
   const SteadyTime switched = cable.timers().Now();
   const auto sinceSwitch = [&] { return cable.timers().Now() - switched; };
-  for (int step = 0; step < 10'000 && !a.window.ended && sinceSwitch() < std::chrono::minutes(1); ++step) cable.Pump();
-  if (!GetParam().peerSilenceEnds) {
-    EXPECT_GE(sinceSwitch(), std::chrono::minutes(1));
-    EXPECT_TRUE(a.window.messages.empty());
-    EXPECT_FALSE(a.window.ended);
-    return;
-  }
-  EXPECT_EQ(a.window.messages, std::vector<std::string>{"Karşıdaki uygulama sonlandı. Programı sonlandırıyorum... !"});
-  EXPECT_TRUE(a.window.ended);
+  for (int step = 0; step < 10'000 && !a.session.waiting() && sinceSwitch() < std::chrono::minutes(1); ++step) cable.Pump();
+  EXPECT_TRUE(a.session.waiting());
+  EXPECT_TRUE(a.window.messages.empty());
+  EXPECT_FALSE(a.window.ended);
   EXPECT_GE(sinceSwitch(), std::chrono::seconds(5));
   EXPECT_LT(sinceSwitch(), std::chrono::seconds(6));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cables, FastPresence,
-                         testing::Values(SilenceCase{"ThreeWiresPeerAnswered", true, false},
-                                         SilenceCase{"ThreeWiresPeerOffered", true, true},
-                                         SilenceCase{"ModemLinesPeerAnswered", false, false},
-                                         SilenceCase{"ModemLinesPeerOffered", false, true}),
+INSTANTIATE_TEST_SUITE_P(Switches, FastPresence,
+                         testing::Values(SilenceCase{"PeerAnswered", false}, SilenceCase{"PeerOffered", true}),
                          [](const testing::TestParamInfo<SilenceCase>& tested) { return tested.param.name; });
 
 class DialogOpen : public FastSwitchTest {
  protected:
-  static constexpr SessionOptions kThreeWires{.fastMode = true, .peerSilenceEnds = true};
-  DialogOpen() : FastSwitchTest(kThreeWires, kThreeWires) {}
+  static constexpr SessionOptions kFast{.fastMode = true};
+  DialogOpen() : FastSwitchTest(kFast, kFast) {}
 };
 
 // A user who takes his time in the file dialog: the line goes on meanwhile, so neither end takes the
@@ -311,6 +302,7 @@ TEST_F(DialogOpen, TheFastModeKeepsTheLineGoingWhileTheFileDialogIsOpen) {
   RunUntil([&] { return Logged(pair.b, "[DEBUG][SLOT1][DOSYA ALIMI TAMAM] sonra.bin isimli dosya başarıyla kaydedildi."); });
   EXPECT_EQ(Content(folders.b() / "sonra.bin"), content);
   EXPECT_FALSE(pair.a.window.ended || pair.b.window.ended);
+  EXPECT_FALSE(pair.a.session.waiting() || pair.b.session.waiting());
   EXPECT_TRUE(pair.a.window.messages.empty() && pair.b.window.messages.empty());
 }
 

@@ -1,7 +1,9 @@
 // The peer goes while files are under way: before its box, the end that stays gives each file in
-// flight its closing line, saying how far it got, and never that it went well.
+// flight its closing line, saying how far it got, and never that it went well. A peer in the fast
+// mode that goes without a farewell is waited for instead: no box, the window stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -16,7 +18,10 @@ namespace {
 
 constexpr std::size_t kFileSize = 400'000;  // more than the widest window the unpaced cable lets the engine open
 constexpr std::uint64_t kUnderWay = 2'000;
-constexpr SessionOptions kThreeWires{.fastMode = true, .peerSilenceEnds = true};
+constexpr SessionOptions kFast{.fastMode = true};
+
+// The going end still hears, but nothing it writes arrives any more.
+void FallSilent(SessionEnd& going) { going.link.Damage([](std::string& written) { written.clear(); }); }
 
 // Two ends with working folders of their own: one stays, the other goes.
 class TwoEnds : public testing::Test {
@@ -38,8 +43,17 @@ class TwoEnds : public testing::Test {
     end.window.fileAnswers.push_back(path);
     end.session.OnBrowseClicked();
   }
-  // The going end still hears, but nothing it writes arrives any more.
-  void FallSilent() { going.link.Damage([](std::string& written) { written.clear(); }); }
+  // Both files under way, one each way.
+  void StartFilesBothWays() {
+    outgoing = folders.Put("giden.bin", RandomBytes(kFileSize, 1));
+    incoming = RandomBytes(kFileSize, 2);
+    Choose(staying, outgoing);
+    Choose(going, folders.Put("gelen.bin", incoming));
+    RunUntil([&] {
+      return staying.session.transferSlots().downloads[0].received.length >= kUnderWay &&
+             going.session.transferSlots().downloads[0].received.length >= kUnderWay;
+    });
+  }
 
   const bool fastMode_;
   TempFolders folders;
@@ -48,6 +62,8 @@ class TwoEnds : public testing::Test {
   SessionPair pair;
   SessionEnd& staying = pair.a;
   SessionEnd& going = pair.b;
+  std::string outgoing;
+  std::string incoming;
 };
 
 // The number of bytes done that a closing line of this form gives, or -1 when it has another form.
@@ -61,7 +77,15 @@ std::int64_t DoneIn(const std::string& line, const std::string& opening, const s
   return std::regex_match(line, match, form) ? std::stoll(match[1]) : -1;
 }
 
-enum class Departure { HangsUp, FallsSilent };
+enum class Departure { HangsUp, FallsSilent, SaysFarewell };
+
+void Depart(SessionEnd& going, Departure departure) {
+  switch (departure) {
+    case Departure::HangsUp: going.link.Close(); break;
+    case Departure::FallsSilent: FallSilent(going); break;
+    case Departure::SaysFarewell: going.session.SayFarewell(); break;
+  }
+}
 
 struct GoneCase {
   const char* name;
@@ -78,14 +102,7 @@ class PeerGone : public TwoEnds, public testing::WithParamInterface<GoneCase> {
 
 TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
   Start();
-  const std::string outgoing = folders.Put("giden.bin", RandomBytes(kFileSize, 1));
-  const std::string incoming = RandomBytes(kFileSize, 2);
-  Choose(staying, outgoing);
-  Choose(going, folders.Put("gelen.bin", incoming));
-  RunUntil([&] {
-    return staying.session.transferSlots().downloads[0].received.length >= kUnderWay &&
-           going.session.transferSlots().downloads[0].received.length >= kUnderWay;
-  });
+  StartFilesBothWays();
   std::vector<std::string> cutLines;
   staying.window.duringLog = [&] {
     const std::string& line = staying.window.log.back();
@@ -93,11 +110,7 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
     EXPECT_TRUE(staying.window.messages.empty()) << "after the box: " << line;
     cutLines.push_back(line);
   };
-  if (GetParam().departure == Departure::HangsUp) {
-    going.link.Close();
-  } else {
-    FallSilent();
-  }
+  Depart(going, GetParam().departure);
   RunUntil([&] { return staying.window.ended; });
 
   ASSERT_EQ(cutLines.size(), 2u);
@@ -123,13 +136,54 @@ TEST_P(PeerGone, EveryFileInFlightGetsItsClosingLineBeforeTheBox) {
 
 INSTANTIATE_TEST_SUITE_P(Departures, PeerGone,
                          testing::Values(GoneCase{"LegacyHangUp", {}, Departure::HangsUp},
-                                         GoneCase{"FastHangUp", {.fastMode = true}, Departure::HangsUp},
-                                         GoneCase{"FastSilenceOnThreeWires", kThreeWires, Departure::FallsSilent}),
+                                         GoneCase{"FastFarewell", kFast, Departure::SaysFarewell}),
                          [](const testing::TestParamInfo<GoneCase>& tested) { return tested.param.name; });
+
+class PeerLost : public TwoEnds, public testing::WithParamInterface<Departure> {
+ protected:
+  PeerLost() : TwoEnds(kFast) {}
+};
+
+// The end that stays says since when it waits, in the log and the status bar, and refuses what its
+// user asks to send meanwhile, keeping the text typed.
+TEST_P(PeerLost, TheEndThatStaysWaitsAndRefusesToSend) {
+  Start();
+  StartFilesBothWays();
+  Depart(going, GetParam());
+  RunUntil([&] { return staying.session.waiting(); });
+  pair.Turns(1000);
+
+  const std::regex lost(R"(\[DEBUG\] Karşı tarafla bağlantı koptu \(([0-9]{2}:[0-9]{2}:[0-9]{2})\): karşı taraf bekleniyor)");
+  std::smatch since;
+  const auto lostLine = std::find_if(staying.window.log.begin(), staying.window.log.end(),
+                                     [&](const std::string& line) { return std::regex_match(line, since, lost); });
+  ASSERT_NE(lostLine, staying.window.log.end());
+  EXPECT_EQ(staying.window.status, "Karşı taraf bekleniyor · bağlantı " + since[1].str() + " itibarıyla yok");
+  for (const std::string& line : staying.window.log) EXPECT_EQ(line.find("başarıyla"), std::string::npos) << line;
+  EXPECT_FALSE(staying.session.transferSlots().uploads[0].active || staying.session.transferSlots().downloads[0].active);
+
+  const std::size_t dialogsBefore = staying.window.dialogTitles.size();
+  staying.window.messageBox = "Orada mısın?";
+  staying.session.OnMessageKeyDown(kKeyEnter);
+  EXPECT_EQ(staying.window.log.back(), "[DEBUG] Bağlantı yok: mesaj gönderilemedi");
+  EXPECT_EQ(staying.window.messageBox, "Orada mısın?");
+  staying.session.OnBrowseClicked();
+  EXPECT_EQ(staying.window.log.back(), "[DEBUG] Bağlantı yok: dosya gönderilemedi");
+  staying.session.OnFilesDropped({"/tmp/a.bin"});
+  EXPECT_EQ(staying.window.log.back(), "[DEBUG] Bağlantı yok: /tmp/a.bin gönderilemedi");
+  EXPECT_EQ(staying.window.dialogTitles.size(), dialogsBefore);
+  EXPECT_TRUE(staying.window.messages.empty());
+  EXPECT_FALSE(staying.window.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Departures, PeerLost, testing::Values(Departure::HangsUp, Departure::FallsSilent),
+                         [](const testing::TestParamInfo<Departure>& tested) {
+                           return tested.param == Departure::HangsUp ? "HangUp" : "Silence";
+                         });
 
 class SilentBeforeTheClose : public TwoEnds {
  protected:
-  SilentBeforeTheClose() : TwoEnds(kThreeWires) {}
+  SilentBeforeTheClose() : TwoEnds(kFast) {}
 };
 
 // A file read to its end whose close the peer never acknowledged is not taken for sent; its line
@@ -141,14 +195,14 @@ TEST_F(SilentBeforeTheClose, AFileSentWholeButNeverAcknowledgedIsCutShortWithAll
     if (written == "ZK120F06") written = "ZK1207AC";
   });
   Start();
-  FallSilent();
+  FallSilent(going);
   const std::string path = folders.Put("kisa.bin", RandomBytes(100, 3));
   Choose(staying, path);
-  RunUntil([&] { return staying.window.ended; });
-  EXPECT_EQ(staying.window.log.back(),
-            "[DEBUG][SLOT1][DOSYA YOLLAMA YARIDA KALDI] " + path +
-                " isimli dosyanın yollanması yarıda kaldı: karşı tarafla bağlantı koptu, 100 baytın 100 baytı "
-                "yollanmıştı.");
+  RunUntil([&] { return staying.session.waiting(); });
+  const std::string cut = "[DEBUG][SLOT1][DOSYA YOLLAMA YARIDA KALDI] " + path +
+                          " isimli dosyanın yollanması yarıda kaldı: karşı tarafla bağlantı koptu, 100 baytın 100 "
+                          "baytı yollanmıştı. Karşı taraf dönünce yeniden yollanacak.";
+  EXPECT_NE(std::find(staying.window.log.begin(), staying.window.log.end(), cut), staying.window.log.end());
   EXPECT_EQ(Content(folders.b() / "kisa.bin").size(), 100u);  // the peer did hear it all
 }
 

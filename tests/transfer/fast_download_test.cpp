@@ -210,9 +210,9 @@ TEST_F(FastDownload, ALostLineKeepsEveryFileForLater) {
   const std::vector<std::string> cut(window.log.end() - 2, window.log.end());
   const std::vector<std::string> expected = {
       "[DEBUG][SLOT1][DOSYA YOLLAMA YARIDA KALDI] " + outgoing + " isimli dosyanın yollanması yarıda kaldı: karşı "
-      "tarafla bağlantı koptu, 6 baytın 0 baytı yollanmıştı. Karşı taraf dönünce kaldığı yerden sürecek.",
+      "tarafla bağlantı koptu, 6 baytın 0 baytı yollanmıştı. Karşı taraf dönünce yeniden yollanacak.",
       "[DEBUG][SLOT1][DOSYA ALIMI YARIDA KALDI] var.txt isimli dosyanın alımı yarıda kaldı: karşı tarafla bağlantı "
-      "koptu, 6 baytın 3 baytı alınmıştı. Yarım dosya saklandı. Karşı taraf dönünce kaldığı yerden sürecek."};
+      "koptu, 6 baytın 3 baytı alınmıştı. Yarım dosya saklandı; dosya yeniden yollanırsa kaldığı yerden sürer."};
   EXPECT_EQ(cut, expected);
   EXPECT_EQ(Content(folders.a() / "var.txt"), "eski");
   EXPECT_EQ(Content(folders.a() / ".var.txt.seriaktar-part"), kBytes);

@@ -1,0 +1,63 @@
+// What a starting end drops while its peer may still be in an earlier start's fast mode: frames,
+// whole or split across reads, a read that opens in the middle of one, and everything until frames
+// have stopped for a while; a legacy peer's packets pass from its first.
+#include "session/earlier_run.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "fast/frame_codec.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+std::string Keepalive(std::uint8_t ack) {
+  std::string frame;
+  EncodeFrame({.ack = ack}, "", frame);
+  return frame;
+}
+
+struct Read {
+  std::chrono::milliseconds at;
+  std::string bytes;
+  bool dropped;
+};
+
+struct EarlierCase {
+  const char* name;
+  std::vector<Read> reads;
+};
+
+void PrintTo(const EarlierCase& tested, std::ostream* out) { *out << tested.name; }
+
+class EarlierRunTest : public testing::TestWithParam<EarlierCase> {};
+
+TEST_P(EarlierRunTest, DropsWhatTheEarlierStartSends) {
+  EarlierRun earlier;
+  for (const Read& read : GetParam().reads) {
+    EXPECT_EQ(earlier.Drops(read.bytes, SteadyTime(read.at)), read.dropped) << read.at.count() << " ms";
+  }
+}
+
+const std::string kFrame = Keepalive(7);
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, EarlierRunTest,
+    testing::Values(
+        EarlierCase{"LegacyStart", {{0ms, "A", false}, {10ms, "1Ali", false}}},
+        EarlierCase{"OfferFirst", {{0ms, "ZO12076C", false}}},
+        EarlierCase{"AFrameThenItsStopAndTheStartToken",
+                    {{0ms, kFrame, true}, {1000ms, "A", true}, {1600ms, "A", false}}},
+        EarlierCase{"AFrameSplitAcrossReads",
+                    {{0ms, "\x05\x33" + kFrame.substr(2), true}, {900ms, kFrame.substr(0, 4), true},
+                     {1000ms, kFrame.substr(4), true}, {2400ms, "A", true}, {2600ms, "A", false}}},
+        EarlierCase{"OpensInsideAFrame", {{0ms, "\x05\x33\x44"s, true}, {4ms, "A\x07\x00"s, true}, {2000ms, "A", false}}},
+        EarlierCase{"AFrameAfterTheLegacyStart", {{0ms, "A", false}, {10ms, kFrame, true}, {1000ms, "A", true}}}),
+    [](const testing::TestParamInfo<EarlierCase>& tested) { return tested.param.name; });
+
+}  // namespace
