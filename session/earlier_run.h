@@ -17,7 +17,8 @@
 // stopped for kQuiet; by then the peer has noticed this end's silence and starts over too, calling
 // with the start token.
 //
-// A start can open in the middle of such a frame, before any delimiter has come. A legacy peer's
+// A start can open in the middle of such a frame, before any delimiter has come, and a long frame
+// comes in reads of a few dozen characters, so a zero byte counts as a frame does. A legacy peer's
 // bytes always begin with a packet's kind (the offer's among them) and hold no zero byte, so until a
 // read like that has come, a read that is not one is dropped as well.
 class EarlierRun {

@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {{0ms, "\x05\x33" + kFrame.substr(2), true}, {900ms, kFrame.substr(0, 4), true},
                      {1000ms, kFrame.substr(4), true}, {2400ms, "A", true}, {2600ms, "A", false}}},
         EarlierCase{"OpensInsideAFrame", {{0ms, "\x05\x33\x44"s, true}, {4ms, "A\x07\x00"s, true}, {2000ms, "A", false}}},
+        EarlierCase{"PiecesOfALongFrameWithADelimiter",
+                    {{0ms, "\x05" + std::string(22, '\xC3'), true}, {4ms, "0\xC3\x91y\x00\x05"s, true}, {1000ms, "3ab", true},
+                     {1600ms, "A", false}, {1610ms, "1Ali", false}}},
         EarlierCase{"AFrameAfterTheLegacyStart", {{0ms, "A", false}, {10ms, kFrame, true}, {1000ms, "A", true}}}),
     [](const testing::TestParamInfo<EarlierCase>& tested) { return tested.param.name; });
 
