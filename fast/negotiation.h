@@ -16,6 +16,7 @@ class FrameTail {
   // What was kept, then `read`; keeps the new tail.
   std::string Join(std::string_view read);
   void Clear() { tail_.clear(); }
+  std::size_t size() const { return tail_.size(); }
 
  private:
   std::string tail_;

@@ -7,12 +7,13 @@ LegacyEnd::LegacyEnd(SerialLink& link, ChatHooks& chat, TransferHooks& transfer,
     : link_(link), timers_(timers), exchange_(state_, link, chat, transfer, timers), charactersPerSecond_(charactersPerSecond) {}
 
 void LegacyEnd::OnDataReceived() {
-  if (!earlierRun_ || offered_()) {
+  if (!earlierRun_) {
     exchange_.HandleReceive();
     return;
   }
-  const std::string bytes = link_.ReadAll();
-  if (!earlierRun_->Drops(bytes, timers_.Now())) exchange_.HandleReceive(bytes);
+  if (const std::optional<std::string> taken = earlierRun_->HandOn(link_.ReadAll(), timers_.Now(), offered_())) {
+    exchange_.HandleReceive(*taken);
+  }
 }
 
 std::string LegacyEnd::Mode() const { return kLegacyStatus; }

@@ -40,7 +40,8 @@ class EarlierRunTest : public testing::TestWithParam<EarlierCase> {};
 TEST_P(EarlierRunTest, DropsWhatTheEarlierStartSends) {
   EarlierRun earlier;
   for (const Read& read : GetParam().reads) {
-    EXPECT_EQ(earlier.Drops(read.bytes, SteadyTime(read.at)), read.dropped) << read.at.count() << " ms";
+    EXPECT_EQ(!earlier.HandOn(read.bytes, SteadyTime(read.at), false).has_value(), read.dropped)
+        << read.at.count() << " ms";
   }
 }
 
@@ -51,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EarlierCase{"LegacyStart", {{0ms, "A", false}, {10ms, "1Ali", false}}},
         EarlierCase{"OfferFirst", {{0ms, "ZO12076C", false}}},
+        EarlierCase{"StartTokensAndTheOfferInOneRead", {{0ms, "AAZO120FC6", false}}},
+        EarlierCase{"APieceOfAFrameThatOpensLikeAPacket",
+                    {{0ms, "2" + std::string(22, '\xC3'), true}, {4ms, "A" + std::string(9, '\xC3'), true}, {8ms, "A", false}}},
         EarlierCase{"AFrameThenItsStopAndTheStartToken",
                     {{0ms, kFrame, true}, {1000ms, "A", true}, {1600ms, "A", false}}},
         EarlierCase{"AFrameSplitAcrossReads",
@@ -62,5 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {1600ms, "A", false}, {1610ms, "1Ali", false}}},
         EarlierCase{"AFrameAfterTheLegacyStart", {{0ms, "A", false}, {10ms, kFrame, true}, {1000ms, "A", true}}}),
     [](const testing::TestParamInfo<EarlierCase>& tested) { return tested.param.name; });
+
+// Once this end has offered, the earlier start's frames and their pieces are still dropped, and a
+// fresh accepter's first frame, split across reads, goes on whole for the switch.
+TEST(EarlierRunAfterTheOffer, HandsOnOnlyAFrameThatAcknowledgesNothing) {
+  EarlierRun earlier;
+  const std::string fresh = "\0"s + Keepalive(0);  // as the accepter's opening has it
+  EXPECT_FALSE(earlier.HandOn(kFrame, SteadyTime(0ms), true));
+  EXPECT_FALSE(earlier.HandOn("2ab" + std::string(20, '\xC3'), SteadyTime(5ms), true));
+  EXPECT_FALSE(earlier.HandOn(fresh.substr(0, 5), SteadyTime(10ms), true));
+  EXPECT_EQ(earlier.HandOn(fresh.substr(5), SteadyTime(15ms), true), fresh);
+}
 
 }  // namespace
