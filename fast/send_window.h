@@ -75,11 +75,12 @@ class SendWindow {
   // whose sending that arrived is known (sent once, or sent again after all earlier sendings were
   // known lost): the latest one's `writtenThrough` (everything this end wrote up to there has
   // left the line), whether one came before its frame could have arrived by the line's clock, and
-  // how long after its frame had left the line the acknowledgement of the latest one came.
+  // how long after its frame had left the line the acknowledgement of the latest one came, unless
+  // that frame had arrived before a frame it follows and waited for that one to be acknowledged.
   struct Confirmed {
     std::uint64_t writtenThrough = 0;
     bool early = false;
-    Duration roundTrip{};
+    std::optional<Duration> roundTrip;
   };
   std::optional<Confirmed> TakeConfirmed() { return std::exchange(confirmed_, std::nullopt); }
   // Of the frames the acknowledgements since the last call confirmed whose sending that arrived is
@@ -118,10 +119,13 @@ class SendWindow {
 
  private:
   Frame* Find(std::uint8_t seq);
-  void Confirm(Frame& frame, Instant now);
+  // `waited`: a frame before it that this acknowledgement confirms was sent after it.
+  void Confirm(Frame& frame, Instant now, bool waited);
   std::size_t MarkLostBefore(std::uint64_t transmission);
   // The oldest frame not yet acknowledged, unless it waits to be sent again.
   const Frame* OldestAwaited() const;
+  // True when a frame after `oldest` (the oldest not yet acknowledged) has been acknowledged.
+  bool LaterFrameArrived(const Frame& oldest) const;
 
   std::deque<Frame> frames_;  // from the oldest unacknowledged on, in sequence order
   std::uint8_t nextSeq_ = 0;

@@ -155,10 +155,13 @@ void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t ret
   if (sendWindow_.unackedBytes() != unackedBefore) ReportAcknowledged();
   // The round trip is measured against the clock as it stood, which is what the time-outs run on.
   if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed()) {
-    roundTrip_.Measure(confirmed->roundTrip);
+    if (confirmed->roundTrip) roundTrip_.Measure(*confirmed->roundTrip);
     FollowLine(confirmed->writtenThrough, returnCharacters, confirmed->early);
   }
-  if (const std::optional<Duration> atMost = sendWindow_.TakeRoundTripAtMost()) roundTrip_.MeasureAtMost(*atMost);
+  // An acknowledgement that came later than the time-out may answer the sending made after it: taken,
+  // it would make each time-out longer than the last on a line that loses the same frame twice.
+  if (const std::optional<Duration> atMost = sendWindow_.TakeRoundTripAtMost(); atMost && *atMost <= Timeout().base)
+    roundTrip_.MeasureAtMost(*atMost);
   FollowClockInWindow(now_);
   if (header.hasNak && sendWindow_.Damaged(header.nak, now_)) tuner_.Lost(1);
 }

@@ -457,6 +457,44 @@ INSTANTIATE_TEST_SUITE_P(Ends, CorrectionAtOneEnd,
                          ::testing::Values(Correcting{"both", true, true}, Correcting{"only the sender of the first file", true, false},
                                            Correcting{"only its receiver", false, true}, Correcting{"neither", false, false}));
 
+// At 1 in 100 without correction, with three files each way and a message every 0.7 s, the oldest
+// frame of a full window was lost again and again: the time-outs grew from acknowledgements that had
+// waited for it, and from ones that came after it had been sent again, until the messages and files
+// stood still for many seconds. Each seed below did so.
+class FullWindowOnANoisyLine : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(FullWindowOnANoisyLine, TheOldestFrameLostAgainAndAgainHoldsNothingUpForLong) {
+  FastSettings settings;
+  settings.corrects = false;
+  SimulatedPair pair({.settings = settings, .damage = {.flippedBitRate = 1e-2}, .seed = GetParam()});
+  std::vector<std::string> toB;
+  std::vector<std::string> toA;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    toB.push_back(RandomBytes(64 * 1024, GetParam() + static_cast<std::uint64_t>(slot) + 1));
+    toA.push_back(RandomBytes(64 * 1024, GetParam() + static_cast<std::uint64_t>(slot) + 11));
+    ASSERT_TRUE(pair.a.Upload(slot, toB.back()));
+    ASSERT_TRUE(pair.b.Upload(slot, toA.back()));
+  }
+  for (int i = 0; i < 20; ++i) {
+    pair.RunFor(700ms);
+    const std::size_t before = pair.b.received.messages.size();
+    pair.a.session.SendMessage("Merhaba, dosyalar geliyor mu?");
+    ASSERT_TRUE(pair.RunUntil([&] { return pair.b.received.messages.size() > before; }, 10s)) << "message " << i;
+  }
+  EXPECT_TRUE(pair.RunUntil(
+      [&] {
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+          const auto index = static_cast<std::size_t>(slot);
+          if (!ArrivedIntact(pair.b.received, slot, toB[index]) || !ArrivedIntact(pair.a.received, slot, toA[index]))
+            return false;
+        }
+        return true;
+      },
+      120s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FullWindowOnANoisyLine, ::testing::Values(1, 3, 4, 8));
+
 // Keepalives every second keep an idle pair together; when one direction falls silent, the end that
 // no longer hears its peer says so after the time-out and falls silent itself, and so the other end
 // follows one time-out later.
