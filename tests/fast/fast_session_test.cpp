@@ -382,12 +382,14 @@ struct ParityOnWire {
   bool any = false;
 };
 
+
+
 // With correction the parity follows the damage the receiver reports, and the frames stay long;
 // when the damage stops, the parity goes.
 TEST(FastSession, TheParityFollowsTheDamageAndTheFramesStayLong) {
   SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-3}, .seed = 9});
   ParityOnWire wire(pair.lineToB());
-  pair.a.Upload(0, RandomBytes(200'000, 1));
+  pair.a.Upload(0, RandomBytes(300'000, 1));
   pair.RunFor(15s);
   EXPECT_GE(wire.latest, 4u);
   EXPECT_LE(wire.latest, 12u);
@@ -456,6 +458,27 @@ TEST_P(CorrectionAtOneEnd, AddsParityOnlyTowardAnEndThatReports) {
 INSTANTIATE_TEST_SUITE_P(Ends, CorrectionAtOneEnd,
                          ::testing::Values(Correcting{"both", true, true}, Correcting{"only the sender of the first file", true, false},
                                            Correcting{"only its receiver", false, true}, Correcting{"neither", false, false}));
+
+// A peer that corrects says so at the opening; toward it the first data frames go with a little
+// parity until its reports can come, and on a clean line, which brings none, the parity then goes.
+// Toward a peer without correction no frame has any.
+class StartParity : public ::testing::TestWithParam<Correcting> {};
+
+TEST_P(StartParity, GoesOnlyTowardAPeerThatCorrectsAndOnlyAtFirst) {
+  FastSettings settingsOfB;
+  settingsOfB.corrects = GetParam().b;
+  SimulatedPair pair({.settings = {}, .damage = {}, .seed = 2, .settingsOfB = settingsOfB});
+  ParityOnWire toB(pair.lineToB());
+  const std::string file = RandomBytes(60'000, 5);
+  pair.a.Upload(0, file);
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, file); }, 60s));
+  EXPECT_EQ(toB.any, GetParam().b);
+  EXPECT_EQ(toB.latest, 0u);
+  EXPECT_EQ(pair.b.session.counters().framesCorrected, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StartParity,
+                         ::testing::Values(Correcting{"both", true, true}, Correcting{"only the sender", true, false}));
 
 // At 1 in 100 without correction, with three files each way and a message every 0.7 s, the oldest
 // frame of a full window was lost again and again: the time-outs grew from acknowledgements that had

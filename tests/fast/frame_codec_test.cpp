@@ -76,6 +76,11 @@ TEST(FrameCodec, WorkedExamples) {
   // At the start of the chat stream: the file the peer sent in slot 1 is stored.
   EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel{0}, .seq = 0, .ack = 0}, "\x00\x00\x00\x00\x41\x00\x01\x00"s)),
             "02 01 01 01 01 01 03 72 06 01 01 01 02 41 02 01 05 f9 c6 f8 f2 00");
+  // The opening's acknowledgement frame, and a report of no damage, as the opening report repeats it.
+  EXPECT_EQ(Hex(Encoded({.ack = 0}, "")), "01 01 01 01 01 01 03 a1 a3 00");
+  std::string report;
+  EncodeDamageReport(0, report);
+  EXPECT_EQ(Hex(report), "02 08 01 01 05 e4 f0 f7 f3 00");
 }
 
 // The CRC-32 only checks: a frame with one flipped bit anywhere is never good, and one whose header
