@@ -112,7 +112,7 @@ std::size_t SendWindow::MarkLostBefore(std::uint64_t transmission) {
     if (frame.acked || frame.resend == Resend::Lost || frame.transmission >= transmission) continue;
     frame.resend = Resend::Lost;
     frame.sendingsLost = true;
-    ++lost;
+    if (LossCounts(frame)) ++lost;
   }
   return lost;
 }
@@ -123,7 +123,7 @@ bool SendWindow::Damaged(std::uint8_t seq, Instant now) {
   frame->resend = Resend::Lost;
   // Of several sendings, the damaged one may have been any but the latest.
   frame->sendingsLost = frame->sendings == 1;
-  return true;
+  return LossCounts(*frame);
 }
 
 const SendWindow::Frame* SendWindow::OldestAwaited() const {

@@ -89,8 +89,12 @@ class SendWindow {
   std::optional<Duration> TakeRoundTripAtMost() { return std::exchange(roundTripAtMost_, std::nullopt); }
   // The peer saw the frame `seq` damaged at `now`. True when that shows it lost: not when it was
   // already, nor when its latest sending is still on the line, for then the damaged one was an
-  // earlier sending.
+  // earlier sending; and it counts (below).
   bool Damaged(std::uint8_t seq, Instant now);
+  // From now on, Acknowledge and Damaged count no losses of sendings made before this end had written
+  // `writtenThrough` characters: those went out with other parity, and tell nothing of the line as
+  // the frames go now. They are still sent again.
+  void CountLossesOnlyAfter(std::uint64_t writtenThrough) { lossesCountedAfter_ = writtenThrough; }
   // The oldest frame when its acknowledgement is overdue at `now`, its time-outs counted; none
   // otherwise.
   Frame* Expire(Instant now, const ResendTimeout& timeout);
@@ -131,6 +135,8 @@ class SendWindow {
   std::uint8_t nextSeq_ = 0;
   std::size_t unackedBytes_ = 0;
   std::uint64_t transmissions_ = 0;
+  std::optional<std::uint64_t> lossesCountedAfter_;
+  bool LossCounts(const Frame& frame) const { return !lossesCountedAfter_ || frame.writtenThrough > *lossesCountedAfter_; }
   std::uint64_t latestConfirmed_ = 0;  // transmission order of the latest sending surely arrived
   std::uint64_t sampledTransmission_ = 0;  // the sending the round trip in confirmed_ is of
   std::optional<Confirmed> confirmed_;

@@ -153,7 +153,10 @@ void FastTransport::OnDamageReport(double damagedShare) {
   if (damagedShare > 0) peerReportedDamage_ = true;
   const std::size_t parity = ParityFor(damagedShare);
   if (parity == parity_) return;
-  if (parity >= 2 * parity_ || 2 * parity <= parity_) tuner_.Restart();
+  if (parity >= 2 * parity_ || 2 * parity <= parity_) {
+    tuner_.Restart();
+    sendWindow_.CountLossesOnlyAfter(charactersWritten_);
+  }
   parity_ = parity;
 }
 

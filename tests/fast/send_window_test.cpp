@@ -176,6 +176,19 @@ TEST(SendWindow, FramesThatWaitedForALostOneAreNotMeasured) {
   EXPECT_FALSE(confirmed->roundTrip);
 }
 
+// Sendings made before the parity changed are still sent again when found lost, but their losses
+// no longer count toward the frame length.
+TEST(SendWindow, LossesOfSendingsBeforeARestartAreNotCounted) {
+  SendWindow window;
+  for (std::uint64_t written = 1; written <= 3; ++written)
+    window.Sent(window.Add(Channel{1}, {.offset = 0, .bytes = "frame"}), {.arrives = {}, .writtenThrough = written});
+  window.CountLossesOnlyAfter(2);
+  EXPECT_FALSE(window.Damaged(1, kSoon));
+  EXPECT_EQ(window.Acknowledge(0, 0b1, kSoon), 0u);
+  EXPECT_NE(window.NextResend(Channel{1}, SendWindow::Resend::Lost), nullptr);
+  EXPECT_TRUE(window.Damaged(2, kSoon));
+}
+
 // Coming back from a rate that failed, what was not acknowledged arrived garbled: it is sent again at
 // once, and its acknowledgement then answers the new sending.
 TEST(SendWindow, BackFromAFailedRateWhatWasNotAcknowledgedIsLost) {
