@@ -65,13 +65,15 @@ SendWindow::Frame* SendWindow::Find(std::uint8_t seq) {
 // Only a frame whose sending that arrived is known tells how far the line has got and how long its
 // acknowledgement took: that of a frame sent again may answer any sending since the last one known
 // lost (Karn's rule).
-void SendWindow::Confirm(Frame& frame, Instant now) {
+// A frame that arrived while one before it was missing is acknowledged only with that one, beyond the
+// span the acknowledgements mark: its acknowledgement then tells how long the other took.
+void SendWindow::Confirm(Frame& frame, Instant now, bool waited) {
   if (frame.acked) return;
   if (frame.mayHaveArrived == frame.transmission) {
     Confirmed& confirmed = confirmed_ ? *confirmed_ : confirmed_.emplace(Confirmed{});
     confirmed.writtenThrough = std::max(confirmed.writtenThrough, frame.writtenThrough);
     confirmed.early = confirmed.early || now < frame.arrives;
-    if (frame.transmission > sampledTransmission_) {
+    if (!waited && frame.transmission > sampledTransmission_) {
       sampledTransmission_ = frame.transmission;
       confirmed.roundTrip = now - frame.arrives;
     }
@@ -89,10 +91,16 @@ std::size_t SendWindow::Acknowledge(std::uint8_t ack, std::uint16_t received, In
   if (frames_.empty()) return 0;
   const std::size_t cumulative = SeqDistance(frames_.front().seq, ack);
   if (cumulative > frames_.size()) return 0;
-  for (std::size_t i = 0; i < cumulative; ++i) Confirm(frames_[i], now);
+  std::uint64_t latestBefore = 0;  // of the sendings of the frames before, newly confirmed
+  const auto confirm = [&](Frame& frame) {
+    if (frame.acked) return;
+    Confirm(frame, now, frame.transmission < latestBefore);
+    latestBefore = std::max(latestBefore, frame.transmission);
+  };
+  for (std::size_t i = 0; i < cumulative; ++i) confirm(frames_[i]);
   for (std::size_t bit = 0; bit < kSelectiveAckSpan; ++bit) {
     if ((received >> bit & 1u) == 0) continue;
-    if (Frame* frame = Find(SeqAdd(ack, bit + 1)); frame != nullptr) Confirm(*frame, now);
+    if (Frame* frame = Find(SeqAdd(ack, bit + 1)); frame != nullptr) confirm(*frame);
   }
   while (!frames_.empty() && frames_.front().acked) frames_.pop_front();
   return MarkLostBefore(latestConfirmed_);
@@ -104,7 +112,7 @@ std::size_t SendWindow::MarkLostBefore(std::uint64_t transmission) {
     if (frame.acked || frame.resend == Resend::Lost || frame.transmission >= transmission) continue;
     frame.resend = Resend::Lost;
     frame.sendingsLost = true;
-    ++lost;
+    if (LossCounts(frame)) ++lost;
   }
   return lost;
 }
@@ -115,7 +123,7 @@ bool SendWindow::Damaged(std::uint8_t seq, Instant now) {
   frame->resend = Resend::Lost;
   // Of several sendings, the damaged one may have been any but the latest.
   frame->sendingsLost = frame->sendings == 1;
-  return true;
+  return LossCounts(*frame);
 }
 
 const SendWindow::Frame* SendWindow::OldestAwaited() const {
@@ -128,7 +136,16 @@ std::optional<Instant> SendWindow::NextDeadline(const ResendTimeout& timeout) co
   if (oldest == nullptr) return std::nullopt;
   // Once the back-off is at its longest, counting from the sending alone would leave the deadline
   // in the past: a frame still unanswered would be found overdue again at every wake.
-  return std::max(oldest->leftAt, oldest->overdueAt) + timeout.For(oldest->timeouts);
+  const Instant from = std::max(oldest->leftAt, oldest->overdueAt);
+  // A frame sent after it has arrived, so the line is not the one that is slow: the oldest frame alone
+  // was lost, again and again perhaps. Backing off would only make the wait for it longer each time,
+  // and while it holds up a full window nothing newer can be confirmed that would end the back-off.
+  if (LaterFrameArrived(*oldest)) return from + timeout.base;
+  return from + timeout.For(oldest->timeouts);
+}
+
+bool SendWindow::LaterFrameArrived(const Frame& oldest) const {
+  return std::ranges::any_of(frames_, [&oldest](const Frame& frame) { return frame.acked && &frame != &oldest; });
 }
 
 SendWindow::Frame* SendWindow::Expire(Instant now, const ResendTimeout& timeout) {

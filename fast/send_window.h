@@ -75,11 +75,12 @@ class SendWindow {
   // whose sending that arrived is known (sent once, or sent again after all earlier sendings were
   // known lost): the latest one's `writtenThrough` (everything this end wrote up to there has
   // left the line), whether one came before its frame could have arrived by the line's clock, and
-  // how long after its frame had left the line the acknowledgement of the latest one came.
+  // how long after its frame had left the line the acknowledgement of the latest one came, unless
+  // that frame had arrived before a frame it follows and waited for that one to be acknowledged.
   struct Confirmed {
     std::uint64_t writtenThrough = 0;
     bool early = false;
-    Duration roundTrip{};
+    std::optional<Duration> roundTrip;
   };
   std::optional<Confirmed> TakeConfirmed() { return std::exchange(confirmed_, std::nullopt); }
   // Of the frames the acknowledgements since the last call confirmed whose sending that arrived is
@@ -88,8 +89,12 @@ class SendWindow {
   std::optional<Duration> TakeRoundTripAtMost() { return std::exchange(roundTripAtMost_, std::nullopt); }
   // The peer saw the frame `seq` damaged at `now`. True when that shows it lost: not when it was
   // already, nor when its latest sending is still on the line, for then the damaged one was an
-  // earlier sending.
+  // earlier sending; and it counts (below).
   bool Damaged(std::uint8_t seq, Instant now);
+  // From now on, Acknowledge and Damaged count no losses of sendings made before this end had written
+  // `writtenThrough` characters: those went out with other parity, and tell nothing of the line as
+  // the frames go now. They are still sent again.
+  void CountLossesOnlyAfter(std::uint64_t writtenThrough) { lossesCountedAfter_ = writtenThrough; }
   // The oldest frame when its acknowledgement is overdue at `now`, its time-outs counted; none
   // otherwise.
   Frame* Expire(Instant now, const ResendTimeout& timeout);
@@ -118,15 +123,20 @@ class SendWindow {
 
  private:
   Frame* Find(std::uint8_t seq);
-  void Confirm(Frame& frame, Instant now);
+  // `waited`: a frame before it that this acknowledgement confirms was sent after it.
+  void Confirm(Frame& frame, Instant now, bool waited);
   std::size_t MarkLostBefore(std::uint64_t transmission);
   // The oldest frame not yet acknowledged, unless it waits to be sent again.
   const Frame* OldestAwaited() const;
+  // True when a frame after `oldest` (the oldest not yet acknowledged) has been acknowledged.
+  bool LaterFrameArrived(const Frame& oldest) const;
 
   std::deque<Frame> frames_;  // from the oldest unacknowledged on, in sequence order
   std::uint8_t nextSeq_ = 0;
   std::size_t unackedBytes_ = 0;
   std::uint64_t transmissions_ = 0;
+  std::optional<std::uint64_t> lossesCountedAfter_;
+  bool LossCounts(const Frame& frame) const { return !lossesCountedAfter_ || frame.writtenThrough > *lossesCountedAfter_; }
   std::uint64_t latestConfirmed_ = 0;  // transmission order of the latest sending surely arrived
   std::uint64_t sampledTransmission_ = 0;  // the sending the round trip in confirmed_ is of
   std::optional<Confirmed> confirmed_;

@@ -29,6 +29,12 @@ constexpr std::string_view kOpeningDelimiters{"\0\0\0", 3};
 // Data frames without parity after this end's reports asked for some that show the peer to have no
 // correction: some seconds of reports, every one twice, all lost is beyond any line that still works.
 constexpr std::size_t kPlainFramesOfAPeerWithoutParity = 24;
+// Toward a peer that corrects, the first data frames go with this much parity, until the peer's
+// reports can tell how damaged the line is: the frames written before its first report could come
+// would otherwise be lost on a noisy line, a second or more of it. On a clean line they cost a few
+// characters in a thousand of the first 6 KiB, once.
+constexpr std::size_t kStartParity = 8;
+constexpr std::uint64_t kStartCharacters = 6 * 1024;
 
 }  // namespace
 
@@ -48,6 +54,7 @@ void FastTransport::Start(Instant now) {
   port_.Write(kOpeningDelimiters);
   charactersWritten_ += kOpeningDelimiters.size();
   WriteAckFrame(now);
+  if (settings_.corrects) WriteOpeningReport();
   ScheduleWake(now);
 }
 
@@ -142,9 +149,14 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
 // with no or much less parity tell little of how many are lost with the new parity: the frame length
 // then starts again from the losses that remain.
 void FastTransport::OnDamageReport(double damagedShare) {
+  peerReports_ = true;
+  if (damagedShare > 0) peerReportedDamage_ = true;
   const std::size_t parity = ParityFor(damagedShare);
   if (parity == parity_) return;
-  if (parity >= 2 * parity_ || 2 * parity <= parity_) tuner_.Restart();
+  if (parity >= 2 * parity_ || 2 * parity <= parity_) {
+    tuner_.Restart();
+    sendWindow_.CountLossesOnlyAfter(charactersWritten_);
+  }
   parity_ = parity;
 }
 
@@ -155,10 +167,13 @@ void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t ret
   if (sendWindow_.unackedBytes() != unackedBefore) ReportAcknowledged();
   // The round trip is measured against the clock as it stood, which is what the time-outs run on.
   if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed()) {
-    roundTrip_.Measure(confirmed->roundTrip);
+    if (confirmed->roundTrip) roundTrip_.Measure(*confirmed->roundTrip);
     FollowLine(confirmed->writtenThrough, returnCharacters, confirmed->early);
   }
-  if (const std::optional<Duration> atMost = sendWindow_.TakeRoundTripAtMost()) roundTrip_.MeasureAtMost(*atMost);
+  // An acknowledgement that came later than the time-out may answer the sending made after it: taken,
+  // it would make each time-out longer than the last on a line that loses the same frame twice.
+  if (const std::optional<Duration> atMost = sendWindow_.TakeRoundTripAtMost(); atMost && *atMost <= Timeout().base)
+    roundTrip_.MeasureAtMost(*atMost);
   FollowClockInWindow(now_);
   if (header.hasNak && sendWindow_.Damaged(header.nak, now_)) tuner_.Lost(1);
 }
@@ -370,12 +385,26 @@ void FastTransport::WriteDamageReport(double damagedShare, Instant now) {
   ++counters_.reportsSent;
 }
 
+// It tells the peer that this end corrects: a clean line carries no other report. Twice, as every
+// report; it does not count as one, so the first report of damage goes as soon as it is due.
+void FastTransport::WriteOpeningReport() {
+  std::string bytes;
+  EncodeDamageReport(0, bytes);
+  EncodeDamageReport(0, bytes);
+  WriteLine(bytes);
+}
+
+std::size_t FastTransport::DataParity() const {
+  const bool starting = peerReports_ && !peerReportedDamage_ && counters_.dataCharactersSent < kStartCharacters;
+  return starting ? std::max(parity_, kStartParity) : parity_;
+}
+
 std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {
   FrameHeader header = AckHeader();
   header.hasData = true;
   header.seq = frame.seq;
   header.channel = frame.channel;
-  const std::size_t characters = WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes), parity_);
+  const std::size_t characters = WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes), DataParity());
   tuner_.Sent(characters);
   sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
   ++counters_.framesSent;

@@ -162,6 +162,9 @@ class FastTransport final {
   void WriteAckFrame(Instant now);
   std::optional<double> ReportDue() const;
   void WriteDamageReport(double damagedShare, Instant now);
+  void WriteOpeningReport();
+  // The parity symbols per codeword of the next data frame.
+  std::size_t DataParity() const;
   // Returns the characters written.
   std::size_t Transmit(SendWindow::Frame& frame, Instant now);
   // Returns the bytes written.
@@ -196,6 +199,8 @@ class FastTransport final {
   DamageMeter damageMeter_;
   std::size_t parity_ = 0;  // none until the peer reports damage
   bool peerAddsParity_ = false;
+  bool peerReports_ = false;  // the peer has sent a report: it corrects
+  bool peerReportedDamage_ = false;
   std::size_t plainWhileAskedForParity_ = 0;  // the peer's data frames
   RoundTrip roundTrip_;
   // By channel.

@@ -382,12 +382,14 @@ struct ParityOnWire {
   bool any = false;
 };
 
+
+
 // With correction the parity follows the damage the receiver reports, and the frames stay long;
 // when the damage stops, the parity goes.
 TEST(FastSession, TheParityFollowsTheDamageAndTheFramesStayLong) {
   SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-3}, .seed = 9});
   ParityOnWire wire(pair.lineToB());
-  pair.a.Upload(0, RandomBytes(200'000, 1));
+  pair.a.Upload(0, RandomBytes(300'000, 1));
   pair.RunFor(15s);
   EXPECT_GE(wire.latest, 4u);
   EXPECT_LE(wire.latest, 12u);
@@ -456,6 +458,65 @@ TEST_P(CorrectionAtOneEnd, AddsParityOnlyTowardAnEndThatReports) {
 INSTANTIATE_TEST_SUITE_P(Ends, CorrectionAtOneEnd,
                          ::testing::Values(Correcting{"both", true, true}, Correcting{"only the sender of the first file", true, false},
                                            Correcting{"only its receiver", false, true}, Correcting{"neither", false, false}));
+
+// A peer that corrects says so at the opening; toward it the first data frames go with a little
+// parity until its reports can come, and on a clean line, which brings none, the parity then goes.
+// Toward a peer without correction no frame has any.
+class StartParity : public ::testing::TestWithParam<Correcting> {};
+
+TEST_P(StartParity, GoesOnlyTowardAPeerThatCorrectsAndOnlyAtFirst) {
+  FastSettings settingsOfB;
+  settingsOfB.corrects = GetParam().b;
+  SimulatedPair pair({.settings = {}, .damage = {}, .seed = 2, .settingsOfB = settingsOfB});
+  ParityOnWire toB(pair.lineToB());
+  const std::string file = RandomBytes(60'000, 5);
+  pair.a.Upload(0, file);
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, file); }, 60s));
+  EXPECT_EQ(toB.any, GetParam().b);
+  EXPECT_EQ(toB.latest, 0u);
+  EXPECT_EQ(pair.b.session.counters().framesCorrected, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StartParity,
+                         ::testing::Values(Correcting{"both", true, true}, Correcting{"only the sender", true, false}));
+
+// At 1 in 100 without correction, with three files each way and a message every 0.7 s, the oldest
+// frame of a full window was lost again and again: the time-outs grew from acknowledgements that had
+// waited for it, and from ones that came after it had been sent again, until the messages and files
+// stood still for many seconds. Each seed below did so.
+class FullWindowOnANoisyLine : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(FullWindowOnANoisyLine, TheOldestFrameLostAgainAndAgainHoldsNothingUpForLong) {
+  FastSettings settings;
+  settings.corrects = false;
+  SimulatedPair pair({.settings = settings, .damage = {.flippedBitRate = 1e-2}, .seed = GetParam()});
+  std::vector<std::string> toB;
+  std::vector<std::string> toA;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    toB.push_back(RandomBytes(64 * 1024, GetParam() + static_cast<std::uint64_t>(slot) + 1));
+    toA.push_back(RandomBytes(64 * 1024, GetParam() + static_cast<std::uint64_t>(slot) + 11));
+    ASSERT_TRUE(pair.a.Upload(slot, toB.back()));
+    ASSERT_TRUE(pair.b.Upload(slot, toA.back()));
+  }
+  for (int i = 0; i < 20; ++i) {
+    pair.RunFor(700ms);
+    const std::size_t before = pair.b.received.messages.size();
+    pair.a.session.SendMessage("Merhaba, dosyalar geliyor mu?");
+    ASSERT_TRUE(pair.RunUntil([&] { return pair.b.received.messages.size() > before; }, 10s)) << "message " << i;
+  }
+  EXPECT_TRUE(pair.RunUntil(
+      [&] {
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+          const auto index = static_cast<std::size_t>(slot);
+          if (!ArrivedIntact(pair.b.received, slot, toB[index]) || !ArrivedIntact(pair.a.received, slot, toA[index]))
+            return false;
+        }
+        return true;
+      },
+      120s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FullWindowOnANoisyLine, ::testing::Values(1, 3, 4, 8));
 
 // Keepalives every second keep an idle pair together; when one direction falls silent, the end that
 // no longer hears its peer says so after the time-out and falls silent itself, and so the other end

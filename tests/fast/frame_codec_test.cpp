@@ -79,6 +79,11 @@ TEST(FrameCodec, WorkedExamples) {
   // A farewell at offset 0x2A of the chat stream.
   EXPECT_EQ(Hex(Encoded({.hasData = true, .channel = Channel{0}, .seq = 3, .ack = 7}, "\x00\x00\x00\x2A\x0F\x00\x00"s)),
             "04 01 03 07 01 01 03 30 6f 01 01 03 2a 0f 01 05 8c 13 81 2e 00");
+  // The opening's acknowledgement frame, and a report of no damage, as the opening report repeats it.
+  EXPECT_EQ(Hex(Encoded({.ack = 0}, "")), "01 01 01 01 01 01 03 a1 a3 00");
+  std::string report;
+  EncodeDamageReport(0, report);
+  EXPECT_EQ(Hex(report), "02 08 01 01 05 e4 f0 f7 f3 00");
 }
 
 // The CRC-32 only checks: a frame with one flipped bit anywhere is never good, and one whose header

@@ -145,6 +145,50 @@ TEST(SendWindow, AtTheLongestBackOffEachTimeOutCountsFromTheLast) {
   EXPECT_EQ(s.window.NextDeadline(kTimeout), now + 64 * 90ms);
 }
 
+// Once a frame after the oldest has arrived, the line is not the slow one: the oldest was lost, and
+// each time-out of it is the measured one, not backed off, whatever the back-off stands at.
+TEST(SendWindow, TheOldestFrameBehindOneThatArrivedIsNotBackedOff) {
+  Sent s(3);
+  constexpr ResendTimeout kBackedOff{.base = 90ms, .backoffs = 3};
+  Instant now(0ms);
+  for (int timeout = 0; timeout < 3; ++timeout) {
+    const std::optional<Instant> deadline = s.window.NextDeadline(kBackedOff);
+    ASSERT_TRUE(deadline);
+    now = *deadline;
+    ASSERT_NE(s.window.Expire(now, kBackedOff), nullptr);
+  }
+  EXPECT_EQ(s.window.NextDeadline(kBackedOff), now + 8 * 90ms);
+  // Frame 1 arrived: 0 is sent again (at 1 s), and its next time-out is not backed off.
+  s.window.Acknowledge(0, 0b1, now);
+  EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{0});
+  EXPECT_EQ(s.window.NextDeadline(kBackedOff), now + 90ms);
+}
+
+// Frames that arrived while the oldest was lost are acknowledged with it, beyond the span the
+// acknowledgements mark: how long they took tells how long it took, not the round trip.
+TEST(SendWindow, FramesThatWaitedForALostOneAreNotMeasured) {
+  Sent s(3);
+  ASSERT_TRUE(s.TimeOut(Instant(100ms)));
+  EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{0});
+  s.window.Acknowledge(3, 0, Instant(1100ms));
+  const std::optional<SendWindow::Confirmed> confirmed = s.window.TakeConfirmed();
+  ASSERT_TRUE(confirmed);
+  EXPECT_FALSE(confirmed->roundTrip);
+}
+
+// Sendings made before the parity changed are still sent again when found lost, but their losses
+// no longer count toward the frame length.
+TEST(SendWindow, LossesOfSendingsBeforeARestartAreNotCounted) {
+  SendWindow window;
+  for (std::uint64_t written = 1; written <= 3; ++written)
+    window.Sent(window.Add(Channel{1}, {.offset = 0, .bytes = "frame"}), {.arrives = {}, .writtenThrough = written});
+  window.CountLossesOnlyAfter(2);
+  EXPECT_FALSE(window.Damaged(1, kSoon));
+  EXPECT_EQ(window.Acknowledge(0, 0b1, kSoon), 0u);
+  EXPECT_NE(window.NextResend(Channel{1}, SendWindow::Resend::Lost), nullptr);
+  EXPECT_TRUE(window.Damaged(2, kSoon));
+}
+
 // Coming back from a rate that failed, what was not acknowledged arrived garbled: it is sent again at
 // once, and its acknowledgement then answers the new sending.
 TEST(SendWindow, BackFromAFailedRateWhatWasNotAcknowledgedIsLost) {
