@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_folder.h"
 #include "tests/ui/fake_port_list.h"
 
 namespace {
@@ -73,5 +79,34 @@ INSTANTIATE_TEST_SUITE_P(
                     ReturnCase{"AnotherAdapter", "/dev/ttyUSB0", {kOther}, true, std::nullopt},
                     ReturnCase{"BackButNotOpening", "/dev/ttyUSB0", {kAdapter}, false, "/dev/ttyUSB0"}),
     [](const testing::TestParamInfo<ReturnCase>& tested) { return tested.param.name; });
+
+// A port the list never shows, such as a pseudo-terminal's link, is looked for under its path.
+TEST(PortReturnUnlisted, OpensAPathTheListDoesNotShowOnceItIsBack) {
+  int argc = 1;
+  char name[] = "app_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);  // for the timer
+  TemporaryFolder folder("port-return");
+  const std::string path = (folder.path() / "hat-b").string();
+  FakePortList ports({kAdapter});
+  bool gone = true;
+  std::vector<std::string> asked;
+  int back = 0;
+  PortReturn watch(ports, path,
+                   {.gone = [&] { return gone; },
+                    .reopen = [&](const std::string& device) {
+                      asked.push_back(device);
+                      return true;
+                    }},
+                   [&] {
+                     ++back;
+                     gone = false;
+                   });
+  QTest::qWait(static_cast<int>(PortReturn::kLookEvery.count()) * 3 / 2);
+  EXPECT_TRUE(asked.empty());  // not there yet
+  std::ofstream(path).put('x');
+  EXPECT_TRUE(QTest::qWaitFor([&] { return back == 1; }, static_cast<int>(PortReturn::kLookEvery.count()) * 3));
+  EXPECT_EQ(asked, std::vector<std::string>{path});
+}
 
 }  // namespace
