@@ -173,9 +173,9 @@ await_share() {
 
 # await_whole FOLDER SCENARIO DEADLINE: waits until the file sent has arrived whole and both ends
 # have closed it; prints its name, or why it did not arrive. A sender that has put the file down
-# for 15 s while no whole copy is there will not send it.
+# for 15 s beyond the fault's time while no whole copy is there will not send it.
 await_whole() {
-  local started=$SECONDS why name put_down=""
+  local started=$SECONDS why name put_down="" grace=$((15 + $(fault_seconds "$2")))
   while :; do
     name=$(whole_copy "$1" "$2" "${window_pids[1]}")
     if holds_file "${window_pids[0]}" "$work/dosya.bin"; then
@@ -187,8 +187,8 @@ await_whole() {
         echo "$name"
         return 0
       fi
-      [ $((SECONDS - put_down)) -lt 15 ] ||
-        { echo "gönderen dosyayı bıraktı, alıcıda 15 s sonra da eksiksiz kopyası yok"; return 1; }
+      [ $((SECONDS - put_down)) -lt "$grace" ] ||
+        { echo "gönderen dosyayı bıraktı, alıcıda $grace s sonra da eksiksiz kopyası yok"; return 1; }
     fi
     why=$(trouble gönderen 0)$(trouble alan 1)
     [ -z "$why" ] || { echo "${why%; }"; return 1; }
