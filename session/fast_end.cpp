@@ -85,13 +85,7 @@ void FastEnd::CarryOverFiles(const UnsentWork& unsent) {
 }
 
 void FastEnd::OnDataReceived() {
-  const std::string bytes = link_.ReadAll();
-  // The peer's new start goes through the legacy start again, as after any lost link.
-  if (!stopped_ && offers_.Saw(bytes)) {
-    peerNews_.lost();
-    return;
-  }
-  session_.OnBytes(bytes, Now());
+  session_.OnBytes(link_.ReadAll(), Now());
   AfterEngine();
 }
 

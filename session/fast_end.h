@@ -14,7 +14,6 @@
 #include "fast/upload_source.h"
 #include "ports/file_transfer.h"
 #include "ports/timers.h"
-#include "session/offer_watch.h"
 #include "session/protocol.h"
 #include "session/transfer_status.h"
 #include "transfer/cancel_wire.h"
@@ -157,5 +156,4 @@ class FastEnd final : public Protocol,
   std::array<SlotSource, kSlotCount> sources_;
   std::unique_ptr<Timer> wake_;
   bool stopped_ = false;
-  OfferWatch offers_;
 };
