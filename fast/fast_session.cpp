@@ -74,6 +74,10 @@ void FastSession::SayFarewell() {
 bool FastSession::farewellHeard() const { return farewellEnd_ && AcknowledgedThrough(*farewellEnd_); }
 
 bool FastSession::CancelUpload(int slot) {
+  if (ValidSlot(slot) && awaitingAnswer_[SlotIndex(slot)].source) {
+    awaitingAnswer_[SlotIndex(slot)].cancelled = true;
+    return true;
+  }
   if (!outgoing_.UploadBusy(slot)) return false;
   if (settings_.peerResumes) {
     outgoing_.Queue(UploadCancelMessage{slot});
@@ -227,6 +231,10 @@ void FastSession::OnUploadOutcome(const OutcomeMessage& outcome) {
     ++messagesRejected_;
     return;
   }
+  if (stops && awaitingAnswer_[SlotIndex(outcome.slot)].cancelled) {
+    EndCancelledBeforeStart(outcome.slot, {});
+    return;
+  }
   if (stops && awaitingAnswer_[SlotIndex(outcome.slot)].source) {
     BeginResumedUpload(outcome.slot, 0);  // its empty close ends the file at the peer
     WakeIf(outgoing_.StopUpload(outcome.slot));
@@ -299,6 +307,10 @@ void FastSession::OnResumeAnswer(const ResumeAnswerMessage& answer) {
     ++messagesRejected_;
     return;
   }
+  if (awaited.cancelled) {
+    EndCancelledBeforeStart(answer.slot, answer.kept.prefix);
+    return;
+  }
   const std::uint64_t offset = events_.ResumeUpload(answer.slot, answer.kept);
   BeginResumedUpload(answer.slot, std::min(offset, answer.kept.prefix.length));
 }
@@ -308,6 +320,14 @@ void FastSession::BeginResumedUpload(int slot, std::uint64_t offset) {
   outgoing_.Queue(ResumeStartMessage{slot, offset});
   outgoing_.BeginUpload(slot, *awaited.source, awaited.size);
   awaited = {};
+  WakeIf(true);
+}
+
+void FastSession::EndCancelledBeforeStart(int slot, const FileCheck& kept) {
+  outgoing_.Queue(ResumeStartMessage{slot, kept.length});
+  outgoing_.Queue(UploadCancelMessage{slot});
+  outgoing_.Queue(CloseMessage{slot, kept});
+  awaitingAnswer_[SlotIndex(slot)] = {};
   WakeIf(true);
 }
 

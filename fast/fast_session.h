@@ -150,6 +150,9 @@ class FastSession final : private StreamEvents, private LineHold, private RateCh
   void OnResumeStart(const ResumeStartMessage& start);
   // The upload in `slot`, announced for resuming, sends its data from byte `offset` on.
   void BeginResumedUpload(int slot, std::uint64_t offset);
+  // An upload cancelled while its answer was awaited starts where the receiver's `kept` part ends
+  // and is cancelled there, so that part stays as it was for a later resume; nothing is read.
+  void EndCancelledBeforeStart(int slot, const FileCheck& kept);
   // Asks for an immediate wake when something was queued; returns `queued`.
   bool WakeIf(bool queued);
 
@@ -177,6 +180,7 @@ class FastSession final : private StreamEvents, private LineHold, private RateCh
   struct AwaitedAnswer {
     UploadSource* source = nullptr;
     std::uint64_t size = 0;
+    bool cancelled = false;  // its transfer let it go: it ends as soon as the answer has come
   };
   std::array<AwaitedAnswer, kSlotCount> awaitingAnswer_{};
   // By download slot: the size of a file announced for resuming whose start has not come.

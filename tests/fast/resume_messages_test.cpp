@@ -93,4 +93,19 @@ TEST(SenderOfResume, TakesOneAnswerWithinTheFileForEachAnnouncement) {
   EXPECT_EQ(pair.a.session.counters().fileBytesSent, 3u);  // the data went once, from the start
 }
 
+// A file cancelled before its answer came is never read: it starts where the kept part ends and is
+// cancelled there, and the receiver frees its slot at the close.
+TEST(SenderOfResume, ACancelBeforeTheAnswerEndsTheFileUnread) {
+  SimulatedPair pair({.settings = Resuming(), .damage = {}, .seed = 1, .lineCharactersPerSecond = 0, .settingsOfB = std::nullopt});
+  Bytes source("abc");
+  ASSERT_TRUE(pair.a.session.StartUpload(0, kFile, source, 1));
+  ASSERT_TRUE(pair.a.session.CancelUpload(0));
+  ASSERT_TRUE(pair.RunUntil([&] { return !pair.b.received.downloads[0].empty() && pair.b.received.downloads[0].back().intact.has_value(); },
+                            std::chrono::seconds(5)));
+  EXPECT_EQ(pair.b.received.downloadsCancelled, std::vector<int>{0});
+  EXPECT_EQ(source.Sent(), FileCheck{});
+  EXPECT_FALSE(pair.a.session.UploadBusy(0));
+  EXPECT_EQ(pair.b.session.counters().messagesRejected, 0u);
+}
+
 }  // namespace
