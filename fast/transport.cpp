@@ -35,6 +35,16 @@ constexpr std::size_t kPlainFramesOfAPeerWithoutParity = 24;
 // characters in a thousand of the first 6 KiB, once.
 constexpr std::size_t kStartParity = 8;
 constexpr std::uint64_t kStartCharacters = 6 * 1024;
+// After them, until the peer reports on the line, the least parity: on a line that damages one
+// character in ten thousand, a frame of 2 KiB without it is lost one time in five.
+constexpr std::size_t kParityUntilReported = 2;
+// A receiver that has found nothing damaged in this much says so once, so that the parity stops.
+constexpr std::uint64_t kCleanReportAfter = 16 * 1024;
+// The peer's opening tells whether it corrects. Data frames wait for it this long at most, so that
+// the first of them go with the start parity too: the peer writes its opening as it switches, within
+// a few characters' time of this end's switch, but behind a pseudo-terminal or an adapter it may take
+// some milliseconds more. Toward a peer without correction the wait is spent once.
+constexpr Duration kOpeningWait = std::chrono::milliseconds(60);
 
 }  // namespace
 
@@ -51,6 +61,7 @@ FastTransport::FastTransport(const FastSettings& settings, FastPort& port, FastT
 void FastTransport::Start(Instant now) {
   now_ = now;
   lastHeard_ = now;
+  startedAt_ = now;
   port_.Write(kOpeningDelimiters);
   charactersWritten_ += kOpeningDelimiters.size();
   WriteAckFrame(now);
@@ -132,6 +143,7 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
     return;
   }
   if (!header.hasData) return;
+  dataCharactersHeard_ += frame.lineCharacters;
   ackDue_ = true;
   if (!receiveWindow_.Accept(header.seq)) return;
   // A frame after a gap: the sender learns of the gap at once, not behind a whole data frame.
@@ -150,7 +162,9 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
 // then starts again from the losses that remain.
 void FastTransport::OnDamageReport(double damagedShare) {
   peerReports_ = true;
-  if (damagedShare > 0) peerReportedDamage_ = true;
+  // The line keeps order: the peer's opening report comes before anything of it that acknowledges
+  // this end's data, and it is always of share 0.
+  if (damagedShare > 0 || dataAcknowledged_) peerReportedLine_ = true;
   const std::size_t parity = ParityFor(damagedShare);
   if (parity == parity_) return;
   if (parity >= 2 * parity_ || 2 * parity <= parity_) {
@@ -164,7 +178,10 @@ void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t ret
   const std::size_t unackedBefore = sendWindow_.unackedBytes();
   tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received, now_));
   // Only a frame with stream bytes newly acknowledged moves what the peer has.
-  if (sendWindow_.unackedBytes() != unackedBefore) ReportAcknowledged();
+  if (sendWindow_.unackedBytes() != unackedBefore) {
+    dataAcknowledged_ = true;
+    ReportAcknowledged();
+  }
   // The round trip is measured against the clock as it stood, which is what the time-outs run on.
   if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed()) {
     if (confirmed->roundTrip) roundTrip_.Measure(*confirmed->roundTrip);
@@ -293,7 +310,12 @@ bool FastTransport::WriteNextFrame(Instant now) {
   return false;
 }
 
+bool FastTransport::AwaitsPeerOpening() const {
+  return settings_.corrects && !peerReports_ && now_ - startedAt_ < kOpeningWait;
+}
+
 bool FastTransport::NewDataFits(Channel channel) const {
+  if (AwaitsPeerOpening()) return false;
   if (hold_ != nullptr && hold_->HoldsChannel(channel)) return false;
   const auto window = static_cast<std::size_t>(static_cast<double>(settings_.windowBytes) *
                                                std::min(clockSpeed_, kWidestWindow));
@@ -370,6 +392,7 @@ void FastTransport::FollowPeerParity(const DecodedFrame& frame) {
 std::optional<double> FastTransport::ReportDue() const {
   if (!settings_.corrects) return std::nullopt;
   if (!peerAddsParity_ && plainWhileAskedForParity_ >= kPlainFramesOfAPeerWithoutParity) return std::nullopt;
+  if (counters_.reportsSent == 0 && dataCharactersHeard_ >= kCleanReportAfter && damageMeter_.share() == 0) return 0.0;
   return damageMeter_.ReportDue(now_);
 }
 
@@ -395,8 +418,8 @@ void FastTransport::WriteOpeningReport() {
 }
 
 std::size_t FastTransport::DataParity() const {
-  const bool starting = peerReports_ && !peerReportedDamage_ && counters_.dataCharactersSent < kStartCharacters;
-  return starting ? std::max(parity_, kStartParity) : parity_;
+  if (!peerReports_ || peerReportedLine_) return parity_;
+  return counters_.dataCharactersSent < kStartCharacters ? kStartParity : kParityUntilReported;
 }
 
 std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {
@@ -497,6 +520,7 @@ void FastTransport::ScheduleWake(Instant now) {
   const Instant lineReady = now + LineTime(unsent > lowWater() ? unsent - lowWater() : 0);
   Instant wake = std::max(lastSent_ + settings_.keepaliveEvery, lineReady);
   if (settings_.peerKeepsAlive) wake = std::min(wake, lastHeard_ + settings_.peerGoneAfter);
+  if (AwaitsPeerOpening()) wake = std::min(wake, startedAt_ + kOpeningWait);
   if (const std::optional<Instant> deadline = sendWindow_.NextDeadline(Timeout())) wake = std::min(wake, *deadline);
   if (hold_ != nullptr) {
     if (const std::optional<Instant> held = hold_->NextDeadline()) wake = std::min(wake, *held);

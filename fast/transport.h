@@ -148,6 +148,8 @@ class FastTransport final {
   void Pump(Instant now);
   bool LineHeld() const { return hold_ != nullptr && hold_->HoldsLine(); }
   bool WriteNextFrame(Instant now);
+  // New data waits for the peer's opening, which tells whether it corrects.
+  bool AwaitsPeerOpening() const;
   // True when `channel` has new data and the window has room for a frame of it.
   bool NewDataFits(Channel channel) const;
   bool WriteNewDataFrame(Channel channel, Instant now);
@@ -200,7 +202,9 @@ class FastTransport final {
   std::size_t parity_ = 0;  // none until the peer reports damage
   bool peerAddsParity_ = false;
   bool peerReports_ = false;  // the peer has sent a report: it corrects
-  bool peerReportedDamage_ = false;
+  bool peerReportedLine_ = false;  // a report since its opening
+  bool dataAcknowledged_ = false;
+  std::uint64_t dataCharactersHeard_ = 0;  // of the peer's good data frames
   std::size_t plainWhileAskedForParity_ = 0;  // the peer's data frames
   RoundTrip roundTrip_;
   // By channel.
@@ -210,6 +214,7 @@ class FastTransport final {
   std::array<std::uint32_t, kChannelCount> acknowledged_{};  // as last told to the layer above
 
   Instant now_{};  // the time of the call being handled
+  Instant startedAt_{};
   Instant lastSent_{};
   // When all this end has written will have left on the line, by the line's clock, kept true by the
   // acknowledgements: a port's count of unsent bytes leaves out buffers beyond the driver (a USB
