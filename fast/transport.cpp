@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "fast/interleaved_parity.h"
 #include "fast/line_timing.h"
 #include "fast/parity_choice.h"
+#include "fast/reed_solomon.h"
 
 namespace {
 
@@ -40,6 +42,11 @@ constexpr std::uint64_t kStartCharacters = 6 * 1024;
 constexpr std::size_t kParityUntilReported = 2;
 // A receiver that has found nothing damaged in this much says so once, so that the parity stops.
 constexpr std::uint64_t kCleanReportAfter = 16 * 1024;
+// A repair of a frame first sent with r parity symbols per codeword puts right, on its own, a
+// codeword with r + 2 damaged characters: the frame was damaged beyond its own parity.
+std::size_t RepairParityFor(std::size_t firstParity) {
+  return std::min(2 * firstParity + 4, ReedSolomon::kMostParity);
+}
 // The peer's opening tells whether it corrects. Data frames wait for it this long at most, so that
 // the first of them go with the start parity too: the peer writes its opening as it switches, within
 // a few characters' time of this end's switch, but behind a pseudo-terminal or an adapter it may take
@@ -109,7 +116,7 @@ std::size_t FastTransport::framePayload() const {
 }
 
 std::size_t FastTransport::heldBytes() const {
-  std::size_t held = reader_.heldBytes();
+  std::size_t held = reader_.heldBytes() + heldDamaged_.heldBytes();
   for (const StreamReassembler& reassembler : reassemblers_) held += reassembler.heldBytes();
   return held;
 }
@@ -125,6 +132,7 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
     return;
   }
   damageMeter_.Heard(frame);
+  if (frame.status == DecodedFrame::Status::Repair) return OnRepair(frame.repair);
   if (frame.status != DecodedFrame::Status::Good && !report) ++counters_.framesDamaged;
   if (frame.status == DecodedFrame::Status::Good && frame.corrected > 0) ++counters_.framesCorrected;
   const std::size_t previousCharacters = std::exchange(previousFrameCharacters_, frame.lineCharacters);
@@ -137,12 +145,35 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
   // has received: on a noisy line most acknowledgements ride on such frames.
   OnAcknowledgement(header, previousCharacters + frame.lineCharacters);
   if (frame.status == DecodedFrame::Status::Damaged) {
-    nakDue_ = true;
-    nakSeq_ = header.seq;
-    urgentAck_ = true;
+    AskAgain(header.seq);
+    if (TakesRepairs()) heldDamaged_.Hold(header.seq, frame.stuffed);
     return;
   }
-  if (!header.hasData) return;
+  if (header.hasData) TakeData(frame);
+}
+
+void FastTransport::AskAgain(std::uint8_t seq) {
+  nakDue_ = true;
+  nakSeq_ = seq;
+  urgentAck_ = true;
+}
+
+// The frame put right is the damaged sending of long before: only its data count, not what its
+// header said of this end's frames. A repair that fails asks for the frame whole.
+void FastTransport::OnRepair(const RepairParity& repair) {
+  std::optional<std::string> held = heldDamaged_.Take(repair.seq);
+  if (held) held = ApplyRepair(std::move(*held), repair);
+  DecodedFrame repaired = held ? DecodeFrame(*held, reader_.maxPayload()) : DecodedFrame{};
+  if (repaired.status != DecodedFrame::Status::Good || !repaired.header.hasData || repaired.header.seq != repair.seq)
+    return AskAgain(repair.seq);
+  ++counters_.framesRepaired;
+  repaired.lineCharacters = held->size();
+  TakeData(repaired);
+}
+
+void FastTransport::TakeData(const DecodedFrame& frame) {
+  const FrameHeader& header = frame.header;
+  heldDamaged_.Take(header.seq);
   dataCharactersHeard_ += frame.lineCharacters;
   ackDue_ = true;
   if (!receiveWindow_.Accept(header.seq)) return;
@@ -192,7 +223,9 @@ void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t ret
   if (const std::optional<Duration> atMost = sendWindow_.TakeRoundTripAtMost(); atMost && *atMost <= Timeout().base)
     roundTrip_.MeasureAtMost(*atMost);
   FollowClockInWindow(now_);
-  if (header.hasNak && sendWindow_.Damaged(header.nak, now_)) tuner_.Lost(1);
+  // A frame that a repair will put right costs the repair, not the frame.
+  if (!header.hasNak) return;
+  if (const SendWindow::Frame* lost = sendWindow_.Damaged(header.nak, now_); lost && !RepairPays(*lost)) tuner_.Lost(1);
 }
 
 // The peer acknowledges in the next frame it writes after the data arrived, which it writes once the
@@ -329,6 +362,7 @@ std::size_t FastTransport::PieceRoom() const { return framePayload() - kPieceOff
 // A frame sent again keeps its number, but under more damage than when it was first sent it carries
 // only as much as a new frame would; the rest goes in new frames, ahead of new data.
 void FastTransport::Resend(SendWindow::Frame& frame, Instant now) {
+  if (RepairPays(frame)) return WriteRepair(frame, now);
   FitToLine(frame);
   ++counters_.framesResent;
   counters_.dataCharactersResent += Transmit(frame, now);
@@ -365,6 +399,27 @@ bool FastTransport::WriteNewDataFrame(Channel channel, Instant now) {
   sentRate_.Add(carried - LineTime(charactersWritten_ - writtenBefore), carried, counted);
   probe_.reset();  // new data shows as well whether what went before it arrived
   return true;
+}
+
+// The peer holds the first sending damaged, and puts it right with a repair far shorter than the
+// frame; a frame lost whole, or sent more than once, goes again whole.
+bool FastTransport::RepairPays(const SendWindow::Frame& frame) const {
+  if (!TakesRepairs() || !peerReports_ || !frame.namedDamaged || frame.sendings != 1) return false;
+  if (frame.piece.bytes.size() > PieceRoom()) return false;
+  const std::size_t parity = RepairParityFor(frame.firstParity);
+  const std::size_t frameCharacters = EncodedFrameSize(frame.piece.bytes.size() + kPieceOffsetSize, frame.firstParity);
+  return 2 * InterleavedCodewords(frameCharacters, parity) * parity < frameCharacters;
+}
+
+void FastTransport::WriteRepair(SendWindow::Frame& frame, Instant now) {
+  std::string bytes;
+  const std::string stuffed = StuffedFrame(frame.firstHeader, EncodePiece(frame.piece.offset, frame.piece.bytes));
+  EncodeRepair(frame.seq, stuffed, RepairParityFor(frame.firstParity), DataParity(), bytes);
+  WriteLine(bytes);
+  sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
+  ++counters_.repairsSent;
+  counters_.dataCharactersSent += bytes.size();
+  counters_.dataCharactersResent += bytes.size();
 }
 
 // A data frame with no stream bytes, which the peer takes and acknowledges and passes over.
@@ -427,6 +482,10 @@ std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {
   header.hasData = true;
   header.seq = frame.seq;
   header.channel = frame.channel;
+  if (frame.sendings == 0) {
+    frame.firstHeader = header;
+    frame.firstParity = DataParity();
+  }
   const std::size_t characters = WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes), DataParity());
   tuner_.Sent(characters);
   sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
