@@ -115,17 +115,21 @@ TEST(ProtectedFrame, NoFrameWithoutParityLooksProtected) {
 // A few thousand of the damaged frames that bench/undetected_damage_bench counts in millions: none
 // is taken unless it is what was sent, and the parity puts right those within its reach.
 TEST(ProtectedFrame, ADamagedFrameIsPutRightOrRefusedNeverTakenWrong) {
-  const FrameDamage cases[] = {{.parity = 0, .payload = 64, .garbledShare = 0.02, .burst = 0, .slip = false},
-                               {.parity = 2, .payload = 200, .garbledShare = 0.02, .burst = 0, .slip = false},
-                               {.parity = 20, .payload = 2048, .garbledShare = 0.01, .burst = 0, .slip = false},
-                               {.parity = 4, .payload = 100, .garbledShare = 0, .burst = 12, .slip = false},
-                               {.parity = 6, .payload = 500, .garbledShare = 0, .burst = 0, .slip = true}};
+  const FrameDamage cases[] = {{.parity = 0, .payload = 64, .garbledShare = 0.02, .burst = 0, .slip = false, .repairParity = 0},
+                               {.parity = 2, .payload = 200, .garbledShare = 0.02, .burst = 0, .slip = false, .repairParity = 0},
+                               {.parity = 20, .payload = 2048, .garbledShare = 0.01, .burst = 0, .slip = false, .repairParity = 0},
+                               {.parity = 4, .payload = 100, .garbledShare = 0, .burst = 12, .slip = false, .repairParity = 0},
+                               {.parity = 6, .payload = 500, .garbledShare = 0, .burst = 0, .slip = true, .repairParity = 0},
+                               {.parity = 0, .payload = 2048, .garbledShare = 3e-3, .burst = 0, .slip = false, .repairParity = 4}};
   for (const FrameDamage& damage : cases) {
     const DamageTally tally = DamageFrames(damage, 2000, damage.parity + 1);
     EXPECT_EQ(tally.acceptedWrong, 0u) << damage.parity;
     EXPECT_EQ(tally.putRight + tally.refused, tally.damaged);
     if (damage.parity == 20) {
       EXPECT_GT(tally.putRight, tally.damaged * 9 / 10);
+    }
+    if (damage.repairParity > 0) {
+      EXPECT_GT(tally.putRight, tally.damaged / 2);
     }
   }
 }
