@@ -132,13 +132,18 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
     return;
   }
   damageMeter_.Heard(frame);
-  if (frame.status == DecodedFrame::Status::Repair) return OnRepair(frame.repair);
-  if (frame.status != DecodedFrame::Status::Good && !report) ++counters_.framesDamaged;
+  // A report or a repair goes between the peer's frames: its time on the line adds to theirs, which
+  // the line's clock counts back from an acknowledgement.
+  if (report || frame.status == DecodedFrame::Status::Repair) {
+    previousFrameCharacters_ += frame.lineCharacters;
+    lastHeard_ = now_;
+    return report ? OnDamageReport(frame.reportedDamage) : OnRepair(frame.repair);
+  }
+  if (frame.status != DecodedFrame::Status::Good) ++counters_.framesDamaged;
   if (frame.status == DecodedFrame::Status::Good && frame.corrected > 0) ++counters_.framesCorrected;
   const std::size_t previousCharacters = std::exchange(previousFrameCharacters_, frame.lineCharacters);
   if (frame.status == DecodedFrame::Status::Unreadable) return;
   lastHeard_ = now_;
-  if (report) return OnDamageReport(frame.reportedDamage);
   const FrameHeader& header = frame.header;
   if (header.hasData) FollowPeerParity(frame);
   // The header has a check of its own, so a frame whose payload is damaged still tells what the peer
