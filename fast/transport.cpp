@@ -47,6 +47,8 @@ constexpr std::uint64_t kCleanReportAfter = 16 * 1024;
 std::size_t RepairParityFor(std::size_t firstParity) {
   return std::min(2 * firstParity + 4, ReedSolomon::kMostParity);
 }
+// How often the acknowledgement goes, at the least, while frames after a missing one have arrived.
+constexpr Duration kWhileMissing = std::chrono::milliseconds(100);
 // The peer's opening tells whether it corrects. Data frames wait for it this long at most, so that
 // the first of them go with the start parity too: the peer writes its opening as it switches, within
 // a few characters' time of this end's switch, but behind a pseudo-terminal or an adapter it may take
@@ -319,7 +321,7 @@ void FastTransport::Pump(Instant now) {
 // arrives shows as well whether the frame before it did); then an acknowledgement or keepalive.
 bool FastTransport::WriteNextFrame(Instant now) {
   if (urgentAck_) {
-    WriteAckFrame(now);
+    WriteUrgentAck(now);
     return true;
   }
   if (const std::optional<double> report = ReportDue()) {
@@ -341,7 +343,7 @@ bool FastTransport::WriteNextFrame(Instant now) {
     WriteProbe(now);
     return true;
   }
-  if (ackDue_ || nakDue_ || now - lastSent_ >= settings_.keepaliveEvery) {
+  if (ackDue_ || nakDue_ || now - lastSent_ >= KeepaliveEvery()) {
     WriteAckFrame(now);
     return true;
   }
@@ -436,6 +438,22 @@ void FastTransport::WriteProbe(Instant now) {
 void FastTransport::WriteAckFrame(Instant now) {
   WriteFrame(AckHeader(), {});
   lastSent_ = now;
+}
+
+// News of a damaged or missing frame is what the peer's sender waits for: on a line that damages
+// characters it goes twice, so that one lost acknowledgement does not leave the sender to its
+// time-out, a second or more with its back-off.
+void FastTransport::WriteUrgentAck(Instant now) {
+  const bool twice = damageMeter_.share() > 0;
+  const FrameHeader header = AckHeader();
+  WriteAckFrame(now);
+  if (twice) WriteFrame(header, {});
+}
+
+// While a frame is missing, the acknowledgement that tells so is repeated often: the peer sends the
+// frame again only once it knows.
+Duration FastTransport::KeepaliveEvery() const {
+  return receiveWindow_.received() != 0 ? std::min(settings_.keepaliveEvery, kWhileMissing) : settings_.keepaliveEvery;
 }
 
 // A peer that keeps sending data frames without parity although this end's reports ask for some has
@@ -582,7 +600,7 @@ bool FastTransport::WritePending() const {
 void FastTransport::ScheduleWake(Instant now) {
   const std::size_t unsent = UnsentOnLine(now);
   const Instant lineReady = now + LineTime(unsent > lowWater() ? unsent - lowWater() : 0);
-  Instant wake = std::max(lastSent_ + settings_.keepaliveEvery, lineReady);
+  Instant wake = std::max(lastSent_ + KeepaliveEvery(), lineReady);
   if (settings_.peerKeepsAlive) wake = std::min(wake, lastHeard_ + settings_.peerGoneAfter);
   if (AwaitsPeerOpening()) wake = std::min(wake, startedAt_ + kOpeningWait);
   if (const std::optional<Instant> deadline = sendWindow_.NextDeadline(Timeout())) wake = std::min(wake, *deadline);

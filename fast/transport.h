@@ -173,6 +173,9 @@ class FastTransport final {
   // Shortens `frame` to what a new frame carries now; what is cut off waits for new frames.
   void FitToLine(SendWindow::Frame& frame);
   void WriteAckFrame(Instant now);
+  void WriteUrgentAck(Instant now);
+  // The longest this end stays silent.
+  Duration KeepaliveEvery() const;
   std::optional<double> ReportDue() const;
   void WriteDamageReport(double damagedShare, Instant now);
   void WriteOpeningReport();
