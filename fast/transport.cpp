@@ -37,16 +37,12 @@ constexpr std::size_t kPlainFramesOfAPeerWithoutParity = 24;
 // characters in a thousand of the first 6 KiB, once.
 constexpr std::size_t kStartParity = 8;
 constexpr std::uint64_t kStartCharacters = 6 * 1024;
-// After them, until the peer reports on the line, the least parity: on a line that damages one
-// character in ten thousand, a frame of 2 KiB without it is lost one time in five.
+// After them, until the peer reports on the line, the least parity, unless the peer repairs: on a
+// line that damages one character in ten thousand, a frame of 2 KiB without it is lost one time in
+// five.
 constexpr std::size_t kParityUntilReported = 2;
 // A receiver that has found nothing damaged in this much says so once, so that the parity stops.
 constexpr std::uint64_t kCleanReportAfter = 16 * 1024;
-// A repair of a frame first sent with r parity symbols per codeword puts right, on its own, a
-// codeword with r + 2 damaged characters: the frame was damaged beyond its own parity.
-std::size_t RepairParityFor(std::size_t firstParity) {
-  return std::min(2 * firstParity + 4, ReedSolomon::kMostParity);
-}
 // How often the acknowledgement goes, at the least, while frames after a missing one have arrived.
 constexpr Duration kWhileMissing = std::chrono::milliseconds(100);
 // The peer's opening tells whether it corrects. Data frames wait for it this long at most, so that
@@ -203,7 +199,7 @@ void FastTransport::OnDamageReport(double damagedShare) {
   // The line keeps order: the peer's opening report comes before anything of it that acknowledges
   // this end's data, and it is always of share 0.
   if (damagedShare > 0 || dataAcknowledged_) peerReportedLine_ = true;
-  const std::size_t parity = ParityFor(damagedShare);
+  const std::size_t parity = ParityFor(damagedShare, TakesRepairs());
   if (parity == parity_) return;
   if (parity >= 2 * parity_ || 2 * parity <= parity_) {
     tuner_.Restart();
@@ -462,7 +458,7 @@ Duration FastTransport::KeepaliveEvery() const {
 void FastTransport::FollowPeerParity(const DecodedFrame& frame) {
   if (frame.parity > 0) {
     peerAddsParity_ = true;
-  } else if (counters_.reportsSent > 0 && ParityFor(damageMeter_.lastReported()) > 0) {
+  } else if (counters_.reportsSent > 0 && ParityFor(damageMeter_.lastReported(), TakesRepairs()) > 0) {
     ++plainWhileAskedForParity_;
   }
 }
@@ -497,7 +493,8 @@ void FastTransport::WriteOpeningReport() {
 
 std::size_t FastTransport::DataParity() const {
   if (!peerReports_ || peerReportedLine_) return parity_;
-  return counters_.dataCharactersSent < kStartCharacters ? kStartParity : kParityUntilReported;
+  if (counters_.dataCharactersSent < kStartCharacters) return kStartParity;
+  return TakesRepairs() ? 0 : kParityUntilReported;
 }
 
 std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {

@@ -8,23 +8,27 @@ namespace {
 
 struct Choice {
   double damaged;
+  bool repair;
   std::size_t least;
   std::size_t most;
 };
 
 class ParityChoice : public ::testing::TestWithParam<Choice> {};
 
-// None on a clean line; a little on one nearly clean; enough that few codewords fail on a bad one.
+// None on a clean line; a little on one nearly clean; enough that few codewords fail on a bad one;
+// less where a codeword beyond it costs a repair, not its frame.
 TEST_P(ParityChoice, GrowsWithTheDamage) {
-  const std::size_t parity = ParityFor(GetParam().damaged);
+  const std::size_t parity = ParityFor(GetParam().damaged, GetParam().repair);
   EXPECT_GE(parity, GetParam().least) << GetParam().damaged;
   EXPECT_LE(parity, GetParam().most) << GetParam().damaged;
   EXPECT_EQ(parity % 2, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, ParityChoice,
-                         ::testing::Values(Choice{0, 0, 0}, Choice{1e-7, 0, 0}, Choice{1e-4, 2, 2}, Choice{1e-3, 4, 8},
-                                           Choice{1e-2, 16, 24}, Choice{0.1, 64, 64}));
+                         ::testing::Values(Choice{0, false, 0, 0}, Choice{1e-7, false, 0, 0}, Choice{1e-4, false, 2, 2},
+                                           Choice{1e-3, false, 4, 8}, Choice{1e-2, false, 16, 24}, Choice{0.1, false, 64, 64},
+                                           Choice{0, true, 0, 0}, Choice{1e-4, true, 0, 0}, Choice{1e-3, true, 2, 6},
+                                           Choice{1e-2, true, 14, 22}, Choice{0.05, true, 40, 64}));
 
 DecodedFrame Heard(std::size_t characters, DecodedFrame::Status status, std::size_t corrected = 0) {
   DecodedFrame frame;
