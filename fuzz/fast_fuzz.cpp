@@ -60,6 +60,7 @@ FastSettings Settings() {
   settings.highestRate = 921600;
   settings.peerTakesCompressed = true;
   settings.peerResumes = true;
+  settings.peerRepairs = true;
   return settings;
 }
 
@@ -159,8 +160,18 @@ void CheckDecoderRoundTrip(const std::string& stuffed, std::size_t step) {
     Fail("a good frame does not survive encoding again", step);
 }
 
+// A repair that checks, of anything, for any frame.
+std::string CheckedRepair(Input& in) {
+  const std::uint8_t seq = in.Byte();
+  const std::size_t parity = 2 + 2 * (in.Byte() % 32);
+  std::string repair;
+  EncodeRepair(seq, in.Bytes(1 + in.Byte() * 16u), parity, in.Byte() % 2 == 0 ? 0 : parity, repair);
+  return repair;
+}
+
 // A data or acknowledgement frame with every field from the input and a payload that checks.
 std::string CheckedFrame(Input& in, std::uint8_t kind) {
+  if ((kind & 0x08) != 0) return CheckedRepair(in);
   FrameHeader header;
   header.hasData = (kind & 0x10) != 0;
   header.channel = (kind & 0x20) != 0 ? kTransferChannel : kChatChannel;
@@ -193,8 +204,10 @@ void Negotiate(Negotiation& negotiation, Input& in, std::uint8_t kind, std::size
   if ((kind & 0x80) != 0) negotiation.OfferInPlaceOfIdle();
   const Negotiation::Verdict verdict = negotiation.OnRead(in.Bytes(in.Byte() % 32), (kind & 0x40) != 0);
   if (verdict.action != Negotiation::Verdict::Action::Accept) return;
-  const std::optional<FastOffer> answer = DecodeOffer(verdict.answer);
-  if (!answer || answer->role != FastOffer::Role::Accept) Fail("an answer that is not a valid accept", step);
+  const std::string_view copy = std::string_view(verdict.answer).substr(0, kOfferLength);
+  const std::optional<FastOffer> answer = DecodeOffer(copy);
+  if (!answer || answer->role != FastOffer::Role::Accept || verdict.answer != std::string(copy) + std::string(copy))
+    Fail("an answer that is not a valid accept, twice", step);
 }
 
 void Step(FuzzedEnd& end, Negotiation& negotiation, Input& in, std::size_t step) {
@@ -214,8 +227,9 @@ void Step(FuzzedEnd& end, Negotiation& negotiation, Input& in, std::size_t step)
 }
 
 // The reader holds the frame it collects and one with parity cut short, each at most the longest
-// frame with the most parity.
+// frame with the most parity, and the transport the stuffed forms of 8 damaged frames for repairs.
 const std::size_t kHeldBound = 2 * EncodedFrameSize(kMaxFramePayload, ReedSolomon::kMostParity) +
+                               8 * EncodedFrameSize(kMaxFramePayload, ReedSolomon::kMostParity) +
                                2 * (StreamReassembler::kHoldSpan + kMessageHeaderSize + kMaxMessageBody);
 
 }  // namespace
