@@ -117,11 +117,13 @@ DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload) {
 
 DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload) {
   if (!LooksProtected(collected)) return DecodeFrame(collected, maxPayload);
-  const std::optional<ProtectedLayout> layout = StatedLayout(collected);
-  if (!layout) return {};
+  const std::optional<std::size_t> parity = MarkedParity(collected);
+  if (!parity) return {};
+  const std::optional<ProtectedLayout> stated = StatedLayout(collected);
   const std::optional<Unprotected> inside = UnprotectFrame(collected);
-  // Of a frame that lost or gained characters only the header can be believed, if it checks.
-  const std::string_view asArrived = collected.substr(kProtectedHead, std::min(layout->stuffed, collected.size() - kProtectedHead));
+  // Of a frame that no reading puts right only the header can be believed, if it checks.
+  const std::size_t arrived = collected.size() - kProtectedHead;
+  const std::string_view asArrived = collected.substr(kProtectedHead, stated ? std::min(stated->stuffed, arrived) : arrived);
   DecodedFrame decoded = DecodeFrame(inside ? std::string_view(inside->stuffed) : asArrived, maxPayload);
   // Only data frames go with parity, and the CRC-32 judges only what the parity put right whole.
   const bool wrongKind = decoded.status == DecodedFrame::Status::Report || !decoded.header.hasData;
@@ -133,10 +135,12 @@ DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload)
       decoded.header = header;
     }
   }
-  decoded.parity = layout->parity;
-  decoded.codewords = layout->codewords;
+  const bool misstated = !stated || stated->lineCharacters != collected.size();
+  decoded.parity = *parity;
+  decoded.codewords = inside ? inside->codewords : (stated ? stated->codewords : 0);
   decoded.corrected = inside ? inside->corrected : 0;
-  decoded.uncorrectable = inside ? inside->uncorrectable : layout->codewords;
-  decoded.slipped = layout->lineCharacters != collected.size();
+  decoded.uncorrectable = inside ? inside->uncorrectable : decoded.codewords;
+  decoded.headDamaged = inside && inside->reading == FrameReading::OwnLength && decoded.status == DecodedFrame::Status::Good;
+  decoded.slipped = misstated && !decoded.headDamaged;
   return decoded;
 }
