@@ -23,9 +23,14 @@ constexpr Duration kRepeatReportEvery = std::chrono::seconds(1);
 constexpr std::size_t kSeveralCodewords = 3;
 
 std::size_t LeastDamaged(const DecodedFrame& frame) {
-  if (frame.slipped) return 0;  // no parity puts a slip right
+  // Putting a slip right may put right the characters it shifted too: they count as the slip.
+  if (frame.slipped) return 0;
   if (frame.parity > 0 && frame.codewords >= kSeveralCodewords && frame.uncorrectable == frame.codewords) return 1;
-  if (frame.parity > 0) return frame.corrected + frame.uncorrectable * (frame.parity / 2 + 1);
+  // Every codeword decoded but the CRC-32 refused what they gave: some codeword was damaged beyond
+  // its parity, and what the decoder put right is not to be believed.
+  const std::size_t beyond = frame.parity / 2 + 1;
+  if (frame.parity > 0 && frame.uncorrectable == 0 && frame.status == DecodedFrame::Status::Damaged) return beyond;
+  if (frame.parity > 0) return frame.corrected + frame.uncorrectable * beyond;
   const bool failed = frame.status == DecodedFrame::Status::Damaged || frame.status == DecodedFrame::Status::Unreadable;
   return failed ? 1 : 0;
 }
@@ -38,16 +43,20 @@ DamageMeter::DamageMeter()
 void DamageMeter::Heard(const DecodedFrame& frame) {
   const auto characters = static_cast<double>(frame.lineCharacters);
   const auto damaged = static_cast<double>(LeastDamaged(frame));
+  const double slipped = frame.slipped ? 1 : 0;
   for (Fading* counts : {&quick_, &steady_}) {
     const double fade = std::exp(-characters / counts->memory);
     counts->characters = counts->characters * fade + characters;
     counts->damaged = counts->damaged * fade + damaged;
+    counts->slipped = counts->slipped * fade + slipped;
   }
 }
 
-double DamageMeter::share() const {
-  return std::max(quick_.damaged / quick_.characters, steady_.damaged / steady_.characters);
+double DamageMeter::Fading::share() const {
+  return (damaged + std::min(slipped, kMostSlipShare * characters)) / characters;
 }
+
+double DamageMeter::share() const { return std::max(quick_.share(), steady_.share()); }
 
 std::optional<double> DamageMeter::ReportDue(Instant now) const {
   const double measured = share() < kCleanShare ? 0 : share();

@@ -9,10 +9,17 @@
 // The share of damaged characters in what the peer sends, as this end measures it, and when to tell
 // the peer: frames with parity tell how many characters it put right; a frame without parity that
 // fails its checks, at least one; a codeword beyond its parity, at least one more than the parity puts
-// right. The counts fade, over two memories: the share is the larger of the two, so that it rises
-// within a few frames when damage starts and falls only over several seconds.
+// right. Slips (characters lost or doubled) count apart, one each, and add to the share only up to
+// what asks for the least parity, which puts them right. The counts fade, over two memories: the
+// share is the larger of the two, so that it rises within a few frames when damage starts and falls
+// only over several seconds.
 class DamageMeter {
  public:
+  // Slips count like damaged characters up to this share: the reader puts a slip right with the
+  // least parity (2), which this share asks for with room to spare for some damage besides; more
+  // parity would put no more slips right.
+  static constexpr double kMostSlipShare = 5e-5;
+
   DamageMeter();
 
   // A frame, whatever became of it, has come in.
@@ -31,6 +38,8 @@ class DamageMeter {
     double memory;
     double characters;
     double damaged = 0;
+    double slipped = 0;
+    double share() const;
   };
   Fading quick_;
   Fading steady_;
