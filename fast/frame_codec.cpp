@@ -55,6 +55,16 @@ bool IsDamageReport(std::string_view frame) {
          ReadBigEndian(frame, kReportSize - kFrameCheckSize, kFrameCheckSize) == Crc32(frame.substr(0, kReportSize - kFrameCheckSize));
 }
 
+// A data frame whose stuffing does not hold together has lost or gained a character after its header,
+// or has a code byte damaged: when the header still unstuffs and checks, it is to be believed, and
+// the frame asked for again at once.
+DecodedFrame OfBrokenStuffing(std::string_view stuffed) {
+  DecodedFrame decoded;
+  if (ReadHeader(CobsDecodePrefix(stuffed, kHeaderSize), decoded.header) && decoded.header.hasData)
+    decoded.status = DecodedFrame::Status::Damaged;
+  return decoded;
+}
+
 }  // namespace
 
 std::size_t EncodedFrameSize(std::size_t payload, std::size_t parity) {
@@ -91,7 +101,7 @@ void EncodeDamageReport(double damagedShare, std::string& out) {
 DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload) {
   DecodedFrame decoded;
   std::optional<std::string> frame = CobsDecode(stuffed);
-  if (!frame) return decoded;
+  if (!frame) return OfBrokenStuffing(stuffed);
   if (IsDamageReport(*frame)) {
     decoded.status = DecodedFrame::Status::Report;
     decoded.reportedDamage = static_cast<double>(ReadBigEndian(*frame, 1, kReportShareBytes)) / kReportScale;
