@@ -9,6 +9,7 @@ namespace {
 
 // What lost characters come back as before the parity puts them right.
 constexpr char kStandIn = '\x01';
+constexpr std::size_t kMostSlipSearch = 4608;  // stuffed characters times parity symbols
 
 // Whether every codeword of a reading decodes, and with how many corrections, as one codeword at a
 // time is decoded again.
@@ -129,23 +130,27 @@ std::optional<Unprotected> Fewer(std::optional<Unprotected> a, std::optional<Unp
 
 }  // namespace
 
+bool SlipSearched(const ProtectedLayout& layout) {
+  return layout.stuffed * layout.parity <= kMostSlipSearch && (layout.codewords > 1 || layout.parity > 2);
+}
+
 std::optional<Unprotected> PutSlipRight(std::string_view collected, const ProtectedLayout& stated) {
   const std::string_view body = collected.substr(kProtectedHead);
-  if (stated.stuffed * stated.parity > kMostSlipSearch) {
+  if (!SlipSearched(stated)) {
     // Too long to search: only the character after the frame may stand for its delimiter.
     if (collected.size() != stated.lineCharacters + 1) return std::nullopt;
     Unprotected asStated = UnprotectAt(collected.substr(0, stated.lineCharacters), stated);
     if (asStated.uncorrectable > 0) return std::nullopt;
     return AsSlipPutRight(std::move(asStated));
   }
-  const std::string_view stuffed = body.substr(0, stated.stuffed);
-  const std::optional<Unprotected> inParity = PutParitySlipRight(stuffed, body.substr(stated.stuffed), stated);
-  if (inParity && inParity->corrected == 0) return inParity;
-  if (collected.size() + 1 == stated.lineCharacters) {
-    const std::string parity = ZeroFreeDecode(body.substr(stated.stuffed - 1));
-    return Fewer(PutLostRight(body.substr(0, stated.stuffed - 1), parity, stated), inParity);
-  }
-  if (collected.size() != stated.lineCharacters + 1) return std::nullopt;
-  const std::string parity = ZeroFreeDecode(body.substr(stated.stuffed + 1));
-  return Fewer(PutDoubledRight(body.substr(0, stated.stuffed + 1), parity, stated), inParity);
+  const bool lost = collected.size() + 1 == stated.lineCharacters;
+  if (!lost && collected.size() != stated.lineCharacters + 1) return std::nullopt;
+  // The places in line order: the stuffed characters first, then the parity.
+  const std::size_t stuffedArrived = lost ? stated.stuffed - 1 : stated.stuffed + 1;
+  const std::string parity = ZeroFreeDecode(body.substr(stuffedArrived));
+  const std::string_view arrived = body.substr(0, stuffedArrived);
+  const std::optional<Unprotected> inStuffed =
+      lost ? PutLostRight(arrived, parity, stated) : PutDoubledRight(arrived, parity, stated);
+  if (inStuffed && inStuffed->corrected == 0) return inStuffed;
+  return Fewer(inStuffed, PutParitySlipRight(body.substr(0, stated.stuffed), body.substr(stated.stuffed), stated));
 }

@@ -76,12 +76,12 @@ TEST_P(ProtectedFrame, PutsRightHalfItsParityInEveryCodewordAndABurstAcrossThem)
 
 // A character lost or doubled shifts everything after it out of its codeword: the reader finds where
 // it was among the stuffed characters or the parity and puts it right, in a frame short enough to
-// search; in any frame, a last character doubled stands for the delimiter. In the head, or elsewhere
-// in a longer frame, the slip costs the frame; it is never taken wrong.
+// search; in any frame, a last character doubled stands for the delimiter. In the head, or a
+// character lost in a frame not searched, the slip costs the frame; it is never taken wrong.
 TEST_P(ProtectedFrame, ASlipIsPutRightWithinTheSearchOrRefused) {
   const std::string collected = Collected(GetParam().payload, GetParam().parity);
   const ProtectedLayout layout = *StatedLayout(collected);
-  const bool searched = layout.stuffed * layout.parity <= kMostSlipSearch;
+  const bool searched = SlipSearched(layout);
   const std::size_t parityAt = kProtectedHead + layout.stuffed;
   const std::size_t last = collected.size() - 1;
   for (const std::size_t at : {std::size_t{1}, kProtectedHead, parityAt / 2, parityAt - 1, parityAt + 1, last}) {
@@ -94,8 +94,12 @@ TEST_P(ProtectedFrame, ASlipIsPutRightWithinTheSearchOrRefused) {
       if (decoded.status == Status::Good) {
         EXPECT_EQ(decoded.payload, GetParam().payload) << at;
       }
-      const bool putRight = at >= kProtectedHead && (searched || (!isLost && at == last));
-      EXPECT_EQ(decoded.status == Status::Good, putRight) << at << (isLost ? " lost" : " doubled");
+      const bool good = decoded.status == Status::Good;
+      // Unsearched, the frame as stated may still put right one doubled parity character.
+      const bool mayBeGood = at >= kProtectedHead && (searched || !isLost);
+      const bool mustBeGood = at >= kProtectedHead && (searched || (!isLost && at == last));
+      EXPECT_TRUE(mayBeGood || !good) << at;
+      EXPECT_TRUE(good || !mustBeGood) << at;
       EXPECT_TRUE(decoded.slipped || at < kProtectedHead) << at;
     }
   }
