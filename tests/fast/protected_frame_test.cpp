@@ -167,8 +167,18 @@ TEST(ProtectedFrame, ADamagedFrameIsPutRightOrRefusedNeverTakenWrong) {
 // The worked example of the protocol document: "Hi" at the start of the chat stream, with 4 parity
 // symbols, worked out by hand from the generator (x − α)(x − α²)(x − α³)(x − α⁴).
 TEST(ProtectedFrame, WorkedExample) {
-  EXPECT_EQ(Hex(Collected("\x00\x00\x00\x00\x03\x00\x02Hi"s, 4, {.hasData = true, .channel = Channel{0}, .seq = 2, .ack = 5})),
-            "01 82 17 04 01 02 05 01 01 03 d1 54 01 01 01 02 03 08 02 48 69 cc aa 02 10 01 fc 15 c7 9c");
+  const std::string collected = Collected("\x00\x00\x00\x00\x03\x00\x02Hi"s, 4, {.hasData = true, .channel = Channel{0}, .seq = 2, .ack = 5});
+  EXPECT_EQ(Hex(collected), "01 82 17 04 01 02 05 01 01 03 d1 54 01 01 01 02 03 08 02 48 69 cc aa 02 10 01 fc 15 c7 9c");
+  // Its length damaged, and a character lost.
+  std::string damagedLength = collected;
+  damagedLength[2] = '\x57';
+  std::string lost = collected;
+  lost.erase(6, 1);
+  for (const std::string& damaged : {damagedLength, lost}) {
+    const DecodedFrame decoded = DecodeLineFrame(damaged, kMaxFramePayload);
+    EXPECT_EQ(decoded.status, Status::Good);
+    EXPECT_EQ(decoded.corrected, 0u);
+  }
 }
 
 }  // namespace
