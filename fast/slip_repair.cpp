@@ -9,7 +9,7 @@ namespace {
 
 // What lost characters come back as before the parity puts them right.
 constexpr char kStandIn = '\x01';
-constexpr std::size_t kMostSlipSearch = 4608;  // stuffed characters times parity symbols
+constexpr std::size_t kMostSlipSearch = 8704;  // stuffed characters times parity symbols
 
 // Whether every codeword of a reading decodes, and with how many corrections, as one codeword at a
 // time is decoded again.

@@ -15,8 +15,9 @@
 // its delimiter. The reading whose every codeword decodes with the fewest corrections, the first of
 // equals, is the one; the search stops at one that needs none. Nothing when none decodes.
 // Whether a frame of `layout` is searched: the work grows with its stuffed characters times its
-// parity symbols, and stays within about 10 ms (2 KiB with 2 parity symbols, 512 bytes with 8). Slips
-// alone call for 2 (fast/damage_meter.h); frames with much more parity lose their slips. Nor is a
+// parity symbols, and stays within about 7 ms on average, 20 ms at most (2 KiB with 4 parity symbols,
+// 1 KiB with 8). Slips alone call for 2 (fast/damage_meter.h), with some damage besides for 4; frames
+// with much more parity lose their slips. Nor is a
 // frame of one codeword with 2 parity symbols: with one of them spent on the erasure, one place in
 // 256 would decode whatever character was lost.
 bool SlipSearched(const ProtectedLayout& layout);
