@@ -124,18 +124,25 @@ sending() {
     { [ "$both_ways" -eq 1 ] && holds_file "${window_pids[1]}" "$work/ters.bin"; }
 }
 
-# note_arrivals RUN_FOLDER: the moment each file of the run has arrived, into the run folder's
-# files "varis-alan" (the receiver's) and, with --both-ways, "varis-gonderen".
-note_arrivals() {
-  local end
+# watch_arrivals RUN_FOLDER: the moment each file of the run arrives, into the run folder's files
+# "varis-alan" (the receiver's) and, with --both-ways, "varis-gonderen", each looked for every 10 ms
+# by a watcher of its own: a round of await_transfer's checks takes a tenth of a second or more, and
+# timed by it a transfer of a dozen seconds would seem up to 1.5 % slower than it was. The watchers'
+# pids go into watcher_pids.
+watch_arrivals() {
+  local end pid
+  watcher_pids=()
   for end in alan gonderen; do
     [ "$end" = alan ] || [ "$both_ways" -eq 1 ] || continue
-    [ ! -e "$1/varis-$end" ] || continue
-    local pid=${window_pids[1]}
+    pid=${window_pids[1]}
     [ "$end" = alan ] || pid=${window_pids[0]}
-    ! arrived "$1/$end" "$pid" || date +%s.%N >"$1/varis-$end"
+    (until arrived "$1/$end" "$pid"; do sleep 0.01; done; date +%s.%N >"$1/varis-$end") &
+    watcher_pids+=($!)
   done
 }
+
+# arrivals_noted RUN_FOLDER: true once every watcher has written its moment.
+arrivals_noted() { [ -e "$1/varis-alan" ] && { [ "$both_ways" -eq 0 ] || [ -e "$1/varis-gonderen" ]; }; }
 
 # transfer_rate RUN_FOLDER: bytes per second of the run; with --both-ways the two directions' rates
 # added, each over its own file's time, since the second file starts a moment after the first.
@@ -179,9 +186,8 @@ await_transfer() {
   local received_size=0 grown_at=$EPOCHREALTIME
   echo 0 >"$folder/longest-pause"
   while :; do
-    note_arrivals "$folder"
     # In the fast mode a sender ends its file once the receiver has said that it stored it.
-    all_arrived "$folder" && ! sending && { note_arrivals "$folder"; return 0; }
+    all_arrived "$folder" && ! sending && arrivals_noted "$folder" && return 0
     note_growth "$folder"
     if sending; then
       sender_reading=1
@@ -325,9 +331,10 @@ run_once() {
     start_window "$folder/alan" 640 --port "$folder/b" $rate_option $receiver_max $program_options 2>"$folder/alan.err"
     receiver=$(window_of "${window_pids[1]}")
     enter_nicknames "$sender" "$receiver"
+    local watcher_pids=()
     if ! start_files "$sender" "$receiver" 2>"$folder/driver.err"; then
       faults+="$(cat "$folder/driver.err"); "
-    elif why=$(await_transfer "$folder" "$(deadline_seconds "$setting" "$baud")"); then
+    elif watch_arrivals "$folder" && why=$(await_transfer "$folder" "$(deadline_seconds "$setting" "$baud")"); then
       local ended exact_seconds
       ended=$(date +%s.%N)
       exact_seconds=$(awk -v t0="$file_sent_at" -v t1="$ended" 'BEGIN { print t1 - t0 }')
@@ -338,6 +345,7 @@ run_once() {
     else
       faults+="$why; "
     fi
+    [ ${#watcher_pids[@]} -eq 0 ] || kill "${watcher_pids[@]}" 2>/dev/null || true
     copy_log "$sender" >"$folder/gonderen.log"
     copy_log "$receiver" >"$folder/alan.log"
     faults+=$(log_faults gönderen "$folder/gonderen.log" "isimli dosya başarıyla yollandı.")

@@ -7,7 +7,7 @@
 FastOffer OwnOffer(FastOffer::Role role, const FastSettings& settings) {
   const std::size_t payload = std::clamp(settings.maxPayload, kOfferPayloadUnit, kMaxFramePayload);
   return FastOffer{.role = role,
-                   .version = kFastVersion,
+                   .version = settings.repairs ? kFastVersion : 1,
                    .maxPayload = payload / kOfferPayloadUnit * kOfferPayloadUnit,
                    .keepalive = true,
                    .reportsOutcomes = true,
@@ -22,5 +22,6 @@ FastSettings AgreedSettings(FastSettings own, const FastOffer& peer) {
   own.peerReportsOutcomes = peer.reportsOutcomes;
   own.peerTakesCompressed = peer.takesCompressed;
   own.peerResumes = peer.resumes;
+  own.peerRepairs = peer.version >= 2;
   return own;
 }

@@ -8,8 +8,8 @@
 // data compressed; each then sends frames no longer than the peer accepts, watches for the peer's
 // silence only when the peer promised keepalives, waits for the fate of its files only when the peer
 // promised to tell, and compresses only for a peer that takes it. Both run the
-// lower of the two versions; this engine speaks version 1, which every later version must still
-// speak when the peer asks for it.
+// lower of the two versions: this engine speaks version 2, which adds repairs of damaged frames,
+// and version 1 toward a peer that states 1, as every later version must.
 
 // The packet this end sends in `role` for its `settings`.
 FastOffer OwnOffer(FastOffer::Role role, const FastSettings& settings);

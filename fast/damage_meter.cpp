@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "fast/parity_choice.h"
+
 namespace {
 
 constexpr double kQuickMemory = 5'000;
@@ -35,10 +37,23 @@ std::size_t LeastDamaged(const DecodedFrame& frame) {
   return failed ? 1 : 0;
 }
 
+// The middle, on a log scale, of the shares that ask the peer for the least parity.
+double LeastParityShare(bool peerRepairs) {
+  double low = 0;
+  double high = 0;
+  for (double share = 1e-7; share < 1e-2; share *= 1.05) {
+    if (ParityFor(share, peerRepairs) != 2) continue;
+    if (low == 0) low = share;
+    high = share;
+  }
+  return std::sqrt(low * high);
+}
+
 }  // namespace
 
-DamageMeter::DamageMeter()
-    : quick_{.memory = kQuickMemory, .characters = kCleanStart}, steady_{.memory = kSteadyMemory, .characters = kCleanStart} {}
+DamageMeter::DamageMeter(bool peerRepairs)
+    : mostSlipShare_(LeastParityShare(peerRepairs)),
+      quick_{.memory = kQuickMemory, .characters = kCleanStart}, steady_{.memory = kSteadyMemory, .characters = kCleanStart} {}
 
 void DamageMeter::Heard(const DecodedFrame& frame) {
   const auto characters = static_cast<double>(frame.lineCharacters);
@@ -52,11 +67,12 @@ void DamageMeter::Heard(const DecodedFrame& frame) {
   }
 }
 
-double DamageMeter::Fading::share() const {
-  return (damaged + std::min(slipped, kMostSlipShare * characters)) / characters;
+double DamageMeter::Fading::share(double mostSlipShare) const {
+  // One slip or more in a memory's characters asks for the least parity in full.
+  return damaged / characters + mostSlipShare * std::min(slipped, 1.0);
 }
 
-double DamageMeter::share() const { return std::max(quick_.share(), steady_.share()); }
+double DamageMeter::share() const { return std::max(quick_.share(mostSlipShare_), steady_.share(mostSlipShare_)); }
 
 std::optional<double> DamageMeter::ReportDue(Instant now) const {
   const double measured = share() < kCleanShare ? 0 : share();

@@ -40,4 +40,8 @@ struct FastSettings {
   // This end reports the damage it measures and adds parity to its data frames as the peer reports;
   // false: it does neither, and drops the peer's reports unread, as an end without correction does.
   bool corrects = true;
+  // A data frame that arrived damaged is put right by parity sent afterwards, a repair, only between
+  // two ends of version 2, which this end is when `repairs`.
+  bool repairs = true;
+  bool peerRepairs = false;
 };

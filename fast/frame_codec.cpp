@@ -5,7 +5,9 @@
 #include "fast/byte_order.h"
 #include "fast/checks.h"
 #include "fast/cobs.h"
+#include "fast/interleaved_parity.h"
 #include "fast/protected_frame.h"
+#include "fast/reed_solomon.h"
 
 namespace {
 
@@ -18,6 +20,9 @@ constexpr char kReportFlags = 0x08;
 constexpr std::size_t kReportSize = 8;
 constexpr std::size_t kReportShareBytes = 3;
 constexpr double kReportScale = 1 << 24;
+constexpr char kRepairFlags = 0x10;
+constexpr std::size_t kRepairHead = 5;
+constexpr std::size_t kLongestRepaired = 65'535;
 
 std::string HeaderBytes(const FrameHeader& header) {
   std::string bytes;
@@ -56,13 +61,49 @@ bool IsDamageReport(std::string_view frame) {
 }
 
 // A data frame whose stuffing does not hold together has lost or gained a character after its header,
-// or has a code byte damaged: when the header still unstuffs and checks, it is to be believed, and
-// the frame asked for again at once.
+// most likely, or has a code byte damaged: when the header still unstuffs and checks, it is to be
+// believed, and the frame asked for again at once (or put right by a repair, if only a code byte).
 DecodedFrame OfBrokenStuffing(std::string_view stuffed) {
   DecodedFrame decoded;
-  if (ReadHeader(CobsDecodePrefix(stuffed, kHeaderSize), decoded.header) && decoded.header.hasData)
+  if (ReadHeader(CobsDecodePrefix(stuffed, kHeaderSize), decoded.header) && decoded.header.hasData) {
     decoded.status = DecodedFrame::Status::Damaged;
+    decoded.stuffed = stuffed;
+    decoded.slipped = true;
+  }
   return decoded;
+}
+
+std::optional<RepairParity> ReadRepair(std::string_view frame) {
+  if (frame.size() < kRepairHead + kFrameCheckSize || frame[0] != kRepairFlags) return std::nullopt;
+  const std::string_view checked = frame.substr(0, frame.size() - kFrameCheckSize);
+  if (ReadBigEndian(frame, checked.size(), kFrameCheckSize) != Crc32(checked)) return std::nullopt;
+  RepairParity repair{.seq = static_cast<std::uint8_t>(frame[1]),
+                      .parity = static_cast<unsigned char>(frame[2]),
+                      .stuffed = static_cast<std::size_t>(ReadBigEndian(frame, 3, 2)),
+                      .characters = std::string(checked.substr(kRepairHead))};
+  if (!ReedSolomon::ValidParity(repair.parity) || repair.stuffed == 0) return std::nullopt;
+  if (repair.characters.size() != InterleavedCodewords(repair.stuffed, repair.parity) * repair.parity) return std::nullopt;
+  return repair;
+}
+
+std::string FrameBody(const FrameHeader& header, std::string_view payload) {
+  std::string body = HeaderBytes(header);
+  if (header.hasData) {
+    body.append(payload);
+    AppendBigEndian(body, Crc32(body), kFrameCheckSize);
+  }
+  return body;
+}
+
+void StuffAndDelimit(std::string_view body, std::size_t lineParity, std::string& out) {
+  if (lineParity > 0) {
+    std::string stuffed;
+    CobsEncode(body, stuffed);
+    ProtectFrame(stuffed, lineParity, out);
+  } else {
+    CobsEncode(body, out);
+  }
+  out.push_back(kFrameDelimiter);
 }
 
 }  // namespace
@@ -74,19 +115,28 @@ std::size_t EncodedFrameSize(std::size_t payload, std::size_t parity) {
 }
 
 void EncodeFrame(const FrameHeader& header, std::string_view payload, std::string& out, std::size_t parity) {
-  std::string body = HeaderBytes(header);
-  if (header.hasData) {
-    body.append(payload);
-    AppendBigEndian(body, Crc32(body), kFrameCheckSize);
-  }
-  if (header.hasData && parity > 0) {
-    std::string stuffed;
-    CobsEncode(body, stuffed);
-    ProtectFrame(stuffed, parity, out);
-  } else {
-    CobsEncode(body, out);
-  }
-  out.push_back(kFrameDelimiter);
+  StuffAndDelimit(FrameBody(header, payload), header.hasData ? parity : 0, out);
+}
+
+std::string StuffedFrame(const FrameHeader& header, std::string_view payload) {
+  std::string stuffed;
+  CobsEncode(FrameBody(header, payload), stuffed);
+  return stuffed;
+}
+
+void EncodeRepair(std::uint8_t seq, std::string_view stuffed, std::size_t parity, std::size_t lineParity,
+                  std::string& out) {
+  std::string body{kRepairFlags, static_cast<char>(seq), static_cast<char>(parity)};
+  AppendBigEndian(body, std::min(stuffed.size(), kLongestRepaired), 2);
+  body.append(InterleavedParity(stuffed, parity));
+  AppendBigEndian(body, Crc32(body), kFrameCheckSize);
+  StuffAndDelimit(body, lineParity, out);
+}
+
+std::optional<std::string> ApplyRepair(std::string held, const RepairParity& repair) {
+  if (held.size() != repair.stuffed) return std::nullopt;
+  if (CorrectInterleaved(held, repair.characters, repair.parity).uncorrectable > 0) return std::nullopt;
+  return held;
 }
 
 void EncodeDamageReport(double damagedShare, std::string& out) {
@@ -102,6 +152,11 @@ DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload) {
   DecodedFrame decoded;
   std::optional<std::string> frame = CobsDecode(stuffed);
   if (!frame) return OfBrokenStuffing(stuffed);
+  if (std::optional<RepairParity> repair = ReadRepair(*frame)) {
+    decoded.status = DecodedFrame::Status::Repair;
+    decoded.repair = std::move(*repair);
+    return decoded;
+  }
   if (IsDamageReport(*frame)) {
     decoded.status = DecodedFrame::Status::Report;
     decoded.reportedDamage = static_cast<double>(ReadBigEndian(*frame, 1, kReportShareBytes)) / kReportScale;
@@ -121,6 +176,7 @@ DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload) {
     decoded.payload.assign(*frame, kHeaderSize, frame->size() - overhead);
   } else if (headerChecks) {
     decoded.status = DecodedFrame::Status::Damaged;
+    decoded.stuffed = stuffed;
   }
   return decoded;
 }
@@ -135,14 +191,17 @@ DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload)
   const std::size_t arrived = collected.size() - kProtectedHead;
   const std::string_view asArrived = collected.substr(kProtectedHead, stated ? std::min(stated->stuffed, arrived) : arrived);
   DecodedFrame decoded = DecodeFrame(inside ? std::string_view(inside->stuffed) : asArrived, maxPayload);
-  // Only data frames go with parity, and the CRC-32 judges only what the parity put right whole.
-  const bool wrongKind = decoded.status == DecodedFrame::Status::Report || !decoded.header.hasData;
+  // Only data frames and repairs go with parity, and the CRC-32 judges only what the parity put
+  // right whole.
+  const bool repair = decoded.status == DecodedFrame::Status::Repair;
+  const bool wrongKind = decoded.status == DecodedFrame::Status::Report || (!repair && !decoded.header.hasData);
   if (decoded.status != DecodedFrame::Status::Unreadable && (wrongKind || !inside || inside->uncorrectable > 0)) {
     const FrameHeader header = decoded.header;
     decoded = {};
-    if (!wrongKind) {
+    if (!wrongKind && !repair) {
       decoded.status = DecodedFrame::Status::Damaged;
       decoded.header = header;
+      decoded.stuffed = inside ? inside->stuffed : std::string(asArrived);
     }
   }
   const bool misstated = !stated || stated->lineCharacters != collected.size();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@
 //   0 flags 08, 1-3 the share of damaged characters the sender of the report measures, times 2^24,
 //   4-7 the CRC-32 of bytes 0-3,
 // stuffed and delimited alike.
+//
+// A repair, which only an end of version 2 sends, and to a peer of version 2, is
+//   0 flags 10, 1 the sequence number of the data frame it puts right, 2 r, the parity symbols per
+//   codeword, 3-4 the length of that frame's stuffed form, then its parity, m·r characters dealt out
+//   over its stuffed characters as a frame with parity deals them, and the CRC-32 of all before,
+// stuffed and delimited, and with parity around it as a data frame would have.
 
 struct FrameHeader {
   bool hasData = false;
@@ -46,6 +53,9 @@ inline constexpr std::size_t kMaxFramePayload = 4096;
 // delimiter included, at most.
 std::size_t EncodedFrameSize(std::size_t payload, std::size_t parity = 0);
 
+// The frame's stuffed form, without parity or delimiter.
+std::string StuffedFrame(const FrameHeader& header, std::string_view payload);
+
 // Appends the frame, stuffed and followed by its delimiter, to `out`. A header without data carries
 // no payload; with data the payload holds 1 to kMaxFramePayload bytes, and `parity` other than 0
 // (2 to 64, even) protects it.
@@ -54,24 +64,43 @@ void EncodeFrame(const FrameHeader& header, std::string_view payload, std::strin
 // Appends a damage report of `damagedShare` (0 to 1) of the characters, stuffed and delimited.
 void EncodeDamageReport(double damagedShare, std::string& out);
 
+// Parity sent afterwards for a data frame that the peer holds damaged.
+struct RepairParity {
+  std::uint8_t seq = 0;
+  std::size_t parity = 0;  // symbols per codeword
+  std::size_t stuffed = 0;  // the length of the stuffed frame it puts right
+  std::string characters;  // the parity, as fast/interleaved_parity.h deals it out
+};
+// Appends a repair of the frame `seq` whose stuffed form is `stuffed` with `parity` symbols per
+// codeword, stuffed, with `lineParity` around it when that is not 0, and delimited.
+void EncodeRepair(std::uint8_t seq, std::string_view stuffed, std::size_t parity, std::size_t lineParity,
+                  std::string& out);
+// The stuffed frame `held` put right by `repair`, when its every codeword decodes.
+std::optional<std::string> ApplyRepair(std::string held, const RepairParity& repair);
+
 struct DecodedFrame {
   enum class Status {
     Good,     // every check holds
     Damaged,  // a data frame whose header checks but whose payload does not: it can be asked for again
     Unreadable,
     Report,   // a damage report whose check holds: no header, no payload
+    Repair,   // a repair whose check holds: no header, no payload
   };
   Status status = Status::Unreadable;
   FrameHeader header;  // valid when Good or Damaged
   std::string payload;  // valid when Good
   double reportedDamage = 0;  // valid when Report
+  RepairParity repair;  // valid when Repair
+  // Valid when Damaged: the stuffed frame as it arrived, as far as its parity put it right, for a
+  // repair to put right whole.
+  std::string stuffed;
   std::size_t lineCharacters = 0;  // what the frame took on the line, delimiter included
   std::size_t parity = 0;  // parity symbols per codeword it came with
   std::size_t codewords = 0;
   std::size_t corrected = 0;  // characters the parity put right
   std::size_t uncorrectable = 0;  // codewords with more damage than the parity puts right
-  // With parity, not of the length it states (and not read at its own length): characters lost or
-  // doubled, most likely.
+  // Characters lost or doubled, most likely: with parity, not of the length it states (and not read
+  // at its own length); without, its stuffing does not hold together although its header checks.
   bool slipped = false;
   // With parity, good when read at its own length: the length in its head was damaged.
   bool headDamaged = false;

@@ -25,6 +25,8 @@ class FrameReader {
   void Feed(std::string_view bytes);
 
   std::size_t heldBytes() const { return pending_.size() + cutShort_.size(); }
+  // The longest payload accepted.
+  std::size_t maxPayload() const { return maxPayload_; }
 
  private:
   void Complete();

@@ -10,9 +10,9 @@ namespace {
 
 // What an offerer assumes of a peer whose answer the line damaged: the least payload any end
 // accepts, no promise of keepalives, none to tell what becomes of the files, plain file data and no
-// resuming.
+// resuming, and version 1.
 constexpr FastOffer kUnreadAnswer{.role = FastOffer::Role::Accept,
-                                  .version = kFastVersion,
+                                  .version = 1,
                                   .maxPayload = kOfferPayloadUnit,
                                   .keepalive = false,
                                   .reportsOutcomes = false,

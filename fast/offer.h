@@ -29,7 +29,7 @@ struct FastOffer {
 inline constexpr std::size_t kOfferLength = 8;
 inline constexpr std::size_t kOfferPayloadUnit = 64;
 inline constexpr char kOfferKind = 'Z';
-inline constexpr int kFastVersion = 1;
+inline constexpr int kFastVersion = 2;
 
 std::string EncodeOffer(const FastOffer& offer);
 

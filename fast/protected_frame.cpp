@@ -1,29 +1,11 @@
 #include "fast/protected_frame.h"
 
+#include "fast/interleaved_parity.h"
 #include "fast/reed_solomon.h"
 #include "fast/slip_repair.h"
 #include "fast/zero_free.h"
 
 namespace {
-
-std::size_t CodewordsFor(std::size_t stuffed, std::size_t parity) {
-  const std::size_t room = ReedSolomon::kCodewordSymbols - parity;
-  return (stuffed + room - 1) / room;
-}
-
-// The characters of codeword `index` among `codewords`.
-std::string DealtOut(std::string_view characters, std::size_t index, std::size_t codewords) {
-  std::string symbols;
-  symbols.reserve(characters.size() / codewords + 1);
-  for (std::size_t at = index; at < characters.size(); at += codewords) symbols.push_back(characters[at]);
-  return symbols;
-}
-
-void GatherBack(std::string_view symbols, std::size_t index, std::size_t codewords, std::string& characters) {
-  for (std::size_t j = 0; j < symbols.size(); ++j) characters[index + j * codewords] = symbols[j];
-}
-
-bool ValidParity(std::size_t parity) { return parity >= 2 && parity <= ReedSolomon::kMostParity && parity % 2 == 0; }
 
 constexpr std::size_t kLengthDigit = 255;
 // Two length digits of 01 to FF.
@@ -32,7 +14,7 @@ constexpr std::size_t kLongestStuffed = kLengthDigit * kLengthDigit - 1;
 }  // namespace
 
 ProtectedLayout LayoutFor(std::size_t stuffed, std::size_t parity) {
-  const std::size_t codewords = CodewordsFor(stuffed, parity);
+  const std::size_t codewords = InterleavedCodewords(stuffed, parity);
   return {.stuffed = stuffed,
           .parity = parity,
           .codewords = codewords,
@@ -42,7 +24,7 @@ ProtectedLayout LayoutFor(std::size_t stuffed, std::size_t parity) {
 std::optional<std::size_t> MarkedParity(std::string_view collected) {
   if (!LooksProtected(collected)) return std::nullopt;
   const std::size_t parity = 2 * static_cast<std::size_t>(static_cast<unsigned char>(collected[1]) - kProtectedMark);
-  if (!ValidParity(parity)) return std::nullopt;
+  if (!ReedSolomon::ValidParity(parity)) return std::nullopt;
   return parity;
 }
 
@@ -61,20 +43,12 @@ bool LooksProtected(std::string_view collected) {
 }
 
 void ProtectFrame(std::string_view stuffed, std::size_t parity, std::string& out) {
-  const ProtectedLayout layout = LayoutFor(stuffed.size(), parity);
-  const ReedSolomon& coder = ReedSolomonFor(parity);
-  std::string interleaved(layout.codewords * parity, '\0');
-  for (std::size_t i = 0; i < layout.codewords; ++i) {
-    std::string symbols;
-    coder.AppendParity(DealtOut(stuffed, i, layout.codewords), symbols);
-    GatherBack(symbols, i, layout.codewords, interleaved);
-  }
   const auto mark = static_cast<char>(kProtectedMark | (parity / 2));
   out.push_back(static_cast<char>(1 + stuffed.size() / kLengthDigit));
   out.push_back(mark);
   out.push_back(static_cast<char>(1 + stuffed.size() % kLengthDigit));
   out.append(stuffed);
-  ZeroFreeEncode(interleaved, out);
+  ZeroFreeEncode(InterleavedParity(stuffed, parity), out);
 }
 
 std::optional<ProtectedLayout> OwnLayout(std::string_view collected) {
@@ -88,66 +62,19 @@ std::optional<ProtectedLayout> OwnLayout(std::string_view collected) {
     if (around >= collected.size()) return std::nullopt;
     const std::size_t stuffed = collected.size() - around;
     if (stuffed > kLongestStuffed) continue;
-    if (CodewordsFor(stuffed, parity) == codewords) return LayoutFor(stuffed, parity);
+    if (InterleavedCodewords(stuffed, parity) == codewords) return LayoutFor(stuffed, parity);
   }
-}
-
-namespace {
-
-// Where in codeword `index` the character `erased` (of the stuffed ones, then of the parity) lies, as
-// ReedSolomon::Correct counts: its data, then its parity; nothing when it lies in another codeword.
-std::optional<std::size_t> ErasedSymbol(std::optional<std::size_t> erased, std::size_t stuffed, std::size_t dataSymbols,
-                                        std::size_t index, std::size_t codewords) {
-  if (!erased) return std::nullopt;
-  const bool inData = *erased < stuffed;
-  const std::size_t at = inData ? *erased : *erased - stuffed;
-  if (at % codewords != index) return std::nullopt;
-  return (inData ? 0 : dataSymbols) + at / codewords;
-}
-
-// Codeword `index` of `stuffed` decoded against its share of `parity`, the symbols put right in
-// `symbols`: how many besides the erased one.
-std::optional<std::size_t> CorrectCodeword(std::string_view stuffed, std::string_view parity, const ProtectedLayout& layout,
-                                           std::size_t index, std::optional<std::size_t> erased, std::string& symbols) {
-  symbols = DealtOut(stuffed, index, layout.codewords);
-  std::string check = DealtOut(parity, index, layout.codewords);
-  const std::size_t dataSymbols = symbols.size();
-  const std::optional<std::size_t> at = ErasedSymbol(erased, stuffed.size(), dataSymbols, index, layout.codewords);
-  const auto symbol = [&] { return *at < dataSymbols ? symbols[*at] : check[*at - dataSymbols]; };
-  const char before = at ? symbol() : '\0';
-  std::optional<std::size_t> corrected = ReedSolomonFor(layout.parity).Correct(symbols, check, at);
-  if (corrected && at && symbol() != before) --*corrected;
-  return corrected;
-}
-
-}  // namespace
-
-std::optional<std::size_t> CodewordCorrections(std::string_view stuffed, std::string_view parity,
-                                               const ProtectedLayout& layout, std::size_t index,
-                                               std::optional<std::size_t> erased) {
-  std::string symbols;
-  return CorrectCodeword(stuffed, parity, layout, index, erased, symbols);
 }
 
 Unprotected DecodeCodewords(std::string stuffed, std::string_view parity, const ProtectedLayout& layout,
                             std::optional<std::size_t> erased) {
-  Unprotected out{.stuffed = std::move(stuffed),
-                  .parity = layout.parity,
-                  .codewords = layout.codewords,
-                  .corrected = 0,
-                  .uncorrectable = 0,
-                  .reading = FrameReading::AsStated};
-  std::string symbols;
-  for (std::size_t i = 0; i < layout.codewords; ++i) {
-    const std::optional<std::size_t> corrected = CorrectCodeword(out.stuffed, parity, layout, i, erased, symbols);
-    if (!corrected) {
-      ++out.uncorrectable;
-      continue;
-    }
-    out.corrected += *corrected;
-    GatherBack(symbols, i, layout.codewords, out.stuffed);
-  }
-  return out;
+  const InterleavedOutcome outcome = CorrectInterleaved(stuffed, parity, layout.parity, erased);
+  return Unprotected{.stuffed = std::move(stuffed),
+                     .parity = layout.parity,
+                     .codewords = outcome.codewords,
+                     .corrected = outcome.corrected,
+                     .uncorrectable = outcome.uncorrectable,
+                     .reading = FrameReading::AsStated};
 }
 
 Unprotected UnprotectAt(std::string_view collected, const ProtectedLayout& layout) {

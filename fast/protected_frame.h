@@ -62,10 +62,6 @@ std::optional<ProtectedLayout> OwnLayout(std::string_view collected);
 // two, and does not count among those put right.
 Unprotected DecodeCodewords(std::string stuffed, std::string_view parity, const ProtectedLayout& layout,
                             std::optional<std::size_t> erased = std::nullopt);
-// How many symbols codeword `index` puts right, as DecodeCodewords would, or nothing.
-std::optional<std::size_t> CodewordCorrections(std::string_view stuffed, std::string_view parity,
-                                               const ProtectedLayout& layout, std::size_t index,
-                                               std::optional<std::size_t> erased);
 
 // The frame `collected` holds at `layout`, which must be as long as it.
 Unprotected UnprotectAt(std::string_view collected, const ProtectedLayout& layout);

@@ -14,7 +14,10 @@ class ReedSolomon {
   static constexpr std::size_t kCodewordSymbols = 255;
   static constexpr std::size_t kMostParity = 64;
 
-  // `parity`: 2 to kMostParity, even.
+  // 2 to kMostParity, even.
+  static bool ValidParity(std::size_t parity) { return parity >= 2 && parity <= kMostParity && parity % 2 == 0; }
+
+  // `parity`: a valid one.
   explicit ReedSolomon(std::size_t parity);
   ~ReedSolomon();
   ReedSolomon(const ReedSolomon&) = delete;

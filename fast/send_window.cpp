@@ -43,6 +43,7 @@ void SendWindow::Sent(Frame& frame, Timing timing) {
     frame.mayHaveArrivedLeft = timing.arrives;
   }
   frame.sendingsLost = false;
+  frame.namedDamaged = false;
   frame.resend = Resend::None;
   frame.arrives = timing.arrives;
   frame.leftAt = timing.arrives;
@@ -117,13 +118,14 @@ std::size_t SendWindow::MarkLostBefore(std::uint64_t transmission) {
   return lost;
 }
 
-bool SendWindow::Damaged(std::uint8_t seq, Instant now) {
+SendWindow::Frame* SendWindow::Damaged(std::uint8_t seq, Instant now) {
   Frame* frame = Find(seq);
-  if (frame == nullptr || frame->acked || frame->resend == Resend::Lost || frame->leftAt > now) return false;
+  if (frame == nullptr || frame->acked || frame->resend == Resend::Lost || frame->leftAt > now) return nullptr;
   frame->resend = Resend::Lost;
+  frame->namedDamaged = true;
   // Of several sendings, the damaged one may have been any but the latest.
   frame->sendingsLost = frame->sendings == 1;
-  return LossCounts(*frame);
+  return LossCounts(*frame) ? frame : nullptr;
 }
 
 const SendWindow::Frame* SendWindow::OldestAwaited() const {

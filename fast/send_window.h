@@ -41,6 +41,10 @@ class SendWindow {
     Instant arrives{};  // when the latest sending reaches the peer at the earliest, by the clock at its write
     Instant leftAt{};   // when the latest sending leaves the line, by the clock as it stands now
     std::uint64_t writtenThrough = 0;  // characters this end had written when the latest sending was
+    // Its first sending, which a repair puts right, was written with this header and parity.
+    FrameHeader firstHeader{};
+    std::size_t firstParity = 0;
+    bool namedDamaged = false;  // the peer said the latest sending arrived damaged: it holds it
   };
 
   // A sending: when it reaches the peer at the earliest by the line's clock, and the characters
@@ -87,10 +91,10 @@ class SendWindow {
   // not known, the longest time from the earliest sending that may have arrived to its
   // acknowledgement.
   std::optional<Duration> TakeRoundTripAtMost() { return std::exchange(roundTripAtMost_, std::nullopt); }
-  // The peer saw the frame `seq` damaged at `now`. True when that shows it lost: not when it was
-  // already, nor when its latest sending is still on the line, for then the damaged one was an
-  // earlier sending; and it counts (below).
-  bool Damaged(std::uint8_t seq, Instant now);
+  // The peer saw the frame `seq` damaged at `now`. The frame when that shows it lost: not when it
+  // was already, nor when its latest sending is still on the line, for then the damaged one was an
+  // earlier sending; and when it counts (below).
+  Frame* Damaged(std::uint8_t seq, Instant now);
   // From now on, Acknowledge and Damaged count no losses of sendings made before this end had written
   // `writtenThrough` characters: those went out with other parity, and tell nothing of the line as
   // the frames go now. They are still sent again.

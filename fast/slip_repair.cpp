@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fast/interleaved_parity.h"
 #include "fast/zero_free.h"
 
 namespace {
@@ -55,14 +56,14 @@ std::optional<Unprotected> PutLostRight(std::string_view stuffed, std::string_vi
   const std::size_t m = layout.codewords;
   std::string candidate = kStandIn + std::string(stuffed);
   CodewordTally tally(m);
-  for (std::size_t i = 0; i < m; ++i) tally.Set(i, CodewordCorrections(candidate, parity, layout, i, 0));
+  for (std::size_t i = 0; i < m; ++i) tally.Set(i, CodewordCorrections(candidate, parity, layout.parity, i, 0));
   std::optional<Place> best;
   Consider(best, 0, tally.total());
   for (std::size_t at = 1; at < candidate.size() && !Unbeaten(best); ++at) {
     candidate[at - 1] = stuffed[at - 1];
     candidate[at] = kStandIn;
-    if (m > 1) tally.Set((at - 1) % m, CodewordCorrections(candidate, parity, layout, (at - 1) % m, at));
-    tally.Set(at % m, CodewordCorrections(candidate, parity, layout, at % m, at));
+    if (m > 1) tally.Set((at - 1) % m, CodewordCorrections(candidate, parity, layout.parity, (at - 1) % m, at));
+    tally.Set(at % m, CodewordCorrections(candidate, parity, layout.parity, at % m, at));
     Consider(best, at, tally.total());
   }
   if (!best) return std::nullopt;
@@ -77,12 +78,12 @@ std::optional<Unprotected> PutDoubledRight(std::string_view stuffed, std::string
   const std::size_t m = layout.codewords;
   std::string candidate(stuffed.substr(1));
   CodewordTally tally(m);
-  for (std::size_t i = 0; i < m; ++i) tally.Set(i, CodewordCorrections(candidate, parity, layout, i, std::nullopt));
+  for (std::size_t i = 0; i < m; ++i) tally.Set(i, CodewordCorrections(candidate, parity, layout.parity, i, std::nullopt));
   std::optional<Place> best;
   Consider(best, 0, tally.total());
   for (std::size_t at = 1; at < stuffed.size() && !Unbeaten(best); ++at) {
     candidate[at - 1] = stuffed[at - 1];
-    tally.Set((at - 1) % m, CodewordCorrections(candidate, parity, layout, (at - 1) % m, std::nullopt));
+    tally.Set((at - 1) % m, CodewordCorrections(candidate, parity, layout.parity, (at - 1) % m, std::nullopt));
     Consider(best, at, tally.total());
   }
   if (!best) return std::nullopt;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "fast/interleaved_parity.h"
 #include "fast/line_timing.h"
 #include "fast/parity_choice.h"
+#include "fast/reed_solomon.h"
 
 namespace {
 
@@ -35,6 +37,19 @@ constexpr std::size_t kPlainFramesOfAPeerWithoutParity = 24;
 // characters in a thousand of the first 6 KiB, once.
 constexpr std::size_t kStartParity = 8;
 constexpr std::uint64_t kStartCharacters = 6 * 1024;
+// After them, until the peer reports on the line, the least parity, unless the peer repairs: on a
+// line that damages one character in ten thousand, a frame of 2 KiB without it is lost one time in
+// five.
+constexpr std::size_t kParityUntilReported = 2;
+// A receiver that has found nothing damaged in this much says so once, so that the parity stops.
+constexpr std::uint64_t kCleanReportAfter = 16 * 1024;
+// How often the acknowledgement goes, at the least, while frames after a missing one have arrived.
+constexpr Duration kWhileMissing = std::chrono::milliseconds(100);
+// The peer's opening tells whether it corrects. Data frames wait for it this long at most, so that
+// the first of them go with the start parity too: the peer writes its opening as it switches, within
+// a few characters' time of this end's switch, but behind a pseudo-terminal or an adapter it may take
+// some milliseconds more. Toward a peer without correction the wait is spent once.
+constexpr Duration kOpeningWait = std::chrono::milliseconds(60);
 
 }  // namespace
 
@@ -46,11 +61,13 @@ FastTransport::FastTransport(const FastSettings& settings, FastPort& port, FastT
       streams_(streams),
       hold_(hold),
       reader_(std::min(settings.maxPayload, kMaxFramePayload), [this](const DecodedFrame& frame) { OnFrame(frame); }),
-      tuner_(kLeastPayload, std::min({settings.peerMaxPayload, settings.windowBytes, kMaxFramePayload})) {}
+      tuner_(kLeastPayload, std::min({settings.peerMaxPayload, settings.windowBytes, kMaxFramePayload})),
+      damageMeter_(settings.repairs && settings.peerRepairs) {}
 
 void FastTransport::Start(Instant now) {
   now_ = now;
   lastHeard_ = now;
+  startedAt_ = now;
   port_.Write(kOpeningDelimiters);
   charactersWritten_ += kOpeningDelimiters.size();
   WriteAckFrame(now);
@@ -98,7 +115,7 @@ std::size_t FastTransport::framePayload() const {
 }
 
 std::size_t FastTransport::heldBytes() const {
-  std::size_t held = reader_.heldBytes();
+  std::size_t held = reader_.heldBytes() + heldDamaged_.heldBytes();
   for (const StreamReassembler& reassembler : reassemblers_) held += reassembler.heldBytes();
   return held;
 }
@@ -114,24 +131,54 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
     return;
   }
   damageMeter_.Heard(frame);
-  if (frame.status != DecodedFrame::Status::Good && !report) ++counters_.framesDamaged;
+  // A report or a repair goes between the peer's frames: its time on the line adds to theirs, which
+  // the line's clock counts back from an acknowledgement.
+  if (report || frame.status == DecodedFrame::Status::Repair) {
+    previousFrameCharacters_ += frame.lineCharacters;
+    lastHeard_ = now_;
+    return report ? OnDamageReport(frame.reportedDamage) : OnRepair(frame.repair);
+  }
+  if (frame.status != DecodedFrame::Status::Good) ++counters_.framesDamaged;
   if (frame.status == DecodedFrame::Status::Good && frame.corrected > 0) ++counters_.framesCorrected;
   const std::size_t previousCharacters = std::exchange(previousFrameCharacters_, frame.lineCharacters);
   if (frame.status == DecodedFrame::Status::Unreadable) return;
   lastHeard_ = now_;
-  if (report) return OnDamageReport(frame.reportedDamage);
   const FrameHeader& header = frame.header;
   if (header.hasData) FollowPeerParity(frame);
   // The header has a check of its own, so a frame whose payload is damaged still tells what the peer
   // has received: on a noisy line most acknowledgements ride on such frames.
   OnAcknowledgement(header, previousCharacters + frame.lineCharacters);
   if (frame.status == DecodedFrame::Status::Damaged) {
-    nakDue_ = true;
-    nakSeq_ = header.seq;
-    urgentAck_ = true;
+    AskAgain(header.seq);
+    if (TakesRepairs()) heldDamaged_.Hold(header.seq, frame.stuffed);
     return;
   }
-  if (!header.hasData) return;
+  if (header.hasData) TakeData(frame);
+}
+
+void FastTransport::AskAgain(std::uint8_t seq) {
+  nakDue_ = true;
+  nakSeq_ = seq;
+  urgentAck_ = true;
+}
+
+// The frame put right is the damaged sending of long before: only its data count, not what its
+// header said of this end's frames. A repair that fails asks for the frame whole.
+void FastTransport::OnRepair(const RepairParity& repair) {
+  std::optional<std::string> held = heldDamaged_.Take(repair.seq);
+  if (held) held = ApplyRepair(std::move(*held), repair);
+  DecodedFrame repaired = held ? DecodeFrame(*held, reader_.maxPayload()) : DecodedFrame{};
+  if (repaired.status != DecodedFrame::Status::Good || !repaired.header.hasData || repaired.header.seq != repair.seq)
+    return AskAgain(repair.seq);
+  ++counters_.framesRepaired;
+  repaired.lineCharacters = held->size();
+  TakeData(repaired);
+}
+
+void FastTransport::TakeData(const DecodedFrame& frame) {
+  const FrameHeader& header = frame.header;
+  heldDamaged_.Take(header.seq);
+  dataCharactersHeard_ += frame.lineCharacters;
   ackDue_ = true;
   if (!receiveWindow_.Accept(header.seq)) return;
   // A frame after a gap: the sender learns of the gap at once, not behind a whole data frame.
@@ -150,8 +197,10 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
 // then starts again from the losses that remain.
 void FastTransport::OnDamageReport(double damagedShare) {
   peerReports_ = true;
-  if (damagedShare > 0) peerReportedDamage_ = true;
-  const std::size_t parity = ParityFor(damagedShare);
+  // The line keeps order: the peer's opening report comes before anything of it that acknowledges
+  // this end's data, and it is always of share 0.
+  if (damagedShare > 0 || dataAcknowledged_) peerReportedLine_ = true;
+  const std::size_t parity = ParityFor(damagedShare, TakesRepairs());
   if (parity == parity_) return;
   if (parity >= 2 * parity_ || 2 * parity <= parity_) {
     tuner_.Restart();
@@ -164,7 +213,10 @@ void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t ret
   const std::size_t unackedBefore = sendWindow_.unackedBytes();
   tuner_.Lost(sendWindow_.Acknowledge(header.ack, header.received, now_));
   // Only a frame with stream bytes newly acknowledged moves what the peer has.
-  if (sendWindow_.unackedBytes() != unackedBefore) ReportAcknowledged();
+  if (sendWindow_.unackedBytes() != unackedBefore) {
+    dataAcknowledged_ = true;
+    ReportAcknowledged();
+  }
   // The round trip is measured against the clock as it stood, which is what the time-outs run on.
   if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed()) {
     if (confirmed->roundTrip) roundTrip_.Measure(*confirmed->roundTrip);
@@ -175,7 +227,9 @@ void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t ret
   if (const std::optional<Duration> atMost = sendWindow_.TakeRoundTripAtMost(); atMost && *atMost <= Timeout().base)
     roundTrip_.MeasureAtMost(*atMost);
   FollowClockInWindow(now_);
-  if (header.hasNak && sendWindow_.Damaged(header.nak, now_)) tuner_.Lost(1);
+  // A frame that a repair will put right costs the repair, not the frame.
+  if (!header.hasNak) return;
+  if (const SendWindow::Frame* lost = sendWindow_.Damaged(header.nak, now_); lost && !RepairPays(*lost)) tuner_.Lost(1);
 }
 
 // The peer acknowledges in the next frame it writes after the data arrived, which it writes once the
@@ -264,7 +318,7 @@ void FastTransport::Pump(Instant now) {
 // arrives shows as well whether the frame before it did); then an acknowledgement or keepalive.
 bool FastTransport::WriteNextFrame(Instant now) {
   if (urgentAck_) {
-    WriteAckFrame(now);
+    WriteUrgentAck(now);
     return true;
   }
   if (const std::optional<double> report = ReportDue()) {
@@ -286,14 +340,19 @@ bool FastTransport::WriteNextFrame(Instant now) {
     WriteProbe(now);
     return true;
   }
-  if (ackDue_ || nakDue_ || now - lastSent_ >= settings_.keepaliveEvery) {
+  if (ackDue_ || nakDue_ || now - lastSent_ >= KeepaliveEvery()) {
     WriteAckFrame(now);
     return true;
   }
   return false;
 }
 
+bool FastTransport::AwaitsPeerOpening() const {
+  return settings_.corrects && !peerReports_ && now_ - startedAt_ < kOpeningWait;
+}
+
 bool FastTransport::NewDataFits(Channel channel) const {
+  if (AwaitsPeerOpening()) return false;
   if (hold_ != nullptr && hold_->HoldsChannel(channel)) return false;
   const auto window = static_cast<std::size_t>(static_cast<double>(settings_.windowBytes) *
                                                std::min(clockSpeed_, kWidestWindow));
@@ -307,6 +366,7 @@ std::size_t FastTransport::PieceRoom() const { return framePayload() - kPieceOff
 // A frame sent again keeps its number, but under more damage than when it was first sent it carries
 // only as much as a new frame would; the rest goes in new frames, ahead of new data.
 void FastTransport::Resend(SendWindow::Frame& frame, Instant now) {
+  if (RepairPays(frame)) return WriteRepair(frame, now);
   FitToLine(frame);
   ++counters_.framesResent;
   counters_.dataCharactersResent += Transmit(frame, now);
@@ -345,6 +405,27 @@ bool FastTransport::WriteNewDataFrame(Channel channel, Instant now) {
   return true;
 }
 
+// The peer holds the first sending damaged, and puts it right with a repair far shorter than the
+// frame; a frame lost whole, or sent more than once, goes again whole.
+bool FastTransport::RepairPays(const SendWindow::Frame& frame) const {
+  if (!TakesRepairs() || !peerReports_ || !frame.namedDamaged || frame.sendings != 1) return false;
+  if (frame.piece.bytes.size() > PieceRoom()) return false;
+  const std::size_t parity = RepairParityFor(frame.firstParity);
+  const std::size_t frameCharacters = EncodedFrameSize(frame.piece.bytes.size() + kPieceOffsetSize, frame.firstParity);
+  return 2 * InterleavedCodewords(frameCharacters, parity) * parity < frameCharacters;
+}
+
+void FastTransport::WriteRepair(SendWindow::Frame& frame, Instant now) {
+  std::string bytes;
+  const std::string stuffed = StuffedFrame(frame.firstHeader, EncodePiece(frame.piece.offset, frame.piece.bytes));
+  EncodeRepair(frame.seq, stuffed, RepairParityFor(frame.firstParity), DataParity(), bytes);
+  WriteLine(bytes);
+  sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
+  ++counters_.repairsSent;
+  counters_.dataCharactersSent += bytes.size();
+  counters_.dataCharactersResent += bytes.size();
+}
+
 // A data frame with no stream bytes, which the peer takes and acknowledges and passes over.
 void FastTransport::WriteProbe(Instant now) {
   Transmit(sendWindow_.Add(probe_->channel, {.offset = probe_->offset, .bytes = {}}), now);
@@ -356,13 +437,29 @@ void FastTransport::WriteAckFrame(Instant now) {
   lastSent_ = now;
 }
 
+// News of a damaged or missing frame is what the peer's sender waits for: on a line that damages
+// characters it goes twice, so that one lost acknowledgement does not leave the sender to its
+// time-out, a second or more with its back-off.
+void FastTransport::WriteUrgentAck(Instant now) {
+  const bool twice = damageMeter_.share() > 0;
+  const FrameHeader header = AckHeader();
+  WriteAckFrame(now);
+  if (twice) WriteFrame(header, {});
+}
+
+// While a frame is missing, the acknowledgement that tells so is repeated often: the peer sends the
+// frame again only once it knows.
+Duration FastTransport::KeepaliveEvery() const {
+  return receiveWindow_.received() != 0 ? std::min(settings_.keepaliveEvery, kWhileMissing) : settings_.keepaliveEvery;
+}
+
 // A peer that keeps sending data frames without parity although this end's reports ask for some has
 // no correction: it drops the reports unread, and they stop, so that the wire toward it stays as it
 // would be between two ends without correction but for the first few.
 void FastTransport::FollowPeerParity(const DecodedFrame& frame) {
   if (frame.parity > 0) {
     peerAddsParity_ = true;
-  } else if (counters_.reportsSent > 0 && ParityFor(damageMeter_.lastReported()) > 0) {
+  } else if (counters_.reportsSent > 0 && ParityFor(damageMeter_.lastReported(), TakesRepairs()) > 0) {
     ++plainWhileAskedForParity_;
   }
 }
@@ -370,6 +467,7 @@ void FastTransport::FollowPeerParity(const DecodedFrame& frame) {
 std::optional<double> FastTransport::ReportDue() const {
   if (!settings_.corrects) return std::nullopt;
   if (!peerAddsParity_ && plainWhileAskedForParity_ >= kPlainFramesOfAPeerWithoutParity) return std::nullopt;
+  if (counters_.reportsSent == 0 && dataCharactersHeard_ >= kCleanReportAfter && damageMeter_.share() == 0) return 0.0;
   return damageMeter_.ReportDue(now_);
 }
 
@@ -395,8 +493,9 @@ void FastTransport::WriteOpeningReport() {
 }
 
 std::size_t FastTransport::DataParity() const {
-  const bool starting = peerReports_ && !peerReportedDamage_ && counters_.dataCharactersSent < kStartCharacters;
-  return starting ? std::max(parity_, kStartParity) : parity_;
+  if (!peerReports_ || peerReportedLine_) return parity_;
+  if (counters_.dataCharactersSent < kStartCharacters) return kStartParity;
+  return TakesRepairs() ? 0 : kParityUntilReported;
 }
 
 std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {
@@ -404,6 +503,10 @@ std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {
   header.hasData = true;
   header.seq = frame.seq;
   header.channel = frame.channel;
+  if (frame.sendings == 0) {
+    frame.firstHeader = header;
+    frame.firstParity = DataParity();
+  }
   const std::size_t characters = WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes), DataParity());
   tuner_.Sent(characters);
   sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
@@ -495,8 +598,9 @@ bool FastTransport::WritePending() const {
 void FastTransport::ScheduleWake(Instant now) {
   const std::size_t unsent = UnsentOnLine(now);
   const Instant lineReady = now + LineTime(unsent > lowWater() ? unsent - lowWater() : 0);
-  Instant wake = std::max(lastSent_ + settings_.keepaliveEvery, lineReady);
+  Instant wake = std::max(lastSent_ + KeepaliveEvery(), lineReady);
   if (settings_.peerKeepsAlive) wake = std::min(wake, lastHeard_ + settings_.peerGoneAfter);
+  if (AwaitsPeerOpening()) wake = std::min(wake, startedAt_ + kOpeningWait);
   if (const std::optional<Instant> deadline = sendWindow_.NextDeadline(Timeout())) wake = std::min(wake, *deadline);
   if (hold_ != nullptr) {
     if (const std::optional<Instant> held = hold_->NextDeadline()) wake = std::min(wake, *held);

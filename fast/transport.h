@@ -14,6 +14,7 @@
 #include "fast/fast_settings.h"
 #include "fast/frame_length.h"
 #include "fast/frame_reader.h"
+#include "fast/held_damaged.h"
 #include "fast/rate_meter.h"
 #include "fast/receive_window.h"
 #include "fast/round_trip.h"
@@ -67,6 +68,8 @@ struct TransportCounters {
   std::uint64_t framesDamaged = 0;  // received frames that failed a check
   std::uint64_t framesCorrected = 0;  // received frames that the parity put right
   std::uint64_t reportsSent = 0;
+  std::uint64_t repairsSent = 0;
+  std::uint64_t framesRepaired = 0;  // received frames that a repair put right
 };
 
 // The fast mode's frames: ordered byte streams on two channels over a line that damages, loses and
@@ -131,6 +134,12 @@ class FastTransport final {
 
   void OnFrame(const DecodedFrame& frame);
   void OnDamageReport(double damagedShare);
+  // A negative acknowledgement of `seq` is due, before anything else.
+  void AskAgain(std::uint8_t seq);
+  void OnRepair(const RepairParity& repair);
+  // A good data frame: its payload, and the acknowledgement it calls for.
+  void TakeData(const DecodedFrame& frame);
+  bool TakesRepairs() const { return settings_.repairs && settings_.peerRepairs; }
   void FollowPeerParity(const DecodedFrame& frame);
   // `returnCharacters`: the frame that carried the acknowledgement and the one before it.
   void OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters);
@@ -148,18 +157,25 @@ class FastTransport final {
   void Pump(Instant now);
   bool LineHeld() const { return hold_ != nullptr && hold_->HoldsLine(); }
   bool WriteNextFrame(Instant now);
+  // New data waits for the peer's opening, which tells whether it corrects.
+  bool AwaitsPeerOpening() const;
   // True when `channel` has new data and the window has room for a frame of it.
   bool NewDataFits(Channel channel) const;
   bool WriteNewDataFrame(Channel channel, Instant now);
   // The stream bytes a new frame carries at most.
   std::size_t PieceRoom() const;
   void Resend(SendWindow::Frame& frame, Instant now);
+  bool RepairPays(const SendWindow::Frame& frame) const;
+  void WriteRepair(SendWindow::Frame& frame, Instant now);
   // The oldest frame's acknowledgement is overdue.
   void OnOverdue(SendWindow::Frame& frame);
   void WriteProbe(Instant now);
   // Shortens `frame` to what a new frame carries now; what is cut off waits for new frames.
   void FitToLine(SendWindow::Frame& frame);
   void WriteAckFrame(Instant now);
+  void WriteUrgentAck(Instant now);
+  // The longest this end stays silent.
+  Duration KeepaliveEvery() const;
   std::optional<double> ReportDue() const;
   void WriteDamageReport(double damagedShare, Instant now);
   void WriteOpeningReport();
@@ -197,10 +213,13 @@ class FastTransport final {
   ReceiveWindow receiveWindow_;
   FrameLengthTuner tuner_;
   DamageMeter damageMeter_;
+  HeldDamaged heldDamaged_;
   std::size_t parity_ = 0;  // none until the peer reports damage
   bool peerAddsParity_ = false;
   bool peerReports_ = false;  // the peer has sent a report: it corrects
-  bool peerReportedDamage_ = false;
+  bool peerReportedLine_ = false;  // a report since its opening
+  bool dataAcknowledged_ = false;
+  std::uint64_t dataCharactersHeard_ = 0;  // of the peer's good data frames
   std::size_t plainWhileAskedForParity_ = 0;  // the peer's data frames
   RoundTrip roundTrip_;
   // By channel.
@@ -210,6 +229,7 @@ class FastTransport final {
   std::array<std::uint32_t, kChannelCount> acknowledged_{};  // as last told to the layer above
 
   Instant now_{};  // the time of the call being handled
+  Instant startedAt_{};
   Instant lastSent_{};
   // When all this end has written will have left on the line, by the line's clock, kept true by the
   // acknowledgements: a port's count of unsent bytes leaves out buffers beyond the driver (a USB

@@ -51,6 +51,25 @@ class Damager {
   std::mt19937_64 random_;
 };
 
+// The damaged frame as the sender's repair, which arrives whole, puts it right; or as it was.
+DecodedFrame Repaired(const FrameHeader& header, std::string_view payload, const std::string& held, std::size_t parity) {
+  std::string line;
+  EncodeRepair(header.seq, StuffedFrame(header, payload), parity, 0, line);
+  line.pop_back();
+  const DecodedFrame repair = DecodeLineFrame(line, kMaxFramePayload);
+  DecodedFrame refused;
+  refused.status = DecodedFrame::Status::Damaged;
+  refused.header = header;
+  refused.parity = parity;
+  const std::optional<std::string> whole = ApplyRepair(held, repair.repair);
+  if (!whole) {
+    refused.uncorrectable = 1;
+    return refused;
+  }
+  const DecodedFrame repaired = DecodeFrame(*whole, kMaxFramePayload);
+  return repaired.status == DecodedFrame::Status::Good ? repaired : refused;
+}
+
 }  // namespace
 
 DamageTally DamageFrames(const FrameDamage& damage, std::uint64_t frames, std::uint64_t seed) {
@@ -71,7 +90,9 @@ DamageTally DamageFrames(const FrameDamage& damage, std::uint64_t frames, std::u
     const std::string arrived = damager.Damage(sent);
     if (arrived == sent) continue;
     ++tally.damaged;
-    const DecodedFrame decoded = DecodeLineFrame(arrived, kMaxFramePayload);
+    DecodedFrame decoded = DecodeLineFrame(arrived, kMaxFramePayload);
+    if (damage.repairParity > 0 && decoded.status == DecodedFrame::Status::Damaged)
+      decoded = Repaired(header, payload, decoded.stuffed, damage.repairParity);
     if (decoded.status != DecodedFrame::Status::Good) {
       ++tally.refused;
       if (decoded.parity > 0 && decoded.uncorrectable == 0) ++tally.parityFooled;

@@ -480,6 +480,30 @@ TEST_P(StartParity, GoesOnlyTowardAPeerThatCorrectsAndOnlyAtFirst) {
 INSTANTIATE_TEST_SUITE_P(Ends, StartParity,
                          ::testing::Values(Correcting{"both", true, true}, Correcting{"only the sender", true, false}));
 
+// Between two ends of version 2 a frame that arrives damaged beyond its parity is put right by a
+// repair, far shorter than the frame; toward an end of version 1 none goes, and such frames go again
+// whole.
+class Repairs : public ::testing::TestWithParam<Correcting> {};
+
+TEST_P(Repairs, GoOnlyBetweenTwoEndsThatRepairAndPutFramesRight) {
+  FastSettings settings;
+  settings.repairs = GetParam().a;
+  FastSettings settingsOfB;
+  settingsOfB.repairs = GetParam().b;
+  SimulatedPair pair({.settings = settings, .damage = {.flippedBitRate = 1e-2}, .seed = 4, .settingsOfB = settingsOfB});
+  const std::string file = RandomBytes(32 * 1024, 8);
+  pair.a.Upload(0, file);
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, file); }, 60s));
+  const bool both = GetParam().a && GetParam().b;
+  EXPECT_EQ(pair.a.session.counters().repairsSent > 0, both);
+  EXPECT_EQ(pair.b.session.counters().framesRepaired > 0, both);
+  EXPECT_LE(pair.b.session.counters().framesRepaired, pair.a.session.counters().repairsSent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, Repairs,
+                         ::testing::Values(Correcting{"both", true, true}, Correcting{"only the sender", true, false},
+                                           Correcting{"only the receiver", false, true}));
+
 // At 1 in 100 without correction, with three files each way and a message every 0.7 s, the oldest
 // frame of a full window was lost again and again: the time-outs grew from acknowledgements that had
 // waited for it, and from ones that came after it had been sent again, until the messages and files

@@ -86,6 +86,27 @@ TEST(FrameCodec, WorkedExamples) {
   EXPECT_EQ(Hex(report), "02 08 01 01 05 e4 f0 f7 f3 00");
 }
 
+// The worked example of a repair: "Hi" above, held with two characters damaged, put right by 4
+// parity symbols sent afterwards.
+TEST(FrameCodec, WorkedExampleOfARepair) {
+  const std::string stuffed = StuffedFrame({.hasData = true, .channel = Channel{0}, .seq = 2, .ack = 5}, "\x00\x00\x00\x00\x03\x00\x02Hi"s);
+  std::string repair;
+  EncodeRepair(2, stuffed, 4, 0, repair);
+  EXPECT_EQ(Hex(repair), "04 10 02 04 0a 16 fc 15 c7 9c b8 5c 41 f1 00");
+  const DecodedFrame decoded = DecodeLineFrame(std::string_view(repair).substr(0, repair.size() - 1), kMaxFramePayload);
+  ASSERT_EQ(decoded.status, Status::Repair);
+  std::string held = stuffed;
+  held.replace(16, 2, "II");
+  EXPECT_EQ(ApplyRepair(held, decoded.repair), stuffed);
+  // Three damaged characters are beyond it, and a held frame of another length is not the one.
+  held.replace(15, 1, "\x01");
+  EXPECT_EQ(ApplyRepair(held, decoded.repair), std::nullopt);
+  EXPECT_EQ(ApplyRepair(stuffed.substr(1), decoded.repair), std::nullopt);
+  // A repair damaged on its way is no repair.
+  repair[6] = '\x17';
+  EXPECT_NE(DecodeLineFrame(std::string_view(repair).substr(0, repair.size() - 1), kMaxFramePayload).status, Status::Repair);
+}
+
 // The CRC-32 only checks: a frame with one flipped bit anywhere is never good, and one whose header
 // still checks is damaged, so it can be asked for again.
 TEST(FrameCodec, OneFlippedBitAnywhereIsNeverTakenAsGood) {

@@ -47,7 +47,7 @@ class OffererHears : public ::testing::TestWithParam<Reply> {};
 TEST_P(OffererHears, TheReadsDecide) {
   Negotiation negotiation(false, kOwn);
   negotiation.OnRead("A", true);
-  ASSERT_EQ(negotiation.OfferInPlaceOfIdle(), "ZO120FC6");
+  ASSERT_EQ(negotiation.OfferInPlaceOfIdle(), "ZO220F28");
   EXPECT_TRUE(negotiation.holdsSending());
   Negotiation::Verdict verdict;
   for (const Read& read : GetParam().reads) {
@@ -112,7 +112,7 @@ TEST(Negotiation, AnOfferIsAnsweredAndSwitchesEvenAfterSettlingOnLegacy) {
   negotiation.OnRead("A", true);  // settled: the own offer was damaged on the way
   const Negotiation::Verdict verdict = negotiation.OnRead(EncodeOffer({.maxPayload = 256, .keepalive = false}), false);
   EXPECT_EQ(verdict.action, Action::Accept);
-  EXPECT_EQ(verdict.answer, "ZK120F06");
+  EXPECT_EQ(verdict.answer, "ZK220FE8");
   EXPECT_EQ(negotiation.agreed().peerMaxPayload, 256u);
   EXPECT_FALSE(negotiation.agreed().peerKeepsAlive);
   EXPECT_TRUE(negotiation.agreed().peerReportsOutcomes);

@@ -16,9 +16,12 @@ TEST(Offer, TheDocumentedPackets) {
   // An end that takes compressed file data, as earlier builds.
   EXPECT_EQ(EncodeOffer({.takesCompressed = true}), "ZO12076C");
   EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .takesCompressed = true}), "ZK1207AC");
-  // And the messages that go on with a file or end it early, as this build.
+  // And the messages that go on with a file or end it early, as earlier builds.
   EXPECT_EQ(EncodeOffer({.takesCompressed = true, .resumes = true}), "ZO120FC6");
   EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .takesCompressed = true, .resumes = true}), "ZK120F06");
+  // Version 2, with repairs, as this build.
+  EXPECT_EQ(EncodeOffer({.version = 2, .takesCompressed = true, .resumes = true}), "ZO220F28");
+  EXPECT_EQ(EncodeOffer({.role = FastOffer::Role::Accept, .version = 2, .takesCompressed = true, .resumes = true}), "ZK220FE8");
 }
 
 TEST(Offer, RoundTrips) {

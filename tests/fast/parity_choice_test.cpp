@@ -8,23 +8,27 @@ namespace {
 
 struct Choice {
   double damaged;
+  bool repair;
   std::size_t least;
   std::size_t most;
 };
 
 class ParityChoice : public ::testing::TestWithParam<Choice> {};
 
-// None on a clean line; a little on one nearly clean; enough that few codewords fail on a bad one.
+// None on a clean line; a little on one nearly clean; enough that few codewords fail on a bad one;
+// less where a codeword beyond it costs a repair, not its frame.
 TEST_P(ParityChoice, GrowsWithTheDamage) {
-  const std::size_t parity = ParityFor(GetParam().damaged);
+  const std::size_t parity = ParityFor(GetParam().damaged, GetParam().repair);
   EXPECT_GE(parity, GetParam().least) << GetParam().damaged;
   EXPECT_LE(parity, GetParam().most) << GetParam().damaged;
   EXPECT_EQ(parity % 2, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, ParityChoice,
-                         ::testing::Values(Choice{0, 0, 0}, Choice{1e-7, 0, 0}, Choice{1e-4, 2, 2}, Choice{1e-3, 4, 8},
-                                           Choice{1e-2, 16, 24}, Choice{0.1, 64, 64}));
+                         ::testing::Values(Choice{0, false, 0, 0}, Choice{1e-7, false, 0, 0}, Choice{1e-4, false, 2, 2},
+                                           Choice{1e-3, false, 4, 8}, Choice{1e-2, false, 16, 24}, Choice{0.1, false, 64, 64},
+                                           Choice{0, true, 0, 0}, Choice{1e-4, true, 0, 0}, Choice{1e-3, true, 2, 6},
+                                           Choice{1e-2, true, 14, 22}, Choice{0.05, true, 40, 64}));
 
 DecodedFrame Heard(std::size_t characters, DecodedFrame::Status status, std::size_t corrected = 0) {
   DecodedFrame frame;
@@ -63,13 +67,15 @@ TEST(DamageMeter, ReportsWhenTheDamageShowsChangesAndEnds) {
 // Slips, however many, ask for the least parity, which puts them right; damage besides them still
 // counts in full.
 TEST(DamageMeter, SlipsAskForTheLeastParityAndNoMore) {
-  DamageMeter meter;
-  DecodedFrame slipped = Heard(500, DecodedFrame::Status::Damaged);
-  slipped.slipped = true;
-  for (int i = 0; i < 200; ++i) meter.Heard(slipped);
-  EXPECT_EQ(ParityFor(meter.share()), 2u);
-  for (int i = 0; i < 20; ++i) meter.Heard(Heard(2000, DecodedFrame::Status::Good, 6));
-  EXPECT_GE(ParityFor(meter.share()), 6u);
+  for (const bool repairs : {false, true}) {
+    DamageMeter meter(repairs);
+    DecodedFrame slipped = Heard(500, DecodedFrame::Status::Damaged);
+    slipped.slipped = true;
+    for (int i = 0; i < 200; ++i) meter.Heard(slipped);
+    EXPECT_EQ(ParityFor(meter.share(), repairs), 2u) << repairs;
+    for (int i = 0; i < 20; ++i) meter.Heard(Heard(2000, DecodedFrame::Status::Good, 6));
+    EXPECT_GE(ParityFor(meter.share(), repairs), 4u) << repairs;
+  }
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ TEST(SenderOfResume, TakesOneAnswerWithinTheFileForEachAnnouncement) {
   stream += frames.Next(ResumeAnswerMessage{0, {}});
   stream += frames.Next(ResumeAnswerMessage{0, {}});
   pair.a.session.OnBytes(stream, pair.now());
+  pair.a.session.OnTimer(pair.now() + std::chrono::milliseconds(100));  // past the wait for the peer's opening
   EXPECT_EQ(pair.a.session.counters().messagesRejected, 3u);
   EXPECT_EQ(pair.a.session.counters().fileBytesSent, 3u);  // the data went once, from the start
 }

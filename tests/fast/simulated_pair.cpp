@@ -8,6 +8,12 @@
 
 namespace {
 
+// What the offers would settle between the two ends: here, whether both repair.
+FastSettings Facing(FastSettings own, const FastSettings& peer) {
+  own.peerRepairs = peer.repairs;
+  return own;
+}
+
 int LineRate(const SimulatedPair::Options& options) {
   return options.lineCharactersPerSecond > 0 ? options.lineCharactersPerSecond : options.settings.charactersPerSecond;
 }
@@ -70,8 +76,8 @@ bool SimulatedEnd::ContinueDownload(int slot, std::string_view before) {
 SimulatedPair::SimulatedPair(const Options& options)
     : aToB_(LineRate(options), options.damage, options.seed),
       bToA_(LineRate(options), options.damage, options.seed * 7919 + 1),
-      a(options.settings, aToB_, bToA_, now_),
-      b(options.settingsOfB.value_or(options.settings), bToA_, aToB_, now_) {
+      a(Facing(options.settings, options.settingsOfB.value_or(options.settings)), aToB_, bToA_, now_),
+      b(Facing(options.settingsOfB.value_or(options.settings), options.settings), bToA_, aToB_, now_) {
   a.session.Start(now_);
   b.session.Start(now_);
 }

@@ -55,10 +55,10 @@ TEST_P(SilentPeer, TheSilenceFromTheSwitchOnIsALostLinkThatIsWaitedFor) {
   ASSERT_EQ(pty.Receive(1, 20'000), "A") << "no start token";
   if (GetParam().peerOffers) {
     pty.Send("ZO120159");
-    ASSERT_TRUE(pty.Receive(8).starts_with("ZK120F06"));
+    ASSERT_TRUE(pty.Receive(8).starts_with("ZK220FE8"));
   } else {
     pty.Send("A");
-    ASSERT_EQ(pty.Receive(8), "ZO120FC6");
+    ASSERT_EQ(pty.Receive(8), "ZO220F28");
     pty.Send("ZK120199");
   }
   const auto switched = Clock::now();

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EarlierCase{"LegacyStart", {{0ms, "A", false}, {10ms, "1Ali", false}}},
         EarlierCase{"OfferFirst", {{0ms, "ZO12076C", false}}},
-        EarlierCase{"StartTokensAndTheOfferInOneRead", {{0ms, "AAZO120FC6", false}}},
+        EarlierCase{"StartTokensAndTheOfferInOneRead", {{0ms, "AAZO220F28", false}}},
         EarlierCase{"APieceOfAFrameThatOpensLikeAPacket",
                     {{0ms, "2" + std::string(22, '\xC3'), true}, {4ms, "A" + std::string(9, '\xC3'), true}, {8ms, "A", false}}},
         EarlierCase{"AFrameThenItsStopAndTheStartToken",

@@ -152,8 +152,8 @@ TEST_F(FileOutcome, AFileStoredNotWholeIsNotLoggedAsSent) {
 TEST_F(FileOutcome, APeerThatDoesNotTellLeavesTheSendersLineAsItWas) {
   for (LoopbackEnd* end : {&pair.cable.a(), &pair.cable.b()}) {
     end->Damage([](std::string& bytes) {
-      if (bytes == "ZO120FC6") bytes = "ZO120159";
-      if (bytes == "ZK120F06") bytes = "ZK120199";
+      if (bytes == "ZO220F28") bytes = "ZO120159";
+      if (bytes == "ZK220FE8") bytes = "ZK120199";
     });
   }
   Switch();

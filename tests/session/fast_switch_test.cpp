@@ -99,7 +99,7 @@ TEST_P(ModeAgreement, BothEndsAgreeOnOneModeAndChatCrosses) {
   if (c.switches) return;
   for (const SessionEnd* end : {&pair.a, &pair.b}) {
     for (const std::string& packet : end->link.written()) {
-      EXPECT_TRUE(IsPacketKind(packet.front()) || packet == "ZO120FC6") << packet;
+      EXPECT_TRUE(IsPacketKind(packet.front()) || packet == "ZO220F28") << packet;
     }
   }
 }
@@ -257,7 +257,7 @@ TEST_P(FastPresence, APeerSilentFromTheSwitchOnIsWaitedFor) {
   } else {
     peer.Write("A");
     cable.PumpAll(4);
-    ASSERT_EQ(a.link.written().back(), "ZO120FC6");
+    ASSERT_EQ(a.link.written().back(), "ZO220F28");
     peer.Write("ZK120199");
   }
   for (int step = 0; step < 4 && a.session.fast() == nullptr; ++step) cable.Pump();

@@ -191,8 +191,8 @@ class SilentBeforeTheClose : public TwoEnds {
 // The peer is of a build without resuming, whose answer to an announcement a file's data would wait for.
 TEST_F(SilentBeforeTheClose, AFileSentWholeButNeverAcknowledgedIsCutShortWithAllItsBytesOut) {
   going.link.Damage([](std::string& written) {
-    if (written == "ZO120FC6") written = "ZO12076C";
-    if (written == "ZK120F06") written = "ZK1207AC";
+    if (written == "ZO220F28") written = "ZO12076C";
+    if (written == "ZK220FE8") written = "ZK1207AC";
   });
   Start();
   FallSilent(going);

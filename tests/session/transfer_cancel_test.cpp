@@ -57,8 +57,8 @@ class TransferCancel : public testing::TestWithParam<CancelCase> {
     if (GetParam().mode == Mode::FastWithoutCancel) {
       for (LoopbackEnd* end : {&pair.cable.a(), &pair.cable.b()}) {
         end->Damage([](std::string& bytes) {
-          if (bytes == "ZO120FC6") bytes = "ZO12076C";
-          if (bytes == "ZK120F06") bytes = "ZK1207AC";
+          if (bytes == "ZO220F28") bytes = "ZO12076C";
+          if (bytes == "ZK220FE8") bytes = "ZK1207AC";
         });
       }
     }
