@@ -74,7 +74,12 @@ Negotiation::Verdict Negotiation::OnRead(std::string_view read, bool legacyKind)
   if (const std::optional<FastOffer> offer = ReadOffer(read, FastOffer::Role::Offer)) {
     Verdict accept = SwitchTo(AgreedSettings(own_, *offer), {});
     accept.action = Verdict::Action::Accept;
-    accept.answer = EncodeOffer(OwnOffer(FastOffer::Role::Accept, own_));
+    // Twice: an offerer that reads neither copy takes this end for one that accepts 64-byte frames
+    // and nothing else for the whole run, which a line that damages one character in 100 does to one
+    // answer in 12. The offerer reads the second as the packet after the first; once it has switched,
+    // as line noise.
+    const std::string answer = EncodeOffer(OwnOffer(FastOffer::Role::Accept, own_));
+    accept.answer = answer + answer;
     return accept;
   }
   if (state_ == State::Offered) return OnReplyToOffer(read, legacyKind);

@@ -1,6 +1,7 @@
 #include "fast/rate_meter.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -26,6 +27,14 @@ void RateMeter::Add(Instant from, Instant to, std::size_t bytes) {
   // Bounded however seldom the figure is asked for: a batch this far behind the newest one's end
   // lies before any span, even one that ends at a later batch still on the line.
   while (batches_.front().to < to - 2 * kSpan) batches_.pop_front();
+}
+
+void RateMeter::AddInPlace(Instant from, Instant to, std::size_t bytes) {
+  const auto next = std::ranges::find_if(batches_, [to](const Batch& batch) { return batch.to > to; });
+  if (next == batches_.end()) return Add(from, to, bytes);
+  if (next != batches_.begin()) from = std::max(from, std::prev(next)->to);
+  to = std::max(from, std::min(to, next->from));
+  batches_.insert(next, {from, to, bytes});
 }
 
 Instant RateMeter::SpanEnd(Instant now) const {

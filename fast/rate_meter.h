@@ -21,6 +21,10 @@ class RateMeter {
   // it ended. `to` may lie ahead of the time asked about later (a frame still on the line, by the
   // line's clock): the batch then counts from that time on.
   void Add(Instant from, Instant to, std::size_t bytes);
+  // `bytes` that the line carried from `from` to `to`, which may lie before batches already counted
+  // (a frame that arrived damaged and was put right since): the batch takes its place among them,
+  // within the gap it finds there.
+  void AddInPlace(Instant from, Instant to, std::size_t bytes);
   // Over the span that ends as the latest batch carried by `now` ended (or at `now` on a quiet line),
   // and starts with the oldest batch within it; never above `ceiling`, what the line can carry.
   double PerSecond(Instant now, double ceiling);

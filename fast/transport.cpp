@@ -150,10 +150,10 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
   OnAcknowledgement(header, previousCharacters + frame.lineCharacters);
   if (frame.status == DecodedFrame::Status::Damaged) {
     AskAgain(header.seq);
-    if (TakesRepairs()) heldDamaged_.Hold(header.seq, frame.stuffed);
+    if (TakesRepairs()) heldDamaged_.Hold(header.seq, {.stuffed = frame.stuffed, .arrived = now_});
     return;
   }
-  if (header.hasData) TakeData(frame);
+  if (header.hasData) TakeData(frame, now_);
 }
 
 void FastTransport::AskAgain(std::uint8_t seq) {
@@ -165,17 +165,17 @@ void FastTransport::AskAgain(std::uint8_t seq) {
 // The frame put right is the damaged sending of long before: only its data count, not what its
 // header said of this end's frames. A repair that fails asks for the frame whole.
 void FastTransport::OnRepair(const RepairParity& repair) {
-  std::optional<std::string> held = heldDamaged_.Take(repair.seq);
-  if (held) held = ApplyRepair(std::move(*held), repair);
-  DecodedFrame repaired = held ? DecodeFrame(*held, reader_.maxPayload()) : DecodedFrame{};
+  const std::optional<HeldDamaged::Held> held = heldDamaged_.Take(repair.seq);
+  const std::optional<std::string> whole = held ? ApplyRepair(held->stuffed, repair) : std::nullopt;
+  DecodedFrame repaired = whole ? DecodeFrame(*whole, reader_.maxPayload()) : DecodedFrame{};
   if (repaired.status != DecodedFrame::Status::Good || !repaired.header.hasData || repaired.header.seq != repair.seq)
     return AskAgain(repair.seq);
   ++counters_.framesRepaired;
-  repaired.lineCharacters = held->size();
-  TakeData(repaired);
+  repaired.lineCharacters = whole->size();
+  TakeData(repaired, held->arrived);
 }
 
-void FastTransport::TakeData(const DecodedFrame& frame) {
+void FastTransport::TakeData(const DecodedFrame& frame, Instant arrived) {
   const FrameHeader& header = frame.header;
   heldDamaged_.Take(header.seq);
   dataCharactersHeard_ += frame.lineCharacters;
@@ -186,8 +186,8 @@ void FastTransport::TakeData(const DecodedFrame& frame) {
   // Counted as it arrives, over its time on the line: what it carries may wait for a frame sent again
   // and then come out at once with it.
   if (frame.payload.size() > kPieceOffsetSize) {
-    receivedRates_[ChannelIndex(header.channel)].Add(now_ - LineTime(frame.lineCharacters), now_,
-                                                     frame.payload.size() - kPieceOffsetSize);
+    receivedRates_[ChannelIndex(header.channel)].AddInPlace(arrived - LineTime(frame.lineCharacters), arrived,
+                                                            frame.payload.size() - kPieceOffsetSize);
   }
   OnPayload(header.channel, frame.payload);
 }

@@ -137,8 +137,9 @@ class FastTransport final {
   // A negative acknowledgement of `seq` is due, before anything else.
   void AskAgain(std::uint8_t seq);
   void OnRepair(const RepairParity& repair);
-  // A good data frame: its payload, and the acknowledgement it calls for.
-  void TakeData(const DecodedFrame& frame);
+  // A good data frame, which `arrived` then (a frame put right by a repair, long before): its
+  // payload, and the acknowledgement it calls for.
+  void TakeData(const DecodedFrame& frame, Instant arrived);
   bool TakesRepairs() const { return settings_.repairs && settings_.peerRepairs; }
   void FollowPeerParity(const DecodedFrame& frame);
   // `returnCharacters`: the frame that carried the acknowledgement and the one before it.

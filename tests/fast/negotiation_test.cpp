@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         Reply{"a legacy peer: two legacy packets", {{"A", true, Action::Legacy, true}, {"2Merhaba", true, Action::Legacy, false}}, 0},
         Reply{"two tokens: a legacy packet ahead of the answer",
               {{"A", true, Action::Legacy, true}, {kAnswer512 + kOpening, false, Action::Switch, false}}, 512},
+        Reply{"a damaged first copy of the answer, then the second",
+              {{"ZK1081FE", false, Action::Ignore, true}, {kAnswer512 + kOpening, false, Action::Switch, false}}, 512},
         Reply{"a damaged answer, then a keepalive",
               {{"ZK1081FE", false, Action::Ignore, true}, {Keepalive(), false, Action::Switch, false}}, 64},
         Reply{"a damaged answer with the opening in the same read", {{"ZK1081FE" + kOpening, false, Action::Switch, false}}, 64},
@@ -112,7 +114,7 @@ TEST(Negotiation, AnOfferIsAnsweredAndSwitchesEvenAfterSettlingOnLegacy) {
   negotiation.OnRead("A", true);  // settled: the own offer was damaged on the way
   const Negotiation::Verdict verdict = negotiation.OnRead(EncodeOffer({.maxPayload = 256, .keepalive = false}), false);
   EXPECT_EQ(verdict.action, Action::Accept);
-  EXPECT_EQ(verdict.answer, "ZK220FE8");
+  EXPECT_EQ(verdict.answer, "ZK220FE8ZK220FE8");
   EXPECT_EQ(negotiation.agreed().peerMaxPayload, 256u);
   EXPECT_FALSE(negotiation.agreed().peerKeepsAlive);
   EXPECT_TRUE(negotiation.agreed().peerReportsOutcomes);

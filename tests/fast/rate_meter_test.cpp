@@ -64,6 +64,18 @@ TEST(RateMeter, BatchesFasterThanTheLineAndOnesStillOnItCountNoMoreThanItCarries
   EXPECT_NEAR(ahead.PerSecond(Instant{} + 10s, kLine), kLine, 1);
 }
 
+// A frame put right after later ones arrived counts where the line carried it, within the gap left
+// between its neighbours, however its own times overlap theirs.
+TEST(RateMeter, AFramePutRightLaterCountsWhereTheLineCarriedIt) {
+  RateMeter meter;
+  meter.Add(Instant{}, Instant{} + 1s, 5760);
+  meter.Add(Instant{} + 2s, Instant{} + 3s, 5760);
+  meter.AddInPlace(Instant{} + 900ms, Instant{} + 2100ms, 5760);
+  EXPECT_NEAR(meter.PerSecond(Instant{} + 3s, kLine), kLine, 1);
+  meter.Add(Instant{} + 3s, Instant{} + 4s, 2880);
+  EXPECT_NEAR(meter.PerSecond(Instant{} + 4s, kLine), (3 * 5760 + 2880) / 4.0, 1);
+}
+
 struct RateLine {
   const char* what;
   SimulatedLine::Damage damage;

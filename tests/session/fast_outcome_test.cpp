@@ -153,7 +153,7 @@ TEST_F(FileOutcome, APeerThatDoesNotTellLeavesTheSendersLineAsItWas) {
   for (LoopbackEnd* end : {&pair.cable.a(), &pair.cable.b()}) {
     end->Damage([](std::string& bytes) {
       if (bytes == "ZO220F28") bytes = "ZO120159";
-      if (bytes == "ZK220FE8") bytes = "ZK120199";
+      if (bytes == "ZK220FE8ZK220FE8") bytes = "ZK120199";
     });
   }
   Switch();

@@ -192,7 +192,7 @@ class SilentBeforeTheClose : public TwoEnds {
 TEST_F(SilentBeforeTheClose, AFileSentWholeButNeverAcknowledgedIsCutShortWithAllItsBytesOut) {
   going.link.Damage([](std::string& written) {
     if (written == "ZO220F28") written = "ZO12076C";
-    if (written == "ZK220FE8") written = "ZK1207AC";
+    if (written == "ZK220FE8ZK220FE8") written = "ZK1207AC";
   });
   Start();
   FallSilent(going);

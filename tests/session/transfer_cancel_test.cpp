@@ -58,7 +58,7 @@ class TransferCancel : public testing::TestWithParam<CancelCase> {
       for (LoopbackEnd* end : {&pair.cable.a(), &pair.cable.b()}) {
         end->Damage([](std::string& bytes) {
           if (bytes == "ZO220F28") bytes = "ZO12076C";
-          if (bytes == "ZK220FE8") bytes = "ZK1207AC";
+          if (bytes == "ZK220FE8ZK220FE8") bytes = "ZK1207AC";
         });
       }
     }
