@@ -24,17 +24,21 @@ int main(int argc, char** argv) {
   // A share of the full count, for a quick look: `undetected_damage_bench 0.01`.
   const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
   const std::vector<Case> cases = {
-      {"no parity, 64 B, 2 % garbled", {.parity = 0, .payload = 64, .garbledShare = 0.02, .burst = 0, .slip = false, .repairParity = 0}, 1'500'000},
-      {"no parity, 2 KiB, 0.1 % garbled", {.parity = 0, .payload = 2048, .garbledShare = 1e-3, .burst = 0, .slip = false, .repairParity = 0}, 500'000},
-      {"2 parity, 200 B, 2 % garbled", {.parity = 2, .payload = 200, .garbledShare = 0.02, .burst = 0, .slip = false, .repairParity = 0}, 3'000'000},
-      {"8 parity, 230 B, 3 % garbled", {.parity = 8, .payload = 230, .garbledShare = 0.03, .burst = 0, .slip = false, .repairParity = 0}, 2'000'000},
-      {"20 parity, 2 KiB, 2 % garbled", {.parity = 20, .payload = 2048, .garbledShare = 0.02, .burst = 0, .slip = false, .repairParity = 0}, 200'000},
-      {"4 parity, 100 B, a burst of 12", {.parity = 4, .payload = 100, .garbledShare = 0, .burst = 12, .slip = false, .repairParity = 0}, 2'000'000},
-      {"6 parity, 500 B, a slip", {.parity = 6, .payload = 500, .garbledShare = 0, .burst = 0, .slip = true, .repairParity = 0}, 1'000'000},
-      {"64 parity, 180 B, 20 % garbled", {.parity = 64, .payload = 180, .garbledShare = 0.2, .burst = 0, .slip = false, .repairParity = 0}, 300'000},
-      {"no parity, 2 KiB, 0.3 % garbled, repair 4", {.parity = 0, .payload = 2048, .garbledShare = 3e-3, .burst = 0, .slip = false, .repairParity = 4}, 300'000},
-      {"8 parity, 2 KiB, 2 % garbled, repair 20", {.parity = 8, .payload = 2048, .garbledShare = 0.02, .burst = 0, .slip = false, .repairParity = 20}, 200'000},
-      {"2 parity, 500 B, 3 % garbled, repair 8", {.parity = 2, .payload = 500, .garbledShare = 0.03, .burst = 0, .slip = false, .repairParity = 8}, 500'000},
+      {"no parity, 64 B, 2 % garbled", {.parity = 0, .payload = 64, .garbledShare = 0.02, .burst = 0, .slip = false, .head = false, .repairParity = 0}, 1'500'000},
+      {"no parity, 2 KiB, 0.1 % garbled", {.parity = 0, .payload = 2048, .garbledShare = 1e-3, .burst = 0, .slip = false, .head = false, .repairParity = 0}, 500'000},
+      {"2 parity, 200 B, 2 % garbled", {.parity = 2, .payload = 200, .garbledShare = 0.02, .burst = 0, .slip = false, .head = false, .repairParity = 0}, 3'000'000},
+      {"8 parity, 230 B, 3 % garbled", {.parity = 8, .payload = 230, .garbledShare = 0.03, .burst = 0, .slip = false, .head = false, .repairParity = 0}, 2'000'000},
+      {"20 parity, 2 KiB, 2 % garbled", {.parity = 20, .payload = 2048, .garbledShare = 0.02, .burst = 0, .slip = false, .head = false, .repairParity = 0}, 200'000},
+      {"4 parity, 100 B, a burst of 12", {.parity = 4, .payload = 100, .garbledShare = 0, .burst = 12, .slip = false, .head = false, .repairParity = 0}, 2'000'000},
+      {"6 parity, 500 B, a slip", {.parity = 6, .payload = 500, .garbledShare = 0, .burst = 0, .slip = true, .head = false, .repairParity = 0}, 50'000},
+      {"2 parity, 1 KiB, a slip, 0.3 % garbled", {.parity = 2, .payload = 1024, .garbledShare = 3e-3, .burst = 0, .slip = true, .head = false, .repairParity = 0}, 30'000},
+      {"8 parity, 300 B, a slip, 3 % garbled", {.parity = 8, .payload = 300, .garbledShare = 0.03, .burst = 0, .slip = true, .head = false, .repairParity = 0}, 50'000},
+      {"4 parity, 1 KiB, head's length, 1 % garbled", {.parity = 4, .payload = 1024, .garbledShare = 0.01, .burst = 0, .slip = false, .head = true, .repairParity = 0}, 500'000},
+      {"8 parity, 180 B, head's length, 5 % garbled", {.parity = 8, .payload = 180, .garbledShare = 0.05, .burst = 0, .slip = false, .head = true, .repairParity = 0}, 1'000'000},
+      {"64 parity, 180 B, 20 % garbled", {.parity = 64, .payload = 180, .garbledShare = 0.2, .burst = 0, .slip = false, .head = false, .repairParity = 0}, 300'000},
+      {"no parity, 2 KiB, 0.3 % garbled, repair 4", {.parity = 0, .payload = 2048, .garbledShare = 3e-3, .burst = 0, .slip = false, .head = false, .repairParity = 4}, 300'000},
+      {"8 parity, 2 KiB, 2 % garbled, repair 20", {.parity = 8, .payload = 2048, .garbledShare = 0.02, .burst = 0, .slip = false, .head = false, .repairParity = 20}, 200'000},
+      {"2 parity, 500 B, 3 % garbled, repair 8", {.parity = 2, .payload = 500, .garbledShare = 0.03, .burst = 0, .slip = false, .head = false, .repairParity = 8}, 500'000},
   };
   std::printf("%-36s %11s %11s %11s %11s %9s %8s\n", "case", "damaged", "put right", "refused", "CRC caught", "wrong",
               "s");

@@ -14,5 +14,9 @@ void CobsEncode(std::string_view data, std::string& out);
 // or a block that runs past the end).
 std::optional<std::string> CobsDecode(std::string_view encoded);
 
+// The first `size` bytes (or fewer) that `encoded` stands for, as far as its blocks hold together up
+// to them; what comes after them is not looked at.
+std::string CobsDecodePrefix(std::string_view encoded, std::size_t size);
+
 // The longest encoding of `size` bytes.
 constexpr std::size_t CobsMaxEncodedSize(std::size_t size) { return size + size / 254 + 1; }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "fast/parity_choice.h"
+
 namespace {
 
 constexpr double kQuickMemory = 5'000;
@@ -23,31 +25,54 @@ constexpr Duration kRepeatReportEvery = std::chrono::seconds(1);
 constexpr std::size_t kSeveralCodewords = 3;
 
 std::size_t LeastDamaged(const DecodedFrame& frame) {
-  if (frame.slipped) return 0;  // no parity puts a slip right
+  // Putting a slip right may put right the characters it shifted too: they count as the slip.
+  if (frame.slipped) return 0;
   if (frame.parity > 0 && frame.codewords >= kSeveralCodewords && frame.uncorrectable == frame.codewords) return 1;
-  if (frame.parity > 0) return frame.corrected + frame.uncorrectable * (frame.parity / 2 + 1);
+  // Every codeword decoded but the CRC-32 refused what they gave: some codeword was damaged beyond
+  // its parity, and what the decoder put right is not to be believed.
+  const std::size_t beyond = frame.parity / 2 + 1;
+  if (frame.parity > 0 && frame.uncorrectable == 0 && frame.status == DecodedFrame::Status::Damaged) return beyond;
+  if (frame.parity > 0) return frame.corrected + frame.uncorrectable * beyond;
   const bool failed = frame.status == DecodedFrame::Status::Damaged || frame.status == DecodedFrame::Status::Unreadable;
   return failed ? 1 : 0;
 }
 
+// The middle, on a log scale, of the shares that ask the peer for the least parity.
+double LeastParityShare(bool peerRepairs) {
+  double low = 0;
+  double high = 0;
+  for (double share = 1e-7; share < 1e-2; share *= 1.05) {
+    if (ParityFor(share, peerRepairs) != 2) continue;
+    if (low == 0) low = share;
+    high = share;
+  }
+  return std::sqrt(low * high);
+}
+
 }  // namespace
 
-DamageMeter::DamageMeter()
-    : quick_{.memory = kQuickMemory, .characters = kCleanStart}, steady_{.memory = kSteadyMemory, .characters = kCleanStart} {}
+DamageMeter::DamageMeter(bool peerRepairs)
+    : mostSlipShare_(LeastParityShare(peerRepairs)),
+      quick_{.memory = kQuickMemory, .characters = kCleanStart}, steady_{.memory = kSteadyMemory, .characters = kCleanStart} {}
 
 void DamageMeter::Heard(const DecodedFrame& frame) {
   const auto characters = static_cast<double>(frame.lineCharacters);
   const auto damaged = static_cast<double>(LeastDamaged(frame));
+  const double slipped = frame.slipped ? 1 : 0;
   for (Fading* counts : {&quick_, &steady_}) {
     const double fade = std::exp(-characters / counts->memory);
     counts->characters = counts->characters * fade + characters;
     counts->damaged = counts->damaged * fade + damaged;
+    counts->slipped = counts->slipped * fade + slipped;
   }
 }
 
-double DamageMeter::share() const {
-  return std::max(quick_.damaged / quick_.characters, steady_.damaged / steady_.characters);
+double DamageMeter::Fading::share(double mostSlipShare) const {
+  // One slip or more in a memory's characters asks for the least parity in full.
+  return damaged / characters + mostSlipShare * std::min(slipped, 1.0);
 }
+
+double DamageMeter::share() const { return std::max(quick_.share(mostSlipShare_), steady_.share(mostSlipShare_)); }
 
 std::optional<double> DamageMeter::ReportDue(Instant now) const {
   const double measured = share() < kCleanShare ? 0 : share();

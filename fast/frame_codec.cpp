@@ -60,6 +60,19 @@ bool IsDamageReport(std::string_view frame) {
          ReadBigEndian(frame, kReportSize - kFrameCheckSize, kFrameCheckSize) == Crc32(frame.substr(0, kReportSize - kFrameCheckSize));
 }
 
+// A data frame whose stuffing does not hold together has lost or gained a character after its header,
+// most likely, or has a code byte damaged: when the header still unstuffs and checks, it is to be
+// believed, and the frame asked for again at once (or put right by a repair, if only a code byte).
+DecodedFrame OfBrokenStuffing(std::string_view stuffed) {
+  DecodedFrame decoded;
+  if (ReadHeader(CobsDecodePrefix(stuffed, kHeaderSize), decoded.header) && decoded.header.hasData) {
+    decoded.status = DecodedFrame::Status::Damaged;
+    decoded.stuffed = stuffed;
+    decoded.slipped = true;
+  }
+  return decoded;
+}
+
 std::optional<RepairParity> ReadRepair(std::string_view frame) {
   if (frame.size() < kRepairHead + kFrameCheckSize || frame[0] != kRepairFlags) return std::nullopt;
   const std::string_view checked = frame.substr(0, frame.size() - kFrameCheckSize);
@@ -138,7 +151,7 @@ void EncodeDamageReport(double damagedShare, std::string& out) {
 DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload) {
   DecodedFrame decoded;
   std::optional<std::string> frame = CobsDecode(stuffed);
-  if (!frame) return decoded;
+  if (!frame) return OfBrokenStuffing(stuffed);
   if (std::optional<RepairParity> repair = ReadRepair(*frame)) {
     decoded.status = DecodedFrame::Status::Repair;
     decoded.repair = std::move(*repair);
@@ -170,11 +183,13 @@ DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload) {
 
 DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload) {
   if (!LooksProtected(collected)) return DecodeFrame(collected, maxPayload);
-  const std::optional<ProtectedLayout> layout = StatedLayout(collected);
-  if (!layout) return {};
+  const std::optional<std::size_t> parity = MarkedParity(collected);
+  if (!parity) return {};
+  const std::optional<ProtectedLayout> stated = StatedLayout(collected);
   const std::optional<Unprotected> inside = UnprotectFrame(collected);
-  // Of a frame that lost or gained characters only the header can be believed, if it checks.
-  const std::string_view asArrived = collected.substr(kProtectedHead, std::min(layout->stuffed, collected.size() - kProtectedHead));
+  // Of a frame that no reading puts right only the header can be believed, if it checks.
+  const std::size_t arrived = collected.size() - kProtectedHead;
+  const std::string_view asArrived = collected.substr(kProtectedHead, stated ? std::min(stated->stuffed, arrived) : arrived);
   DecodedFrame decoded = DecodeFrame(inside ? std::string_view(inside->stuffed) : asArrived, maxPayload);
   // Only data frames and repairs go with parity, and the CRC-32 judges only what the parity put
   // right whole.
@@ -189,10 +204,12 @@ DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload)
       decoded.stuffed = inside ? inside->stuffed : std::string(asArrived);
     }
   }
-  decoded.parity = layout->parity;
-  decoded.codewords = layout->codewords;
+  const bool misstated = !stated || stated->lineCharacters != collected.size();
+  decoded.parity = *parity;
+  decoded.codewords = inside ? inside->codewords : (stated ? stated->codewords : 0);
   decoded.corrected = inside ? inside->corrected : 0;
-  decoded.uncorrectable = inside ? inside->uncorrectable : layout->codewords;
-  decoded.slipped = layout->lineCharacters != collected.size();
+  decoded.uncorrectable = inside ? inside->uncorrectable : decoded.codewords;
+  decoded.headDamaged = inside && inside->reading == FrameReading::OwnLength && decoded.status == DecodedFrame::Status::Good;
+  decoded.slipped = misstated && !decoded.headDamaged;
   return decoded;
 }

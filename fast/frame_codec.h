@@ -99,7 +99,11 @@ struct DecodedFrame {
   std::size_t codewords = 0;
   std::size_t corrected = 0;  // characters the parity put right
   std::size_t uncorrectable = 0;  // codewords with more damage than the parity puts right
-  bool slipped = false;  // with parity, but not of the length it states: characters lost or doubled
+  // Characters lost or doubled, most likely: with parity, not of the length it states (and not read
+  // at its own length); without, its stuffing does not hold together although its header checks.
+  bool slipped = false;
+  // With parity, good when read at its own length: the length in its head was damaged.
+  bool headDamaged = false;
 };
 
 // Decodes the stuffed bytes between two delimiters. `maxPayload` is the longest payload this end

@@ -74,9 +74,12 @@ void FrameReader::Collected(std::string collected) {
     return;
   }
   joins_ = 0;
+  // One character more is a character doubled, or one standing for the delimiter: the frame's reading
+  // tells which. More is most often a damaged delimiter between two frames.
+  if (collected.size() <= length + 1 || DamagedHeadOfOneFrame(collected)) return Decode(collected);
   Decode(std::string_view(collected).substr(0, length));
   // The character after the frame stood for its delimiter.
-  if (collected.size() > length + 1) Collected(collected.substr(length + 1));
+  Collected(collected.substr(length + 1));
 }
 
 void FrameReader::Decode(std::string_view collected) {

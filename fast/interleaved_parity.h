@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,11 @@ struct InterleavedOutcome {
   std::size_t uncorrectable = 0;  // codewords with more damage than their parity puts right
 };
 // Puts `characters` right in place, as far as `parityCharacters` (as InterleavedParity wrote them
-// for as many characters) can.
-InterleavedOutcome CorrectInterleaved(std::string& characters, std::string_view parityCharacters, std::size_t parity);
+// for as many characters) can. A character known to be wrong, `erased` (counted over the characters,
+// then the parity characters), costs its codeword one parity symbol instead of two, and does not
+// count among those put right.
+InterleavedOutcome CorrectInterleaved(std::string& characters, std::string_view parityCharacters, std::size_t parity,
+                                      std::optional<std::size_t> erased = std::nullopt);
+// How many symbols codeword `index` puts right, as CorrectInterleaved would, or nothing.
+std::optional<std::size_t> CodewordCorrections(std::string_view characters, std::string_view parityCharacters,
+                                               std::size_t parity, std::size_t index, std::optional<std::size_t> erased);

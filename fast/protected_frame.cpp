@@ -2,6 +2,7 @@
 
 #include "fast/interleaved_parity.h"
 #include "fast/reed_solomon.h"
+#include "fast/slip_repair.h"
 #include "fast/zero_free.h"
 
 namespace {
@@ -20,15 +21,21 @@ ProtectedLayout LayoutFor(std::size_t stuffed, std::size_t parity) {
           .lineCharacters = kProtectedHead + stuffed + ZeroFreeSize(codewords * parity)};
 }
 
-std::optional<ProtectedLayout> StatedLayout(std::string_view collected) {
-  if (!LooksProtected(collected) || collected.size() < kProtectedHead) return std::nullopt;
+std::optional<std::size_t> MarkedParity(std::string_view collected) {
+  if (!LooksProtected(collected)) return std::nullopt;
   const std::size_t parity = 2 * static_cast<std::size_t>(static_cast<unsigned char>(collected[1]) - kProtectedMark);
+  if (!ReedSolomon::ValidParity(parity)) return std::nullopt;
+  return parity;
+}
+
+std::optional<ProtectedLayout> StatedLayout(std::string_view collected) {
+  const std::optional<std::size_t> parity = MarkedParity(collected);
   const auto high = static_cast<unsigned char>(collected[0]);
   const auto low = static_cast<unsigned char>(collected[2]);
-  if (!ReedSolomon::ValidParity(parity) || high == 0 || low == 0) return std::nullopt;
+  if (!parity || high == 0 || low == 0) return std::nullopt;
   const std::size_t stuffed = kLengthDigit * (high - 1u) + (low - 1u);
   if (stuffed == 0 || stuffed > kLongestStuffed) return std::nullopt;
-  return LayoutFor(stuffed, parity);
+  return LayoutFor(stuffed, *parity);
 }
 
 bool LooksProtected(std::string_view collected) {
@@ -44,16 +51,70 @@ void ProtectFrame(std::string_view stuffed, std::size_t parity, std::string& out
   ZeroFreeEncode(InterleavedParity(stuffed, parity), out);
 }
 
-std::optional<Unprotected> UnprotectFrame(std::string_view collected) {
-  const std::optional<ProtectedLayout> layout = StatedLayout(collected);
-  if (!layout || layout->lineCharacters != collected.size()) return std::nullopt;
-  const std::size_t parity = layout->parity;
-  const std::size_t parityAt = kProtectedHead + layout->stuffed;
-  std::string stuffed(collected.substr(kProtectedHead, layout->stuffed));
-  const InterleavedOutcome outcome = CorrectInterleaved(stuffed, ZeroFreeDecode(collected.substr(parityAt)), parity);
+std::optional<ProtectedLayout> OwnLayout(std::string_view collected) {
+  const std::optional<std::size_t> marked = MarkedParity(collected);
+  if (!marked) return std::nullopt;
+  const std::size_t parity = *marked;
+  // The length grows with the stuffed length, the parity by whole codewords: each count of
+  // codewords leaves one stuffed length to try.
+  for (std::size_t codewords = 1;; ++codewords) {
+    const std::size_t around = kProtectedHead + ZeroFreeSize(codewords * parity);
+    if (around >= collected.size()) return std::nullopt;
+    const std::size_t stuffed = collected.size() - around;
+    if (stuffed > kLongestStuffed) continue;
+    if (InterleavedCodewords(stuffed, parity) == codewords) return LayoutFor(stuffed, parity);
+  }
+}
+
+Unprotected DecodeCodewords(std::string stuffed, std::string_view parity, const ProtectedLayout& layout,
+                            std::optional<std::size_t> erased) {
+  const InterleavedOutcome outcome = CorrectInterleaved(stuffed, parity, layout.parity, erased);
   return Unprotected{.stuffed = std::move(stuffed),
-                     .parity = parity,
+                     .parity = layout.parity,
                      .codewords = outcome.codewords,
                      .corrected = outcome.corrected,
-                     .uncorrectable = outcome.uncorrectable};
+                     .uncorrectable = outcome.uncorrectable,
+                     .reading = FrameReading::AsStated};
+}
+
+Unprotected UnprotectAt(std::string_view collected, const ProtectedLayout& layout) {
+  const std::size_t parityAt = kProtectedHead + layout.stuffed;
+  return DecodeCodewords(std::string(collected.substr(kProtectedHead, layout.stuffed)),
+                         ZeroFreeDecode(collected.substr(parityAt)), layout);
+}
+
+namespace {
+
+// A reading at another length than the stated one counts only when every codeword decodes.
+std::optional<Unprotected> WhollyDecoded(std::optional<Unprotected> read) {
+  if (read && read->uncorrectable > 0) return std::nullopt;
+  return read;
+}
+
+std::optional<Unprotected> AtOwnLength(std::string_view collected) {
+  const std::optional<ProtectedLayout> own = OwnLayout(collected);
+  if (!own) return std::nullopt;
+  Unprotected read = UnprotectAt(collected, *own);
+  read.reading = FrameReading::OwnLength;
+  return read;
+}
+
+}  // namespace
+
+std::optional<Unprotected> UnprotectFrame(std::string_view collected) {
+  const std::optional<ProtectedLayout> layout = StatedLayout(collected);
+  if (!layout) return WhollyDecoded(AtOwnLength(collected));
+  if (layout->lineCharacters == collected.size()) return UnprotectAt(collected, *layout);
+  // A frame one character off its stated length has slipped far more often than its head was damaged
+  // just so, and at its own length a slip can decode by chance, a character put right per codeword.
+  const bool oneOff = collected.size() + 1 == layout->lineCharacters || collected.size() == layout->lineCharacters + 1;
+  return oneOff ? PutSlipRight(collected, *layout) : WhollyDecoded(AtOwnLength(collected));
+}
+
+bool DamagedHeadOfOneFrame(std::string_view collected) {
+  const std::optional<ProtectedLayout> stated = StatedLayout(collected);
+  if (!stated || stated->lineCharacters >= collected.size()) return false;
+  const std::optional<Unprotected> own = AtOwnLength(collected);
+  return own && own->uncorrectable == 0 &&
+         UnprotectAt(collected.substr(0, stated->lineCharacters), *stated).uncorrectable > 0;
 }

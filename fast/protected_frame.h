@@ -29,6 +29,8 @@ struct ProtectedLayout {
 };
 
 ProtectedLayout LayoutFor(std::size_t stuffed, std::size_t parity);
+// The parity per codeword that the mark of `collected` names, if it names a valid one.
+std::optional<std::size_t> MarkedParity(std::string_view collected);
 // The layout that the head of `collected` states, if its mark and length are valid ones.
 std::optional<ProtectedLayout> StatedLayout(std::string_view collected);
 
@@ -38,13 +40,39 @@ bool LooksProtected(std::string_view collected);
 // Appends the protected form of `stuffed` (a stuffed frame, without delimiter) to `out`.
 void ProtectFrame(std::string_view stuffed, std::size_t parity, std::string& out);
 
+// How a collection was read: at the length its head states, with one character lost or doubled put
+// right, or at its own length, its head's length damaged.
+enum class FrameReading { AsStated, SlipPutRight, OwnLength };
+
 struct Unprotected {
   std::string stuffed;  // put right as far as the parity could
   std::size_t parity = 0;  // symbols per codeword
   std::size_t codewords = 0;
-  std::size_t corrected = 0;  // characters put right
+  std::size_t corrected = 0;  // characters put right, a slip's character aside
   std::size_t uncorrectable = 0;  // codewords with more damage than their parity puts right
+  FrameReading reading = FrameReading::AsStated;
 };
-// The stuffed frame inside the protected one, or nothing when its head is not valid or states
-// another length.
+
+// The layout of a frame with the mark of `collected` that is exactly as long as `collected`, if one is.
+std::optional<ProtectedLayout> OwnLayout(std::string_view collected);
+
+// Decodes the codewords of `stuffed` against `parity`, the parity symbols read back from their
+// zero-free form, as `layout` deals them out. A character known to be wrong, `erased` (counted over
+// the stuffed characters, then the parity symbols), costs its codeword one parity symbol instead of
+// two, and does not count among those put right.
+Unprotected DecodeCodewords(std::string stuffed, std::string_view parity, const ProtectedLayout& layout,
+                            std::optional<std::size_t> erased = std::nullopt);
+
+// The frame `collected` holds at `layout`, which must be as long as it.
+Unprotected UnprotectAt(std::string_view collected, const ProtectedLayout& layout);
+
+// The stuffed frame inside the protected one: at its stated length when it has it; one character off
+// it, with the slip put right (fast/slip_repair.h); further off, at its own length when that fits
+// its mark; nothing when its mark is not valid or no reading at another length decodes every
+// codeword.
 std::optional<Unprotected> UnprotectFrame(std::string_view collected);
+
+// A collection longer than its stated length is most often two frames run together by a damaged
+// delimiter; true when it is rather one frame whose head states a damaged length: read at its own
+// length every codeword decodes, read at the stated one some do not.
+bool DamagedHeadOfOneFrame(std::string_view collected);

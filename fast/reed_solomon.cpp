@@ -43,12 +43,14 @@ void ReedSolomon::AppendParity(std::string_view data, std::string& out) const {
   out.append(reinterpret_cast<const char*>(codeword.data() + mostData()), parity_);
 }
 
-std::optional<std::size_t> ReedSolomon::Correct(std::string& data, std::string& parity) const {
+std::optional<std::size_t> ReedSolomon::Correct(std::string& data, std::string& parity,
+                                                std::optional<std::size_t> erased) const {
   Codeword codeword = FullCodeword(data, parity);
-  std::array<int, kMostParity> positions{};
-  const int corrected = decode_rs_char(coder_, codeword.data(), positions.data(), 0);
-  if (corrected < 0) return std::nullopt;
   const std::size_t leading = codeword.size() - parity_ - data.size();
+  std::array<int, kMostParity> positions{};
+  if (erased) positions[0] = static_cast<int>(*erased < data.size() ? leading + *erased : mostData() + *erased - data.size());
+  const int corrected = decode_rs_char(coder_, codeword.data(), positions.data(), erased ? 1 : 0);
+  if (corrected < 0) return std::nullopt;
   const auto count = static_cast<std::size_t>(corrected);
   for (std::size_t i = 0; i < count; ++i)
     if (static_cast<std::size_t>(positions[i]) < leading) return std::nullopt;

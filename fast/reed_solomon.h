@@ -29,8 +29,11 @@ class ReedSolomon {
   // Appends the parity of `data` (at most mostData() bytes) to `out`.
   void AppendParity(std::string_view data, std::string& out) const;
   // Puts right `data` and its `parity` (as AppendParity wrote it) in place: how many symbols were
-  // wrong, or nothing when too many were (or the only fit lies in the unsent leading zeros).
-  std::optional<std::size_t> Correct(std::string& data, std::string& parity) const;
+  // wrong, or nothing when too many were (or the only fit lies in the unsent leading zeros). A symbol
+  // known to be wrong, `erased` (of the data, then of the parity), costs one parity symbol, where one
+  // found wrong costs two; it counts among those put right.
+  std::optional<std::size_t> Correct(std::string& data, std::string& parity,
+                                     std::optional<std::size_t> erased = std::nullopt) const;
 
  private:
   std::size_t parity_;

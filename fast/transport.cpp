@@ -61,7 +61,8 @@ FastTransport::FastTransport(const FastSettings& settings, FastPort& port, FastT
       streams_(streams),
       hold_(hold),
       reader_(std::min(settings.maxPayload, kMaxFramePayload), [this](const DecodedFrame& frame) { OnFrame(frame); }),
-      tuner_(kLeastPayload, std::min({settings.peerMaxPayload, settings.windowBytes, kMaxFramePayload})) {}
+      tuner_(kLeastPayload, std::min({settings.peerMaxPayload, settings.windowBytes, kMaxFramePayload})),
+      damageMeter_(settings.repairs && settings.peerRepairs) {}
 
 void FastTransport::Start(Instant now) {
   now_ = now;

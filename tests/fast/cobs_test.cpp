@@ -89,6 +89,13 @@ TEST(Cobs, WorkedExampleOfA254ByteRun) {
 
 TEST(Cobs, DecodesTheShortFormOfAFullLastBlock) { EXPECT_EQ(CobsDecode("\xFF"s + k254), k254); }
 
+// The first bytes of an encoding broken further on, as of a whole one.
+TEST(Cobs, DecodesThePrefixOfAnyEncoding) {
+  EXPECT_EQ(CobsDecodePrefix("\x03\x11\x22\x09\x33"s, 3), "\x11\x22\0"s);
+  EXPECT_EQ(CobsDecodePrefix("\x03\x11\x22\x09\x33"s, 5), "\x11\x22\0"s);
+  EXPECT_EQ(CobsDecodePrefix("\x03\x11\x22\x02\x33"s, 2), "\x11\x22"s);
+}
+
 TEST(Cobs, RefusesWhatNoEncoderWrites) {
   EXPECT_FALSE(CobsDecode("\x02\x11\0"s));   // a zero inside
   EXPECT_FALSE(CobsDecode("\x05\x11\x22"s));  // a block that runs past the end

@@ -21,6 +21,7 @@ class Damager {
       const std::size_t from = random_() % frame.size();
       for (std::size_t at = from; at < frame.size() && at < from + damage_.burst; ++at) Garble(frame[at]);
     }
+    if (damage_.head) Garble(frame[random_() % 2 == 0 ? 0 : 2]);
     if (damage_.slip) {
       const std::size_t at = random_() % frame.size();
       if (random_() % 2 == 0)

@@ -11,6 +11,7 @@ struct FrameDamage {
   double garbledShare;  // of the characters, each garbled to some other non-zero byte
   std::size_t burst;  // characters garbled in a row at one place besides, 0: none
   bool slip;  // and one character lost or doubled
+  bool head;  // and, with parity, a character of the length in the head garbled
   // A frame refused whose header checks is then put right by a repair of this many parity symbols
   // per codeword, as its sender would send one; 0: none.
   std::size_t repairParity;

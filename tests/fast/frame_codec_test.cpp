@@ -175,6 +175,13 @@ std::string WithReservedFlag() {
   return Restuffed(frame);
 }
 
+// The stuffed frame with its last character lost: the last block runs past the end.
+std::string Slipped(const FrameHeader& header, std::string_view payload) {
+  std::string stuffed = Stuffed(header, payload);
+  stuffed.pop_back();
+  return stuffed;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Damage, FrameRefused,
     ::testing::Values(BadFrame{"nothing", "", Status::Unreadable}, BadFrame{"not stuffed", "\x05\x01"s, Status::Unreadable},
@@ -184,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFrame{"an acknowledgement with a tail", Restuffed(Unstuffed({.ack = 1}, "") + "x"), Status::Unreadable},
                       BadFrame{"a payload over the limit", Stuffed(kData, std::string(17, 'p')), Status::Damaged},
                       BadFrame{"a data header with no payload", Restuffed(Unstuffed(kData, "p").substr(0, kHeaderSize)),
-                               Status::Damaged}));
+                               Status::Damaged},
+                      BadFrame{"data, a character lost after the header", Slipped(kData, "ab\0cd\0ef"s), Status::Damaged},
+                      BadFrame{"an acknowledgement, a character lost", Slipped({.ack = 1}, ""), Status::Unreadable}));
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(FrameReader, AFalseHeadSwallowsNoFrameAfterIt) {
 
 // A slip or a damaged delimiter costs the frames it touches and no others: the reader finds the next
 // frame at the next delimiter. With parity, the stated length finds a delimiter lost or made, and
-// the parity puts the character right.
+// the parity puts the character right, and the slip.
 struct Slip {
   const char* what;
   std::size_t parity;
@@ -108,12 +108,16 @@ const auto kLost = [](std::string& bytes, std::size_t delimiter) { bytes.erase(d
 const auto kDoubled = [](std::string& bytes, std::size_t delimiter) { bytes.insert(delimiter - 10, 1, bytes[delimiter - 10]); };
 const auto kDelimiterLost = [](std::string& bytes, std::size_t delimiter) { bytes[delimiter] = '\x40'; };
 const auto kDelimiterMade = [](std::string& bytes, std::size_t delimiter) { bytes[delimiter - 10] = '\0'; };
+// The third frame's length, in its head, made longer or shorter than the frame.
+const auto kLengthLonger = [](std::string& bytes, std::size_t delimiter) { bytes[bytes.rfind('\0', delimiter - 1) + 3] += 9; };
+const auto kLengthShorter = [](std::string& bytes, std::size_t delimiter) { bytes[bytes.rfind('\0', delimiter - 1) + 3] -= 9; };
 
 INSTANTIATE_TEST_SUITE_P(
     Slips, ReaderAfterASlip,
-    ::testing::Values(Slip{"a character lost", 0, kLost, 1}, Slip{"a character lost", 4, kLost, 1},
-                      Slip{"a character doubled", 0, kDoubled, 1}, Slip{"a character doubled", 4, kDoubled, 1},
+    ::testing::Values(Slip{"a character lost", 0, kLost, 1}, Slip{"a character lost", 4, kLost, 0},
+                      Slip{"a character doubled", 0, kDoubled, 1}, Slip{"a character doubled", 4, kDoubled, 0},
                       Slip{"a delimiter lost", 0, kDelimiterLost, 2}, Slip{"a delimiter lost", 4, kDelimiterLost, 0},
-                      Slip{"a delimiter made", 0, kDelimiterMade, 1}, Slip{"a delimiter made", 4, kDelimiterMade, 0}));
+                      Slip{"a delimiter made", 0, kDelimiterMade, 1}, Slip{"a delimiter made", 4, kDelimiterMade, 0},
+                      Slip{"its length longer", 4, kLengthLonger, 0}, Slip{"its length shorter", 4, kLengthShorter, 0}));
 
 }  // namespace

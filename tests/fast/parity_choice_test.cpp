@@ -64,4 +64,18 @@ TEST(DamageMeter, ReportsWhenTheDamageShowsChangesAndEnds) {
   EXPECT_FALSE(meter.ReportDue(10s));
 }
 
+// Slips, however many, ask for the least parity, which puts them right; damage besides them still
+// counts in full.
+TEST(DamageMeter, SlipsAskForTheLeastParityAndNoMore) {
+  for (const bool repairs : {false, true}) {
+    DamageMeter meter(repairs);
+    DecodedFrame slipped = Heard(500, DecodedFrame::Status::Damaged);
+    slipped.slipped = true;
+    for (int i = 0; i < 200; ++i) meter.Heard(slipped);
+    EXPECT_EQ(ParityFor(meter.share(), repairs), 2u) << repairs;
+    for (int i = 0; i < 20; ++i) meter.Heard(Heard(2000, DecodedFrame::Status::Good, 6));
+    EXPECT_GE(ParityFor(meter.share(), repairs), 4u) << repairs;
+  }
+}
+
 }  // namespace

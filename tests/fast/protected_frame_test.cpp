@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fast/frame_codec.h"
+#include "fast/slip_repair.h"
 #include "tests/fast/damaged_frames.h"
 #include "tests/fast/hex_bytes.h"
 #include "tests/fast/random_bytes.h"
@@ -73,17 +74,47 @@ TEST_P(ProtectedFrame, PutsRightHalfItsParityInEveryCodewordAndABurstAcrossThem)
   }
 }
 
-// A character lost or doubled shifts everything after it: no parity puts that right, and the frame is
-// not taken.
-TEST_P(ProtectedFrame, ASlipIsNeverTakenAsGood) {
+// A character lost or doubled shifts everything after it out of its codeword: the reader finds where
+// it was among the stuffed characters or the parity and puts it right, in a frame short enough to
+// search; in any frame, a last character doubled stands for the delimiter. In the head, or a
+// character lost in a frame not searched, the slip costs the frame; it is never taken wrong.
+TEST_P(ProtectedFrame, ASlipIsPutRightWithinTheSearchOrRefused) {
   const std::string collected = Collected(GetParam().payload, GetParam().parity);
-  for (const std::size_t at : {std::size_t{0}, std::size_t{3}, collected.size() / 2, collected.size() - 1}) {
+  const ProtectedLayout layout = *StatedLayout(collected);
+  const bool searched = SlipSearched(layout);
+  const std::size_t parityAt = kProtectedHead + layout.stuffed;
+  const std::size_t last = collected.size() - 1;
+  for (const std::size_t at : {std::size_t{1}, kProtectedHead, parityAt / 2, parityAt - 1, parityAt + 1, last}) {
     std::string lost = collected;
     lost.erase(at, 1);
     std::string doubled = collected;
     doubled.insert(at, 1, collected[at]);
-    for (const std::string& slipped : {lost, doubled})
-      EXPECT_NE(DecodeLineFrame(slipped, kMaxFramePayload).status, Status::Good) << at;
+    for (const bool isLost : {true, false}) {
+      const DecodedFrame decoded = DecodeLineFrame(isLost ? lost : doubled, kMaxFramePayload);
+      if (decoded.status == Status::Good) {
+        EXPECT_EQ(decoded.payload, GetParam().payload) << at;
+      }
+      const bool good = decoded.status == Status::Good;
+      // Unsearched, the frame as stated may still put right one doubled parity character.
+      const bool mayBeGood = at >= kProtectedHead && (searched || !isLost);
+      const bool mustBeGood = at >= kProtectedHead && (searched || (!isLost && at == last));
+      EXPECT_TRUE(mayBeGood || !good) << at;
+      EXPECT_TRUE(good || !mustBeGood) << at;
+      EXPECT_TRUE(decoded.slipped || at < kProtectedHead) << at;
+    }
+  }
+}
+
+// A damaged length in the head no longer misplaces the parity: the frame is read at its own length.
+TEST_P(ProtectedFrame, ADamagedLengthIsReadAtTheFramesOwnLength) {
+  const std::string collected = Collected(GetParam().payload, GetParam().parity);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{2}}) {
+    std::string damaged = collected;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x50);
+    const DecodedFrame decoded = DecodeLineFrame(damaged, kMaxFramePayload);
+    ASSERT_EQ(decoded.status, Status::Good) << at;
+    EXPECT_EQ(decoded.payload, GetParam().payload);
+    EXPECT_TRUE(decoded.headDamaged);
   }
 }
 
@@ -115,17 +146,20 @@ TEST(ProtectedFrame, NoFrameWithoutParityLooksProtected) {
 // A few thousand of the damaged frames that bench/undetected_damage_bench counts in millions: none
 // is taken unless it is what was sent, and the parity puts right those within its reach.
 TEST(ProtectedFrame, ADamagedFrameIsPutRightOrRefusedNeverTakenWrong) {
-  const FrameDamage cases[] = {{.parity = 0, .payload = 64, .garbledShare = 0.02, .burst = 0, .slip = false, .repairParity = 0},
-                               {.parity = 2, .payload = 200, .garbledShare = 0.02, .burst = 0, .slip = false, .repairParity = 0},
-                               {.parity = 20, .payload = 2048, .garbledShare = 0.01, .burst = 0, .slip = false, .repairParity = 0},
-                               {.parity = 4, .payload = 100, .garbledShare = 0, .burst = 12, .slip = false, .repairParity = 0},
-                               {.parity = 6, .payload = 500, .garbledShare = 0, .burst = 0, .slip = true, .repairParity = 0},
-                               {.parity = 0, .payload = 2048, .garbledShare = 3e-3, .burst = 0, .slip = false, .repairParity = 4}};
+  const FrameDamage cases[] = {{.parity = 0, .payload = 64, .garbledShare = 0.02, .burst = 0, .slip = false, .head = false, .repairParity = 0},
+                               {.parity = 2, .payload = 200, .garbledShare = 0.02, .burst = 0, .slip = false, .head = false, .repairParity = 0},
+                               {.parity = 20, .payload = 2048, .garbledShare = 0.01, .burst = 0, .slip = false, .head = false, .repairParity = 0},
+                               {.parity = 4, .payload = 100, .garbledShare = 0, .burst = 12, .slip = false, .head = false, .repairParity = 0},
+                               {.parity = 6, .payload = 500, .garbledShare = 0, .burst = 0, .slip = true, .head = false, .repairParity = 0},
+                               {.parity = 2, .payload = 300, .garbledShare = 0.005, .burst = 0, .slip = true, .head = false, .repairParity = 0},
+                               {.parity = 4, .payload = 200, .garbledShare = 0.01, .burst = 0, .slip = false, .head = true, .repairParity = 0},
+                               {.parity = 0, .payload = 2048, .garbledShare = 3e-3, .burst = 0, .slip = false, .head = false, .repairParity = 4}};
   for (const FrameDamage& damage : cases) {
-    const DamageTally tally = DamageFrames(damage, 2000, damage.parity + 1);
+    // Putting a slip right searches the frame: fewer of those.
+    const DamageTally tally = DamageFrames(damage, damage.slip ? 200 : 2000, damage.parity + 1);
     EXPECT_EQ(tally.acceptedWrong, 0u) << damage.parity;
     EXPECT_EQ(tally.putRight + tally.refused, tally.damaged);
-    if (damage.parity == 20) {
+    if (damage.parity == 20 || (damage.slip && damage.garbledShare == 0)) {
       EXPECT_GT(tally.putRight, tally.damaged * 9 / 10);
     }
     if (damage.repairParity > 0) {
@@ -137,8 +171,18 @@ TEST(ProtectedFrame, ADamagedFrameIsPutRightOrRefusedNeverTakenWrong) {
 // The worked example of the protocol document: "Hi" at the start of the chat stream, with 4 parity
 // symbols, worked out by hand from the generator (x − α)(x − α²)(x − α³)(x − α⁴).
 TEST(ProtectedFrame, WorkedExample) {
-  EXPECT_EQ(Hex(Collected("\x00\x00\x00\x00\x03\x00\x02Hi"s, 4, {.hasData = true, .channel = Channel{0}, .seq = 2, .ack = 5})),
-            "01 82 17 04 01 02 05 01 01 03 d1 54 01 01 01 02 03 08 02 48 69 cc aa 02 10 01 fc 15 c7 9c");
+  const std::string collected = Collected("\x00\x00\x00\x00\x03\x00\x02Hi"s, 4, {.hasData = true, .channel = Channel{0}, .seq = 2, .ack = 5});
+  EXPECT_EQ(Hex(collected), "01 82 17 04 01 02 05 01 01 03 d1 54 01 01 01 02 03 08 02 48 69 cc aa 02 10 01 fc 15 c7 9c");
+  // Its length damaged, and a character lost.
+  std::string damagedLength = collected;
+  damagedLength[2] = '\x57';
+  std::string lost = collected;
+  lost.erase(6, 1);
+  for (const std::string& damaged : {damagedLength, lost}) {
+    const DecodedFrame decoded = DecodeLineFrame(damaged, kMaxFramePayload);
+    EXPECT_EQ(decoded.status, Status::Good);
+    EXPECT_EQ(decoded.corrected, 0u);
+  }
 }
 
 }  // namespace
