@@ -25,9 +25,14 @@ std::optional<FastOffer> ReadOffer(std::string_view read, FastOffer::Role role) 
   return offer;
 }
 
-bool AcknowledgesNothing(const FrameHeader& header) { return header.ack == 0 && header.received == 0 && !header.hasNak; }
+// A report or a repair has no header, and acknowledges nothing only as its default: an end of an
+// earlier start still sends them, every second while it measures damage.
+bool AcknowledgesNothing(const DecodedFrame& frame) {
+  const bool header = frame.status == DecodedFrame::Status::Good || frame.status == DecodedFrame::Status::Damaged;
+  return header && frame.header.ack == 0 && frame.header.received == 0 && !frame.header.hasNak;
+}
 
-// The first frame whose header checks and that `takes`.
+// The first frame that `takes`.
 template <typename Takes>
 std::optional<std::size_t> FindFrame(std::string_view bytes, Takes takes) {
   for (std::size_t start = 0;;) {
@@ -35,8 +40,8 @@ std::optional<std::size_t> FindFrame(std::string_view bytes, Takes takes) {
     if (end == std::string_view::npos) return std::nullopt;
     const std::string_view stuffed = bytes.substr(start, end - start);
     if (!stuffed.empty()) {
-      const DecodedFrame frame = DecodeFrame(stuffed, kMaxFramePayload);
-      if (frame.status != DecodedFrame::Status::Unreadable && takes(frame.header)) return start == 0 ? 0 : start - 1;
+      const DecodedFrame frame = DecodeLineFrame(stuffed, kMaxFramePayload);
+      if (frame.status != DecodedFrame::Status::Unreadable && takes(frame)) return start == 0 ? 0 : start - 1;
     }
     start = end + 1;
   }
@@ -47,7 +52,7 @@ std::optional<std::size_t> FindFrame(std::string_view bytes, Takes takes) {
 std::optional<std::size_t> FindFastFrame(std::string_view bytes) { return FindFrame(bytes, AcknowledgesNothing); }
 
 bool HoldsFastFrame(std::string_view bytes) {
-  return FindFrame(bytes, [](const FrameHeader&) { return true; }).has_value();
+  return FindFrame(bytes, [](const DecodedFrame&) { return true; }).has_value();
 }
 
 std::string FrameTail::Join(std::string_view read) {

@@ -73,6 +73,7 @@ class Negotiation {
 // the position of the delimiter before it, or 0 when the frame opens `bytes`; nothing when there is
 // none. The frames of a peer still in the fast mode of an earlier start acknowledge what it had.
 std::optional<std::size_t> FindFastFrame(std::string_view bytes);
-// True when `bytes` hold a frame of the fast mode whose header checks, whatever it acknowledges.
+// True when `bytes` hold a frame of the fast mode whose header checks, whatever it acknowledges, or
+// a report or a repair, which have none.
 bool HoldsFastFrame(std::string_view bytes);
 

@@ -140,6 +140,14 @@ TEST(FindFastFrame, OnlyAFrameWhoseHeaderChecksAndThatAcknowledgesNothing) {
   EXPECT_EQ(FindFastFrame("2Merhaba" + kOpening), 10u);  // the last of the three delimiters
   EXPECT_FALSE(FindFastFrame("2Mer\0haba\0"s));
   EXPECT_FALSE(FindFastFrame(Keepalive().substr(0, 9)));
+  // A report or a repair has no header: an end of an earlier start that measures damage sends a
+  // report every second, and a restarted offerer that switched on it would wait for frames that
+  // never come.
+  std::string headerless;
+  EncodeDamageReport(0.01, headerless);
+  EncodeRepair(3, "\x05" "abcd", 4, 0, headerless);
+  EXPECT_FALSE(FindFastFrame(headerless));
+  EXPECT_TRUE(HoldsFastFrame(headerless));
 }
 
 }  // namespace
