@@ -200,6 +200,9 @@ void FastTransport::OnDamageReport(double damagedShare) {
   // The line keeps order: the peer's opening report comes before anything of it that acknowledges
   // this end's data, and it is always of share 0.
   if (damagedShare > 0 || dataAcknowledged_) peerReportedLine_ = true;
+  // A frame of channel 0 that a repair puts right has waited a round trip behind the frames on both
+  // lines, a second or so: its parity is chosen as if each loss cost the frame.
+  firstChannelParity_ = ParityFor(damagedShare, false);
   const std::size_t parity = ParityFor(damagedShare, TakesRepairs());
   if (parity == parity_) return;
   if (parity >= 2 * parity_ || 2 * parity <= parity_) {
@@ -418,7 +421,7 @@ bool FastTransport::RepairPays(const SendWindow::Frame& frame) const {
 void FastTransport::WriteRepair(SendWindow::Frame& frame, Instant now) {
   std::string bytes;
   const std::string stuffed = StuffedFrame(frame.firstHeader, EncodePiece(frame.piece.offset, frame.piece.bytes));
-  EncodeRepair(frame.seq, stuffed, RepairParityFor(frame.firstParity), DataParity(), bytes);
+  EncodeRepair(frame.seq, stuffed, RepairParityFor(frame.firstParity), DataParity(frame.channel), bytes);
   WriteLine(bytes);
   sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
   ++counters_.repairsSent;
@@ -492,10 +495,11 @@ void FastTransport::WriteOpeningReport() {
   WriteLine(bytes);
 }
 
-std::size_t FastTransport::DataParity() const {
-  if (!peerReports_ || peerReportedLine_) return parity_;
+std::size_t FastTransport::DataParity(Channel channel) const {
+  const bool first = channel == kChannels[0];
+  if (!peerReports_ || peerReportedLine_) return first ? firstChannelParity_ : parity_;
   if (counters_.dataCharactersSent < kStartCharacters) return kStartParity;
-  return TakesRepairs() ? 0 : kParityUntilReported;
+  return TakesRepairs() && !first ? 0 : kParityUntilReported;
 }
 
 std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {
@@ -505,9 +509,10 @@ std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {
   header.channel = frame.channel;
   if (frame.sendings == 0) {
     frame.firstHeader = header;
-    frame.firstParity = DataParity();
+    frame.firstParity = DataParity(frame.channel);
   }
-  const std::size_t characters = WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes), DataParity());
+  const std::size_t characters =
+      WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes), DataParity(frame.channel));
   tuner_.Sent(characters);
   sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
   ++counters_.framesSent;

@@ -180,8 +180,8 @@ class FastTransport final {
   std::optional<double> ReportDue() const;
   void WriteDamageReport(double damagedShare, Instant now);
   void WriteOpeningReport();
-  // The parity symbols per codeword of the next data frame.
-  std::size_t DataParity() const;
+  // The parity symbols per codeword of the next data frame of `channel`.
+  std::size_t DataParity(Channel channel) const;
   // Returns the characters written.
   std::size_t Transmit(SendWindow::Frame& frame, Instant now);
   // Returns the bytes written.
@@ -216,6 +216,7 @@ class FastTransport final {
   DamageMeter damageMeter_;
   HeldDamaged heldDamaged_;
   std::size_t parity_ = 0;  // none until the peer reports damage
+  std::size_t firstChannelParity_ = 0;  // the same for channel 0
   bool peerAddsParity_ = false;
   bool peerReports_ = false;  // the peer has sent a report: it corrects
   bool peerReportedLine_ = false;  // a report since its opening
