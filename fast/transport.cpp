@@ -43,6 +43,8 @@ constexpr std::uint64_t kStartCharacters = 6 * 1024;
 constexpr std::size_t kParityUntilReported = 2;
 // A receiver that has found nothing damaged in this much says so once, so that the parity stops.
 constexpr std::uint64_t kCleanReportAfter = 16 * 1024;
+// A frame of channel 0 that goes twice on a damaged line, at most: a chat message's.
+constexpr std::size_t kShortPayload = 256;
 // How often the acknowledgement goes, at the least, while frames after a missing one have arrived.
 constexpr Duration kWhileMissing = std::chrono::milliseconds(100);
 // The peer's opening tells whether it corrects. Data frames wait for it this long at most, so that
@@ -511,8 +513,8 @@ std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {
     frame.firstHeader = header;
     frame.firstParity = DataParity(frame.channel);
   }
-  const std::size_t characters =
-      WriteFrame(header, EncodePiece(frame.piece.offset, frame.piece.bytes), DataParity(frame.channel));
+  const std::string payload = EncodePiece(frame.piece.offset, frame.piece.bytes);
+  const std::size_t characters = WriteFrame(header, payload, DataParity(frame.channel), Copies(frame.channel, payload.size()));
   tuner_.Sent(characters);
   sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
   ++counters_.framesSent;
@@ -532,15 +534,26 @@ void FastTransport::FollowClockInWindow(Instant now) {
   });
 }
 
+// A short frame of channel 0 that the line loses whole (a damaged head or delimiter) shows as lost only
+// with the next frame, and its news then waits behind the frame the peer is writing: on a line that
+// damages characters, and with both lines full, a second or so for a chat message. Written twice in a
+// row, it is taken once and acknowledged as one sending.
+int FastTransport::Copies(Channel channel, std::size_t payload) const {
+  return channel == kChannels[0] && payload <= kShortPayload && damageMeter_.share() > 0 ? 2 : 1;
+}
+
 // The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a
 // frame of that length of its own.
 ResendTimeout FastTransport::Timeout() const {
   return roundTrip_.Timeout(LineTime(2 * EncodedFrameSize(settings_.maxPayload) + lowWater()));
 }
 
-std::size_t FastTransport::WriteFrame(const FrameHeader& header, std::string_view payload, std::size_t parity) {
+std::size_t FastTransport::WriteFrame(const FrameHeader& header, std::string_view payload, std::size_t parity,
+                                      int copies) {
+  std::string frame;
+  EncodeFrame(header, payload, frame, parity);
   std::string bytes;
-  EncodeFrame(header, payload, bytes, parity);
+  for (int copy = 0; copy < copies; ++copy) bytes += frame;
   WriteLine(bytes);
   ackDue_ = false;
   nakDue_ = false;

@@ -185,7 +185,9 @@ class FastTransport final {
   // Returns the characters written.
   std::size_t Transmit(SendWindow::Frame& frame, Instant now);
   // Returns the bytes written.
-  std::size_t WriteFrame(const FrameHeader& header, std::string_view payload, std::size_t parity = 0);
+  std::size_t WriteFrame(const FrameHeader& header, std::string_view payload, std::size_t parity = 0, int copies = 1);
+  // How many times in a row a data frame of `channel` with `payload` bytes is written.
+  int Copies(Channel channel, std::size_t payload) const;
   std::size_t WriteLine(std::string_view bytes);
   FrameHeader AckHeader() const;
   void SetClockSpeed(double speed);

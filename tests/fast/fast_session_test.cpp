@@ -384,6 +384,31 @@ struct ParityOnWire {
 
 
 
+// On a line that damages characters, a chat message's frame goes twice in a row, so that one copy
+// lost whole does not leave the message to the next frame's news; the peer takes it once. On a clean
+// line it goes once.
+TEST(FastSession, AChatFrameGoesTwiceOnADamagedLineAndIsTakenOnce) {
+  for (const double damage : {0.0, 1e-3}) {
+    SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = damage}, .seed = 3});
+    std::string wire;
+    pair.lineToB().SetWriteFault([&wire](std::string write) {
+      wire += write;
+      return std::vector<std::string>{std::move(write)};
+    });
+    pair.a.Upload(0, RandomBytes(40'000, 6));
+    pair.b.Upload(0, RandomBytes(40'000, 7));
+    pair.RunFor(3s);
+    const std::size_t before = wire.size();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(pair.a.session.SendMessage("Merhaba " + std::to_string(i)));
+    pair.RunFor(3s);
+    ASSERT_EQ(pair.b.received.messages.size(), 5u) << damage;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(pair.b.received.messages[static_cast<std::size_t>(i)].first, "Merhaba " + std::to_string(i));
+    std::size_t copies = 0;
+    for (std::size_t at = wire.find("Merhaba 0", before); at != std::string::npos; at = wire.find("Merhaba 0", at + 1)) ++copies;
+    EXPECT_EQ(copies, damage > 0 ? 2u : 1u) << damage;
+  }
+}
+
 // With correction the parity follows the damage the receiver reports, and the frames stay long;
 // when the damage stops, the parity goes.
 TEST(FastSession, TheParityFollowsTheDamageAndTheFramesStayLong) {
