@@ -446,10 +446,8 @@ void FastTransport::WriteAckFrame(Instant now) {
 // characters it goes twice, so that one lost acknowledgement does not leave the sender to its
 // time-out, a second or more with its back-off.
 void FastTransport::WriteUrgentAck(Instant now) {
-  const bool twice = damageMeter_.share() > 0;
-  const FrameHeader header = AckHeader();
-  WriteAckFrame(now);
-  if (twice) WriteFrame(header, {});
+  WriteFrame(AckHeader(), {}, 0, LineDamaged() ? 2 : 1);
+  lastSent_ = now;
 }
 
 // While a frame is missing, the acknowledgement that tells so is repeated often: the peer sends the
@@ -539,7 +537,7 @@ void FastTransport::FollowClockInWindow(Instant now) {
 // damages characters, and with both lines full, a second or so for a chat message. Written twice in a
 // row, it is taken once and acknowledged as one sending.
 int FastTransport::Copies(Channel channel, std::size_t payload) const {
-  return channel == kChannels[0] && payload <= kShortPayload && damageMeter_.share() > 0 ? 2 : 1;
+  return channel == kChannels[0] && payload <= kShortPayload && LineDamaged() ? 2 : 1;
 }
 
 // The acknowledgement can wait behind the longest frame the peer may be sending, and then needs a

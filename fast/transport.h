@@ -175,6 +175,8 @@ class FastTransport final {
   void FitToLine(SendWindow::Frame& frame);
   void WriteAckFrame(Instant now);
   void WriteUrgentAck(Instant now);
+  // This end has found characters damaged in what the peer sends, lately.
+  bool LineDamaged() const { return damageMeter_.share() > 0; }
   // The longest this end stays silent.
   Duration KeepaliveEvery() const;
   std::optional<double> ReportDue() const;
