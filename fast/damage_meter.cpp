@@ -19,19 +19,16 @@ constexpr double kMarkedChange = 1.5;
 constexpr Duration kLeastBetweenReports = std::chrono::milliseconds(250);
 constexpr Duration kRepeatReportEvery = std::chrono::seconds(1);
 
-// A frame with parity whose every codeword of several fails has most likely lost or gained a
-// character, or its delimiter, rather than being damaged all through: it counts as one damaged
-// character.
-constexpr std::size_t kSeveralCodewords = 3;
-
 std::size_t LeastDamaged(const DecodedFrame& frame) {
-  // Putting a slip right may put right the characters it shifted too: they count as the slip.
+  // A slip shows in the frame's length. Putting it right may put right the characters it shifted
+  // too: they count as the slip.
   if (frame.slipped) return 0;
-  if (frame.parity > 0 && frame.codewords >= kSeveralCodewords && frame.uncorrectable == frame.codewords) return 1;
   // Every codeword decoded but the CRC-32 refused what they gave: some codeword was damaged beyond
   // its parity, and what the decoder put right is not to be believed.
   const std::size_t beyond = frame.parity / 2 + 1;
   if (frame.parity > 0 && frame.uncorrectable == 0 && frame.status == DecodedFrame::Status::Damaged) return beyond;
+  // A frame of the length it states whose every codeword fails is damaged all through, as a frame
+  // with the least parity is on a line that damages one character in 100: each codeword counts.
   if (frame.parity > 0) return frame.corrected + frame.uncorrectable * beyond;
   const bool failed = frame.status == DecodedFrame::Status::Damaged || frame.status == DecodedFrame::Status::Unreadable;
   return failed ? 1 : 0;

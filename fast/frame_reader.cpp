@@ -22,19 +22,30 @@ FrameReader::FrameReader(std::size_t maxPayload, FrameHandler onFrame)
 void FrameReader::Feed(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t end = bytes.find(kFrameDelimiter);
-    const std::string_view piece = bytes.substr(0, end);
-    if (!overlong_) {
-      if (pending_.size() + piece.size() > maxCollected_) {
-        overlong_ = true;
-        pending_.clear();
-      } else {
-        pending_.append(piece);
-      }
-    }
+    Collect(bytes.substr(0, end));
     if (end == std::string_view::npos) return;
     Complete();
     bytes.remove_prefix(end + 1);
   }
+}
+
+// Two long frames with parity that a damaged delimiter runs together outgrow the longest frame
+// before the next delimiter comes: the first ends where its head says, the character after it stood
+// for the delimiter, and the second is collected on. Anything else that long is dropped.
+void FrameReader::Collect(std::string_view piece) {
+  std::string run;
+  while (!overlong_ && pending_.size() + piece.size() > maxCollected_) {
+    run = std::exchange(pending_, {}) + std::string(piece);
+    const std::optional<ProtectedLayout> stated = StatedLayout(run);
+    if (!stated || stated->lineCharacters > maxCollected_) {
+      overlong_ = true;
+      return;
+    }
+    pending_ = run.substr(0, stated->lineCharacters);
+    Complete();
+    piece = std::string_view(run).substr(stated->lineCharacters + 1);
+  }
+  if (!overlong_) pending_.append(piece);
 }
 
 void FrameReader::Complete() {

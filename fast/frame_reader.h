@@ -12,7 +12,8 @@
 // are dropped at once, so the reader never holds more than one longest frame. A frame with parity
 // states its length: one cut short by a character damaged into a zero is joined to what follows the
 // zero, and one run into the next by a damaged delimiter is cut where it ends; the parity then puts
-// the zero, or the delimiter, right as one more damaged character. One a character longer or shorter
+// the zero, or the delimiter, right as one more damaged character, even when two frames run together
+// outgrow the longest one. One a character longer or shorter
 // than stated, or of a length its head did not state, is read whole: a slip, or a damaged head.
 class FrameReader {
  public:
@@ -29,6 +30,8 @@ class FrameReader {
   std::size_t maxPayload() const { return maxPayload_; }
 
  private:
+  // Adds bytes up to the next delimiter to the frame being collected.
+  void Collect(std::string_view piece);
   void Complete();
   // Decodes and hands over what lay between two delimiters.
   void Collected(std::string collected);

@@ -79,9 +79,10 @@ struct Slip {
   std::size_t parity;
   std::function<void(std::string&, std::size_t)> apply;  // at a character inside the third frame
   std::size_t framesLost;
+  std::size_t payload = 40;  // of each frame; two of 64 with parity run together outgrow any frame
 };
 
-void PrintTo(const Slip& s, std::ostream* out) { *out << s.what << " with " << s.parity << " parity"; }
+void PrintTo(const Slip& s, std::ostream* out) { *out << s.what << " with " << s.parity << " parity, " << s.payload << " bytes"; }
 
 class ReaderAfterASlip : public ::testing::TestWithParam<Slip> {};
 
@@ -89,7 +90,7 @@ TEST_P(ReaderAfterASlip, LosesOnlyTheFramesItTouches) {
   std::string bytes;
   std::vector<std::size_t> ends;
   for (std::uint8_t seq = 0; seq < 6; ++seq) {
-    EncodeFrame({.hasData = true, .seq = seq}, std::string(40, static_cast<char>('a' + seq)), bytes, GetParam().parity);
+    EncodeFrame({.hasData = true, .seq = seq}, std::string(GetParam().payload, static_cast<char>('a' + seq)), bytes, GetParam().parity);
     ends.push_back(bytes.size());
   }
   GetParam().apply(bytes, ends[2] - 1);  // the third frame's delimiter
@@ -99,7 +100,7 @@ TEST_P(ReaderAfterASlip, LosesOnlyTheFramesItTouches) {
   for (const DecodedFrame& frame : c.frames) {
     if (frame.status != Status::Good) continue;
     ++good;
-    EXPECT_EQ(frame.payload, std::string(40, static_cast<char>('a' + frame.header.seq)));
+    EXPECT_EQ(frame.payload, std::string(GetParam().payload, static_cast<char>('a' + frame.header.seq)));
   }
   EXPECT_EQ(good, 6 - GetParam().framesLost);
 }
@@ -117,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Slip{"a character lost", 0, kLost, 1}, Slip{"a character lost", 4, kLost, 0},
                       Slip{"a character doubled", 0, kDoubled, 1}, Slip{"a character doubled", 4, kDoubled, 0},
                       Slip{"a delimiter lost", 0, kDelimiterLost, 2}, Slip{"a delimiter lost", 4, kDelimiterLost, 0},
+                      Slip{"a delimiter lost", 4, kDelimiterLost, 0, 64}, Slip{"a delimiter lost", 64, kDelimiterLost, 0, 64},
                       Slip{"a delimiter made", 0, kDelimiterMade, 1}, Slip{"a delimiter made", 4, kDelimiterMade, 0},
                       Slip{"its length longer", 4, kLengthLonger, 0}, Slip{"its length shorter", 4, kLengthShorter, 0}));
 

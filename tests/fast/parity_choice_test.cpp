@@ -64,6 +64,17 @@ TEST(DamageMeter, ReportsWhenTheDamageShowsChangesAndEnds) {
   EXPECT_FALSE(meter.ReportDue(10s));
 }
 
+// A frame of the length it states whose every codeword fails, with the least parity on a line that
+// damages one character in 100, asks for the parity such a line needs at once.
+TEST(DamageMeter, AFrameDamagedAllThroughCountsEveryCodeword) {
+  DamageMeter meter(true);
+  DecodedFrame frame = Heard(2233, DecodedFrame::Status::Damaged);
+  frame.parity = 2;
+  frame.uncorrectable = frame.codewords;
+  meter.Heard(frame);
+  EXPECT_GE(ParityFor(meter.share(), true), 8u);
+}
+
 // Slips, however many, ask for the least parity, which puts them right; damage besides them still
 // counts in full.
 TEST(DamageMeter, SlipsAskForTheLeastParityAndNoMore) {
