@@ -10,6 +10,17 @@ namespace {
 
 constexpr char kStandInForZero = '\x01';
 constexpr int kMostJoins = 2;
+// An acknowledgement and a damage report both stuff to this many characters.
+constexpr std::size_t kShortStuffed = kHeaderSize + 1;
+
+// An acknowledgement or a report that a damaged delimiter runs into the frame after it makes a
+// collection that reads as neither; read apart, both may be good.
+bool BeginsWithShortFrame(std::string_view collected, std::size_t maxPayload) {
+  if (collected.size() <= kShortStuffed + 1 || LooksProtected(collected)) return false;
+  const DecodedFrame head = DecodeFrame(collected.substr(0, kShortStuffed), maxPayload);
+  return head.status == DecodedFrame::Status::Report ||
+         (head.status == DecodedFrame::Status::Good && !head.header.hasData);
+}
 
 }  // namespace
 
@@ -78,6 +89,11 @@ void FrameReader::Complete() {
 
 void FrameReader::Collected(std::string collected) {
   const std::optional<ProtectedLayout> stated = StatedLayout(collected);
+  if (BeginsWithShortFrame(collected, maxPayload_)) {
+    Decode(std::string_view(collected).substr(0, kShortStuffed));
+    // The character after it stood for its delimiter.
+    return Collected(collected.substr(kShortStuffed + 1));
+  }
   if (!stated || stated->lineCharacters > maxCollected_) return Decode(collected);
   const std::size_t length = stated->lineCharacters;
   if (collected.size() < length) {

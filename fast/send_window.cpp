@@ -88,10 +88,10 @@ void SendWindow::Confirm(Frame& frame, Instant now, bool waited) {
   latestConfirmed_ = std::max(latestConfirmed_, frame.mayHaveArrived);
 }
 
-void SendWindow::Acknowledge(std::uint8_t ack, std::uint16_t received, Instant now) {
-  if (frames_.empty()) return;
+std::size_t SendWindow::Acknowledge(std::uint8_t ack, std::uint16_t received, Instant now) {
+  if (frames_.empty()) return 0;
   const std::size_t cumulative = SeqDistance(frames_.front().seq, ack);
-  if (cumulative > frames_.size()) return;
+  if (cumulative > frames_.size()) return 0;
   std::uint64_t latestBefore = 0;  // of the sendings of the frames before, newly confirmed
   const auto confirm = [&](Frame& frame) {
     if (frame.acked) return;
@@ -104,15 +104,18 @@ void SendWindow::Acknowledge(std::uint8_t ack, std::uint16_t received, Instant n
     if (Frame* frame = Find(SeqAdd(ack, bit + 1)); frame != nullptr) confirm(*frame);
   }
   while (!frames_.empty() && frames_.front().acked) frames_.pop_front();
-  MarkLostBefore(latestConfirmed_);
+  return MarkLostBefore(latestConfirmed_);
 }
 
-void SendWindow::MarkLostBefore(std::uint64_t transmission) {
+std::size_t SendWindow::MarkLostBefore(std::uint64_t transmission) {
+  std::size_t lost = 0;
   for (Frame& frame : frames_) {
     if (frame.acked || frame.resend == Resend::Lost || frame.transmission >= transmission) continue;
     frame.resend = Resend::Lost;
     frame.sendingsLost = true;
+    if (LossCounts(frame)) ++lost;
   }
+  return lost;
 }
 
 SendWindow::Frame* SendWindow::Damaged(std::uint8_t seq, Instant now) {

@@ -72,9 +72,9 @@ class SendWindow {
   void FollowClock(const std::function<std::optional<Instant>(std::uint64_t writtenThrough)>& leavesAt);
 
   // Applies an acknowledgement that came at `now`: everything before `ack`, and the frames after it
-  // that `received` marks; the frames sent before the latest one it confirms are lost. An
-  // acknowledgement of frames never sent is ignored whole.
-  void Acknowledge(std::uint8_t ack, std::uint16_t received, Instant now);
+  // that `received` marks. Returns how many frames it found lost (those that had only timed out
+  // included). An acknowledgement of frames never sent is ignored whole.
+  std::size_t Acknowledge(std::uint8_t ack, std::uint16_t received, Instant now);
   // What the acknowledgements since the last call tell of the line, from the frames they confirmed
   // whose sending that arrived is known (sent once, or sent again after all earlier sendings were
   // known lost): the latest one's `writtenThrough` (everything this end wrote up to there has
@@ -95,7 +95,7 @@ class SendWindow {
   // was already, nor when its latest sending is still on the line, for then the damaged one was an
   // earlier sending; and when it counts (below).
   Frame* Damaged(std::uint8_t seq, Instant now);
-  // From now on, Damaged counts no losses of sendings made before this end had written
+  // From now on, Acknowledge and Damaged count no losses of sendings made before this end had written
   // `writtenThrough` characters: those went out with other parity, and tell nothing of the line as
   // the frames go now. They are still sent again.
   void CountLossesOnlyAfter(std::uint64_t writtenThrough) { lossesCountedAfter_ = writtenThrough; }
@@ -129,7 +129,7 @@ class SendWindow {
   Frame* Find(std::uint8_t seq);
   // `waited`: a frame before it that this acknowledgement confirms was sent after it.
   void Confirm(Frame& frame, Instant now, bool waited);
-  void MarkLostBefore(std::uint64_t transmission);
+  std::size_t MarkLostBefore(std::uint64_t transmission);
   // The oldest frame not yet acknowledged, unless it waits to be sent again.
   const Frame* OldestAwaited() const;
   // True when a frame after `oldest` (the oldest not yet acknowledged) has been acknowledged.

@@ -216,7 +216,11 @@ void FastTransport::OnDamageReport(double damagedShare) {
 
 void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
   const std::size_t unackedBefore = sendWindow_.unackedBytes();
-  sendWindow_.Acknowledge(header.ack, header.received, now_);
+  const std::size_t lostWhole = sendWindow_.Acknowledge(header.ack, header.received, now_);
+  // Toward a peer without correction every damaged character costs its frame, and the frames lost
+  // whole (a damaged header) measure that damage as well as those named damaged. With correction,
+  // what loses a frame whole (its head or delimiter) strikes it whatever its length.
+  if (!peerReports_) tuner_.Lost(lostWhole);
   // Only a frame with stream bytes newly acknowledged moves what the peer has.
   if (sendWindow_.unackedBytes() != unackedBefore) {
     dataAcknowledged_ = true;
@@ -232,10 +236,7 @@ void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t ret
   if (const std::optional<Duration> atMost = sendWindow_.TakeRoundTripAtMost(); atMost && *atMost <= Timeout().base)
     roundTrip_.MeasureAtMost(*atMost);
   FollowClockInWindow(now_);
-  // Only damage inside a frame costs more the longer the frame is: the frame length follows the frames
-  // named damaged that go again whole. One lost whole (its head, header or delimiter damaged) costs
-  // its frame whatever its length, and shorter frames would only lose more of them. A frame that a
-  // repair will put right costs the repair, not the frame.
+  // A frame that a repair will put right costs the repair, not the frame.
   if (!header.hasNak) return;
   if (const SendWindow::Frame* lost = sendWindow_.Damaged(header.nak, now_); lost && !RepairPays(*lost)) tuner_.Lost(1);
 }

@@ -426,25 +426,20 @@ TEST(FastSession, TheParityFollowsTheDamageAndTheFramesStayLong) {
   EXPECT_EQ(pair.a.session.framePayload(), FastSettings{}.peerMaxPayload);
 }
 
-// What loses a frame whole (its head or delimiter damaged, a stall, a cut) strikes a frame whatever
-// its length: the frames stay long, with correction or without.
+// Between ends that correct, what loses a frame whole (its head or delimiter damaged) strikes a frame
+// whatever its length: the frames stay long.
 TEST(FastSession, FramesLostWholeLeaveTheFramesLong) {
-  for (const bool corrects : {true, false}) {
-    FastSettings settings;
-    settings.corrects = corrects;
-    SimulatedPair pair({.settings = settings, .damage = {}, .seed = 9});
-    int longWrites = 0;
-    pair.lineToB().SetWriteFault([&longWrites](std::string write) {
-      if (write.size() > 1000 && ++longWrites % 4 == 0) return std::vector<std::string>{};
-      return std::vector<std::string>{std::move(write)};
-    });
-    const std::string bytes = RandomBytes(200'000, 1);
-    ASSERT_TRUE(pair.a.Upload(0, bytes));
-    pair.RunFor(10s);
-    EXPECT_EQ(pair.a.session.framePayload(), FastSettings{}.peerMaxPayload) << corrects;
-    ASSERT_TRUE(pair.RunUntil([&] { return !pair.b.received.downloads[0].empty() && pair.b.received.downloads[0][0].intact.has_value(); }, 60s));
-    EXPECT_EQ(pair.b.received.downloads[0][0].intact, true) << corrects;
-  }
+  SimulatedPair pair({.settings = {}, .damage = {}, .seed = 9});
+  int longWrites = 0;
+  pair.lineToB().SetWriteFault([&longWrites](std::string write) {
+    if (write.size() > 1000 && ++longWrites % 4 == 0) return std::vector<std::string>{};
+    return std::vector<std::string>{std::move(write)};
+  });
+  const std::string bytes = RandomBytes(200'000, 1);
+  ASSERT_TRUE(pair.a.Upload(0, bytes));
+  pair.RunFor(10s);
+  EXPECT_EQ(pair.a.session.framePayload(), FastSettings{}.peerMaxPayload);
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, bytes); }, 60s));
 }
 
 // Between ends without correction the frames shrink instead, and grow back when the damage stops.

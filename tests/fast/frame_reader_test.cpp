@@ -108,6 +108,13 @@ TEST_P(ReaderAfterASlip, LosesOnlyTheFramesItTouches) {
 const auto kLost = [](std::string& bytes, std::size_t delimiter) { bytes.erase(delimiter - 10, 1); };
 const auto kDoubled = [](std::string& bytes, std::size_t delimiter) { bytes.insert(delimiter - 10, 1, bytes[delimiter - 10]); };
 const auto kDelimiterLost = [](std::string& bytes, std::size_t delimiter) { bytes[delimiter] = '\x40'; };
+// A damage report before the third frame, its delimiter damaged.
+const auto kReportRunOn = [](std::string& bytes, std::size_t delimiter) {
+  std::string report;
+  EncodeDamageReport(0.01, report);
+  report.back() = '\x40';
+  bytes.insert(bytes.rfind('\0', delimiter - 1) + 1, report);
+};
 const auto kDelimiterMade = [](std::string& bytes, std::size_t delimiter) { bytes[delimiter - 10] = '\0'; };
 // The third frame's length, in its head, made longer or shorter than the frame.
 const auto kLengthLonger = [](std::string& bytes, std::size_t delimiter) { bytes[bytes.rfind('\0', delimiter - 1) + 3] += 9; };
@@ -119,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Slip{"a character doubled", 0, kDoubled, 1}, Slip{"a character doubled", 4, kDoubled, 0},
                       Slip{"a delimiter lost", 0, kDelimiterLost, 2}, Slip{"a delimiter lost", 4, kDelimiterLost, 0},
                       Slip{"a delimiter lost", 4, kDelimiterLost, 0, 64}, Slip{"a delimiter lost", 64, kDelimiterLost, 0, 64},
+                      Slip{"a report run on", 0, kReportRunOn, 0}, Slip{"a report run on", 4, kReportRunOn, 0},
                       Slip{"a delimiter made", 0, kDelimiterMade, 1}, Slip{"a delimiter made", 4, kDelimiterMade, 0},
                       Slip{"its length longer", 4, kLengthLonger, 0}, Slip{"its length shorter", 4, kLengthShorter, 0}));
 

@@ -57,9 +57,9 @@ constexpr Instant kSoon(50ms);
 TEST(SendWindow, ACumulativeAcknowledgementFreesTheFramesBeforeIt) {
   Sent s(4);
   EXPECT_EQ(s.window.unackedBytes(), 4 * 6u);
-  s.window.Acknowledge(2, 0, kSoon);
+  EXPECT_EQ(s.window.Acknowledge(2, 0, kSoon), 0u);
   EXPECT_EQ(s.window.unackedBytes(), 2 * 6u);
-  s.window.Acknowledge(4, 0, kSoon);
+  EXPECT_EQ(s.window.Acknowledge(4, 0, kSoon), 0u);
   EXPECT_TRUE(s.window.empty());
 }
 
@@ -67,23 +67,23 @@ TEST(SendWindow, AFrameThatArrivedAfterAMissingOneSendsTheMissingOneAgainOnce) {
   Sent s(4);
   // Frame 0 missing, 1 and 2 arrived: 0 is lost; 3 was sent after the latest one known to have
   // arrived and may still be on its way.
-  s.window.Acknowledge(0, 0b11, kSoon);
+  EXPECT_EQ(s.window.Acknowledge(0, 0b11, kSoon), 1u);
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{0});
-  s.window.Acknowledge(0, 0b11, kSoon);
+  EXPECT_EQ(s.window.Acknowledge(0, 0b11, kSoon), 0u);
   EXPECT_TRUE(s.Due().empty());
 }
 
 TEST(SendWindow, WorksAcrossTheWrapOfTheSequenceNumbers) {
   Sent s(6, 253);
-  s.window.Acknowledge(254, 0b1, kSoon);  // 253 acknowledged, 255 arrived, 254 lost
+  EXPECT_EQ(s.window.Acknowledge(254, 0b1, kSoon), 1u);  // 253 acknowledged, 255 arrived, 254 lost
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{254});
-  s.window.Acknowledge(3, 0, kSoon);
+  EXPECT_EQ(s.window.Acknowledge(3, 0, kSoon), 0u);
   EXPECT_TRUE(s.window.empty());
 }
 
 TEST(SendWindow, IgnoresAnAcknowledgementOfFramesNeverSent) {
   Sent s(3);
-  s.window.Acknowledge(200, 0xFFFF, kSoon);
+  EXPECT_EQ(s.window.Acknowledge(200, 0xFFFF, kSoon), 0u);
   EXPECT_EQ(s.window.unackedBytes(), 3 * 6u);
 }
 
@@ -92,7 +92,7 @@ TEST(SendWindow, IgnoresAnAcknowledgementOfFramesNeverSent) {
 TEST(SendWindow, ReceivedBitsOfFramesNeverSentAreIgnoredOneByOne) {
   Sent s(3);
   // Frame 0 acknowledged; bit 0: frame 2 arrived; bits 5 and 15: frames 7 and 17, never sent.
-  s.window.Acknowledge(1, 0b1000'0000'0010'0001, kSoon);
+  EXPECT_EQ(s.window.Acknowledge(1, 0b1000'0000'0010'0001, kSoon), 1u);
   EXPECT_EQ(s.window.unackedBytes(), 6u);
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
 }
@@ -184,7 +184,7 @@ TEST(SendWindow, LossesOfSendingsBeforeARestartAreNotCounted) {
     window.Sent(window.Add(Channel{1}, {.offset = 0, .bytes = "frame"}), {.arrives = {}, .writtenThrough = written});
   window.CountLossesOnlyAfter(2);
   EXPECT_FALSE(window.Damaged(1, kSoon));
-  window.Acknowledge(0, 0b1, kSoon);
+  EXPECT_EQ(window.Acknowledge(0, 0b1, kSoon), 0u);
   EXPECT_NE(window.NextResend(Channel{1}, SendWindow::Resend::Lost), nullptr);
   EXPECT_TRUE(window.Damaged(2, kSoon));
 }
@@ -223,10 +223,10 @@ TEST(SendWindow, AFrameSentAgainShowsOnlyWhatCameBeforeItsFirstSending) {
   Sent s(3);
   ASSERT_TRUE(s.TimeOut(Instant(100ms)));
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{0});
-  s.window.Acknowledge(1, 0, Instant(1100ms));
+  EXPECT_EQ(s.window.Acknowledge(1, 0, Instant(1100ms)), 0u);
   EXPECT_TRUE(s.Due().empty());
   // Frame 2, sent once, arrived: 1 is lost.
-  s.window.Acknowledge(1, 0b1, Instant(1200ms));
+  EXPECT_EQ(s.window.Acknowledge(1, 0b1, Instant(1200ms)), 1u);
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{1});
 }
 
@@ -235,8 +235,8 @@ TEST(SendWindow, ATimedOutFrameFoundLostCountsThen) {
   Sent s(3);
   ASSERT_TRUE(s.TimeOut(Instant(100ms)));
   EXPECT_EQ(s.window.NextResend(Channel{1}, SendWindow::Resend::TimedOut)->seq, 0);
-  s.window.Acknowledge(0, 0b1, Instant(100ms));
-  s.window.Acknowledge(0, 0b1, Instant(100ms));
+  EXPECT_EQ(s.window.Acknowledge(0, 0b1, Instant(100ms)), 1u);
+  EXPECT_EQ(s.window.Acknowledge(0, 0b1, Instant(100ms)), 0u);
   EXPECT_EQ(s.window.NextResend(Channel{1}, SendWindow::Resend::Lost)->seq, 0);
   EXPECT_EQ(s.window.NextResend(Channel{1}, SendWindow::Resend::TimedOut), nullptr);
 }
