@@ -181,7 +181,10 @@ DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload) {
   return decoded;
 }
 
-DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload) {
+namespace {
+
+// Reads the collection by its mark: as a stuffed frame below 80, else with the parity it names.
+DecodedFrame DecodeAsMarked(std::string_view collected, std::size_t maxPayload) {
   if (!LooksProtected(collected)) return DecodeFrame(collected, maxPayload);
   const std::optional<std::size_t> parity = MarkedParity(collected);
   if (!parity) return {};
@@ -211,5 +214,23 @@ DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload)
   decoded.uncorrectable = inside ? inside->uncorrectable : decoded.codewords;
   decoded.headDamaged = inside && inside->reading == FrameReading::OwnLength && decoded.status == DecodedFrame::Status::Good;
   decoded.slipped = misstated && !decoded.headDamaged;
+  return decoded;
+}
+
+}  // namespace
+
+DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload) {
+  const DecodedFrame decoded = DecodeAsMarked(collected, maxPayload);
+  // A header that checked, or a frame with a mark of valid parity, has been judged already.
+  if (decoded.status != DecodedFrame::Status::Unreadable || MarkedParity(collected)) return decoded;
+  DecodedFrame putRight = DecodeWithMarkPutRight(collected, maxPayload);
+  return putRight.status == DecodedFrame::Status::Unreadable ? decoded : putRight;
+}
+
+DecodedFrame DecodeWithMarkPutRight(std::string_view collected, std::size_t maxPayload) {
+  const std::optional<std::string> marked = WithMarkPutRight(collected);
+  if (!marked) return {};
+  DecodedFrame decoded = DecodeAsMarked(*marked, maxPayload);
+  decoded.headDamaged = decoded.status == DecodedFrame::Status::Good;
   return decoded;
 }

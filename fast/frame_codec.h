@@ -102,12 +102,18 @@ struct DecodedFrame {
   // Characters lost or doubled, most likely: with parity, not of the length it states (and not read
   // at its own length); without, its stuffing does not hold together although its header checks.
   bool slipped = false;
-  // With parity, good when read at its own length: the length in its head was damaged.
+  // With parity, good when read with its head put right: its length read off the frame's own, or its
+  // mark a bit away from the one that came.
   bool headDamaged = false;
 };
 
 // Decodes the stuffed bytes between two delimiters. `maxPayload` is the longest payload this end
 // accepts; a longer one counts as damaged.
 DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload);
-// Decodes the characters between two delimiters, with parity or without.
+// Decodes the characters between two delimiters, with parity or without; a frame with parity whose
+// mark was damaged too (DecodeWithMarkPutRight), when it reads neither as a frame without parity nor
+// by the parity its mark names.
 DecodedFrame DecodeLineFrame(std::string_view collected, std::size_t maxPayload);
+// Decodes the characters between two delimiters as a frame with parity whose mark was damaged
+// (fast/protected_frame.h, WithMarkPutRight); unreadable when no mark fits.
+DecodedFrame DecodeWithMarkPutRight(std::string_view collected, std::size_t maxPayload);

@@ -111,7 +111,8 @@ void FrameReader::Collected(std::string collected) {
 
 void FrameReader::Decode(std::string_view collected) {
   const bool overlong = !LooksProtected(collected) && collected.size() > maxStuffed_;
-  DecodedFrame frame = overlong ? DecodedFrame{} : DecodeLineFrame(collected, maxPayload_);
+  // Too long for a frame without parity, it may be one with parity whose mark lost bit 7.
+  DecodedFrame frame = overlong ? DecodeWithMarkPutRight(collected, maxPayload_) : DecodeLineFrame(collected, maxPayload_);
   frame.lineCharacters = collected.size() + 1;
   onFrame_(frame);
 }

@@ -111,6 +111,20 @@ std::optional<Unprotected> UnprotectFrame(std::string_view collected) {
   return oneOff ? PutSlipRight(collected, *layout) : WhollyDecoded(AtOwnLength(collected));
 }
 
+std::optional<std::string> WithMarkPutRight(std::string_view collected) {
+  if (collected.size() <= kProtectedHead) return std::nullopt;
+  std::optional<std::string> found;
+  for (int bit = 0; bit < 8; ++bit) {
+    std::string marked(collected);
+    marked[1] = static_cast<char>(marked[1] ^ (1 << bit));
+    const std::optional<ProtectedLayout> stated = StatedLayout(marked);
+    if (!stated || stated->lineCharacters != collected.size()) continue;
+    if (found) return std::nullopt;
+    found = std::move(marked);
+  }
+  return found;
+}
+
 bool DamagedHeadOfOneFrame(std::string_view collected) {
   const std::optional<ProtectedLayout> stated = StatedLayout(collected);
   if (!stated || stated->lineCharacters >= collected.size()) return false;

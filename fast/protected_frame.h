@@ -72,6 +72,11 @@ Unprotected UnprotectAt(std::string_view collected, const ProtectedLayout& layou
 // codeword.
 std::optional<Unprotected> UnprotectFrame(std::string_view collected);
 
+// A frame with parity whose mark was damaged reads as a frame without parity when it lost bit 7, and
+// names no parity when it became 80 or A1 and up: the collection with its mark put right, when one
+// mark a bit away from it, and only one, states exactly the collection's length.
+std::optional<std::string> WithMarkPutRight(std::string_view collected);
+
 // A collection longer than its stated length is most often two frames run together by a damaged
 // delimiter; true when it is rather one frame whose head states a damaged length: read at its own
 // length every codeword decodes, read at the stated one some do not.

@@ -118,6 +118,21 @@ TEST_P(ProtectedFrame, ADamagedLengthIsReadAtTheFramesOwnLength) {
   }
 }
 
+// A mark that lost bit 7 reads as a frame without parity, and one beyond 2 to 64 names no parity:
+// the one mark a bit away that states the frame's length puts it right.
+TEST_P(ProtectedFrame, AMarkThatNamesNoParityIsPutRight) {
+  const std::string collected = Collected(GetParam().payload, GetParam().parity);
+  for (int bit = 0; bit < 8; ++bit) {
+    std::string damaged = collected;
+    damaged[1] = static_cast<char>(damaged[1] ^ (1 << bit));
+    if (MarkedParity(damaged)) continue;  // another parity: read for its header, and repaired
+    const DecodedFrame decoded = DecodeLineFrame(damaged, kMaxFramePayload);
+    ASSERT_EQ(decoded.status, Status::Good) << bit;
+    EXPECT_EQ(decoded.payload, GetParam().payload);
+    EXPECT_TRUE(decoded.headDamaged);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ProtectedFrame,
                          ::testing::Values(Protected{2, "x"}, Protected{6, RandomBytes(100, 1)}, Protected{20, RandomBytes(2048, 2)},
                                            Protected{64, std::string(kMaxFramePayload, '\0')}, Protected{8, RandomBytes(4096, 3)}));
@@ -173,12 +188,14 @@ TEST(ProtectedFrame, ADamagedFrameIsPutRightOrRefusedNeverTakenWrong) {
 TEST(ProtectedFrame, WorkedExample) {
   const std::string collected = Collected("\x00\x00\x00\x00\x03\x00\x02Hi"s, 4, {.hasData = true, .channel = Channel{0}, .seq = 2, .ack = 5});
   EXPECT_EQ(Hex(collected), "01 82 17 04 01 02 05 01 01 03 d1 54 01 01 01 02 03 08 02 48 69 cc aa 02 10 01 fc 15 c7 9c");
-  // Its length damaged, and a character lost.
+  // Its length damaged, a character lost, and its mark damaged.
   std::string damagedLength = collected;
   damagedLength[2] = '\x57';
   std::string lost = collected;
   lost.erase(6, 1);
-  for (const std::string& damaged : {damagedLength, lost}) {
+  std::string damagedMark = collected;
+  damagedMark[1] = '\x02';
+  for (const std::string& damaged : {damagedLength, lost, damagedMark}) {
     const DecodedFrame decoded = DecodeLineFrame(damaged, kMaxFramePayload);
     EXPECT_EQ(decoded.status, Status::Good);
     EXPECT_EQ(decoded.corrected, 0u);
