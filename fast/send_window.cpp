@@ -38,6 +38,7 @@ StreamPiece SendWindow::Shorten(Frame& frame, std::size_t keep) {
 
 void SendWindow::Sent(Frame& frame, Timing timing) {
   frame.transmission = ++transmissions_;
+  if (frame.sendings == 0) frame.firstWrittenThrough = timing.writtenThrough;
   if (frame.sendings++ == 0 || frame.sendingsLost) {
     frame.mayHaveArrived = frame.transmission;
     frame.mayHaveArrivedLeft = timing.arrives;

@@ -41,9 +41,11 @@ class SendWindow {
     Instant arrives{};  // when the latest sending reaches the peer at the earliest, by the clock at its write
     Instant leftAt{};   // when the latest sending leaves the line, by the clock as it stands now
     std::uint64_t writtenThrough = 0;  // characters this end had written when the latest sending was
-    // Its first sending, which a repair puts right, was written with this header and parity.
+    // Its first sending, which a repair puts right, was written with this header and parity, when
+    // this end had written this many characters.
     FrameHeader firstHeader{};
     std::size_t firstParity = 0;
+    std::uint64_t firstWrittenThrough = 0;
     bool namedDamaged = false;  // the peer said the latest sending arrived damaged: it holds it
   };
 
@@ -95,9 +97,10 @@ class SendWindow {
   // was already, nor when its latest sending is still on the line, for then the damaged one was an
   // earlier sending; and when it counts (below).
   Frame* Damaged(std::uint8_t seq, Instant now);
-  // From now on, Acknowledge and Damaged count no losses of sendings made before this end had written
-  // `writtenThrough` characters: those went out with other parity, and tell nothing of the line as
-  // the frames go now. They are still sent again.
+  // From now on, Acknowledge and Damaged count no losses of frames first sent before this end had
+  // written `writtenThrough` characters: those went out with other parity, and a repair sent since
+  // puts right what went with it, so they tell nothing of the line as the frames go now. They are
+  // still sent again.
   void CountLossesOnlyAfter(std::uint64_t writtenThrough) { lossesCountedAfter_ = writtenThrough; }
   // The oldest frame when its acknowledgement is overdue at `now`, its time-outs counted; none
   // otherwise.
@@ -140,7 +143,7 @@ class SendWindow {
   std::size_t unackedBytes_ = 0;
   std::uint64_t transmissions_ = 0;
   std::optional<std::uint64_t> lossesCountedAfter_;
-  bool LossCounts(const Frame& frame) const { return !lossesCountedAfter_ || frame.writtenThrough > *lossesCountedAfter_; }
+  bool LossCounts(const Frame& frame) const { return !lossesCountedAfter_ || frame.firstWrittenThrough > *lossesCountedAfter_; }
   std::uint64_t latestConfirmed_ = 0;  // transmission order of the latest sending surely arrived
   std::uint64_t sampledTransmission_ = 0;  // the sending the round trip in confirmed_ is of
   std::optional<Confirmed> confirmed_;

@@ -176,16 +176,19 @@ TEST(SendWindow, FramesThatWaitedForALostOneAreNotMeasured) {
   EXPECT_FALSE(confirmed->roundTrip);
 }
 
-// Sendings made before the parity changed are still sent again when found lost, but their losses
-// no longer count toward the frame length.
-TEST(SendWindow, LossesOfSendingsBeforeARestartAreNotCounted) {
+// Frames first sent before the parity changed are still sent again when found lost, but their
+// losses no longer count toward the frame length, even when a later sending (a repair) is lost too.
+TEST(SendWindow, LossesOfFramesFirstSentBeforeARestartAreNotCounted) {
   SendWindow window;
   for (std::uint64_t written = 1; written <= 3; ++written)
     window.Sent(window.Add(Channel{1}, {.offset = 0, .bytes = "frame"}), {.arrives = {}, .writtenThrough = written});
   window.CountLossesOnlyAfter(2);
   EXPECT_FALSE(window.Damaged(1, kSoon));
   EXPECT_EQ(window.Acknowledge(0, 0b1, kSoon), 0u);
-  EXPECT_NE(window.NextResend(Channel{1}, SendWindow::Resend::Lost), nullptr);
+  SendWindow::Frame* lost = window.NextResend(Channel{1}, SendWindow::Resend::Lost);
+  ASSERT_NE(lost, nullptr);
+  window.Sent(*lost, {.arrives = {}, .writtenThrough = 4});
+  EXPECT_FALSE(window.Damaged(lost->seq, kSoon));
   EXPECT_TRUE(window.Damaged(2, kSoon));
 }
 
