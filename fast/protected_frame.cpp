@@ -39,7 +39,8 @@ std::optional<ProtectedLayout> StatedLayout(std::string_view collected) {
 }
 
 bool LooksProtected(std::string_view collected) {
-  return collected.size() > kProtectedHead && static_cast<unsigned char>(collected[1]) >= kProtectedMark;
+  // The head alone is one too: a character damaged into a zero may cut the frame right after it.
+  return collected.size() >= kProtectedHead && static_cast<unsigned char>(collected[1]) >= kProtectedMark;
 }
 
 void ProtectFrame(std::string_view stuffed, std::size_t parity, std::string& out) {

@@ -116,6 +116,8 @@ const auto kReportRunOn = [](std::string& bytes, std::size_t delimiter) {
   bytes.insert(bytes.rfind('\0', delimiter - 1) + 1, report);
 };
 const auto kDelimiterMade = [](std::string& bytes, std::size_t delimiter) { bytes[delimiter - 10] = '\0'; };
+// The third frame's first character after its head damaged into a zero.
+const auto kHeadCutOff = [](std::string& bytes, std::size_t delimiter) { bytes[bytes.rfind('\0', delimiter - 1) + 4] = '\0'; };
 // The third frame's length, in its head, made longer or shorter than the frame.
 const auto kLengthLonger = [](std::string& bytes, std::size_t delimiter) { bytes[bytes.rfind('\0', delimiter - 1) + 3] += 9; };
 // The third frame's mark lost bit 7: too long for a frame without parity when it holds 64 bytes.
@@ -130,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Slip{"a delimiter lost", 4, kDelimiterLost, 0, 64}, Slip{"a delimiter lost", 64, kDelimiterLost, 0, 64},
                       Slip{"a report run on", 0, kReportRunOn, 0}, Slip{"a report run on", 4, kReportRunOn, 0},
                       Slip{"a delimiter made", 0, kDelimiterMade, 1}, Slip{"a delimiter made", 4, kDelimiterMade, 0},
+                      Slip{"its head cut off", 4, kHeadCutOff, 0},
                       Slip{"its length longer", 4, kLengthLonger, 0}, Slip{"its length shorter", 4, kLengthShorter, 0},
                       Slip{"its mark damaged", 4, kMarkBitLost, 0}, Slip{"its mark damaged", 8, kMarkBitLost, 0, 64}));
 
