@@ -11,8 +11,10 @@ namespace {
 constexpr double kQuickMemory = 5'000;
 constexpr double kSteadyMemory = 20'000;
 // At the start the line counts as clean over this many characters, so that the first damaged frame
-// does not ask for the most parity.
-constexpr double kCleanStart = 500;
+// does not ask for the most parity. No more: before the first long frames the peer sends only a few
+// hundred characters, and with more the first reports of a line that damages one character in 100
+// asked for a fifth of the parity it needs.
+constexpr double kCleanStart = 150;
 // Below this share the line counts as clean: no parity pays for itself there.
 constexpr double kCleanShare = 1e-6;
 constexpr double kMarkedChange = 1.5;
