@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,21 +22,45 @@
 //
 // A start can open in the middle of such a frame, before any delimiter has come, and a long frame
 // comes in reads of a few dozen characters, so a zero byte counts as a frame does. A legacy peer's
-// first read is start tokens and at most one packet (the offer's among them), with no zero byte, so
-// until a read like that has come, a read that is not one is dropped as well.
+// first bytes are start tokens and at most one packet (the offer's among them), with no zero byte,
+// after which it waits for the answer and its line goes quiet. A legacy end reads as fast as the line
+// brings characters, so a piece of a frame can come one character at a time and open like a packet;
+// but a fast peer writes a frame whole, and its line never pauses inside one. So until a legacy
+// packet has been heard, what looks like one is held, joined with what follows, and handed on once
+// the line has been quiet for kSettle; what stops looking like one on the way is dropped.
 class EarlierRun {
  public:
   // Longer than an end in the fast mode stays silent (a keepalive every second).
   static constexpr std::chrono::milliseconds kQuiet{1500};
+  // Longer than a USB adapter holds back a chunk (16 ms unless a user raised it) together with a
+  // loaded desktop's scheduling delays; a legacy peer waits for its answer without a time-out, and
+  // one of this program calls again only after a second.
+  static constexpr std::chrono::milliseconds kSettle{100};
 
-  // What of `bytes`, read at `now`, the legacy exchange is to take: nothing while the peer's
-  // earlier fast mode is still on the line. Frames split across reads are found whole; once this
-  // end has `offered`, a frame that acknowledges nothing is a fresh accepter's, handed on from its
+  struct Line {
+    std::function<std::string()> readWaiting;  // every byte that waits on the port, or ""
+    std::function<bool()> offered;             // this end has offered in this run
+    std::function<void(std::string_view)> handOn;  // to the legacy exchange
+  };
+  EarlierRun(Timers& timers, Line line);
+
+  // Hands on to the legacy exchange what of the bytes that wait it is to take: nothing while the
+  // peer's earlier fast mode is still on the line. Frames split across reads are found whole; once
+  // this end has offered, a frame that acknowledges nothing is a fresh accepter's, handed on from its
   // start for the switch.
-  std::optional<std::string> HandOn(std::string_view bytes, SteadyTime now, bool offered);
+  void OnDataReceived() { Take(line_.readWaiting()); }
 
  private:
+  void Take(std::string_view bytes);
+  void Hold(std::string_view bytes);
+  void DropHeld();
+  void HandOnSettled();
+
+  Timers& timers_;
+  Line line_;
+  std::unique_ptr<Timer> settle_;
   FrameTail tail_;
   std::optional<SteadyTime> lastSeen_;
   bool legacyHeard_ = false;
+  std::string held_;
 };

@@ -6,13 +6,27 @@ LegacyEnd::LegacyEnd(SerialLink& link, ChatHooks& chat, TransferHooks& transfer,
                      double charactersPerSecond)
     : link_(link), timers_(timers), exchange_(state_, link, chat, transfer, timers), charactersPerSecond_(charactersPerSecond) {}
 
+void LegacyEnd::WatchForEarlierRun(std::function<bool()> offered) {
+  offered_ = std::move(offered);
+  StartWatching();
+}
+
+void LegacyEnd::Restart() {
+  exchange_.Restart();
+  if (earlierRun_) StartWatching();
+}
+
+void LegacyEnd::StartWatching() {
+  earlierRun_.emplace(timers_, EarlierRun::Line{.readWaiting = [this] { return link_.ReadAll(); },
+                                                .offered = offered_,
+                                                .handOn = [this](std::string_view bytes) { exchange_.HandleReceive(bytes); }});
+}
+
 void LegacyEnd::OnDataReceived() {
-  if (!earlierRun_) {
+  if (earlierRun_) {
+    earlierRun_->OnDataReceived();
+  } else {
     exchange_.HandleReceive();
-    return;
-  }
-  if (const std::optional<std::string> taken = earlierRun_->HandOn(link_.ReadAll(), timers_.Now(), offered_())) {
-    exchange_.HandleReceive(*taken);
   }
 }
 

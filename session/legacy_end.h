@@ -26,10 +26,10 @@ class LegacyEnd final : public Protocol, public TransferStatus::Line {
 
   // A run that may switch to the fast mode drops what a peer still in an earlier start's fast mode
   // sends, until `offered` (EarlierRun).
-  void WatchForEarlierRun(std::function<bool()> offered) {
-    earlierRun_.emplace();
-    offered_ = std::move(offered);
-  }
+  void WatchForEarlierRun(std::function<bool()> offered);
+  // The run starts over on the same line after the fast mode lost its peer: the exchange as at its
+  // first start, and the peer, which may not have noticed yet, watched for as then.
+  void Restart();
   void OnDataReceived() override;
   void UserActed() override { exchange_.AnswerNow(); }
   bool WorksInsideDialogs() const override { return false; }
@@ -38,6 +38,8 @@ class LegacyEnd final : public Protocol, public TransferStatus::Line {
   double CharactersPerSecond() const override { return charactersPerSecond_; }
 
  private:
+  void StartWatching();
+
   SerialLink& link_;
   Timers& timers_;
   std::optional<EarlierRun> earlierRun_;

@@ -202,7 +202,7 @@ void Session::LoseLink() {
   window_.LogAppend(LinkLostLine(since));
   waitingLine_.Since(since);
   status_.UseLine(waitingLine_);
-  legacy_.exchange().Restart();
+  legacy_.Restart();
   OfferFastMode();
   protocol_ = &legacy_;
   if (!call_) call_ = Make([this] { CallPeer(); });
