@@ -516,14 +516,9 @@ std::size_t FastTransport::Transmit(SendWindow::Frame& frame, Instant now) {
     frame.firstParity = DataParity(frame.channel);
   }
   const std::string payload = EncodePiece(frame.piece.offset, frame.piece.bytes);
-  const int copies = Copies(frame.channel, payload.size());
-  const std::size_t characters = WriteFrame(header, payload, DataParity(frame.channel), copies);
+  const std::size_t characters = WriteFrame(header, payload, DataParity(frame.channel), Copies(frame.channel, payload.size()));
   tuner_.Sent(characters);
-  // The peer takes the first copy: the sending has arrived, and is acknowledged, once that one has.
-  // Timed by the last, its acknowledgement would come early and make the line look faster.
-  const std::size_t laterCopies = characters - characters / static_cast<std::size_t>(copies);
-  const std::size_t ahead = std::max(UnsentOnLine(now), laterCopies) - laterCopies;
-  sendWindow_.Sent(frame, {.arrives = now + LineTime(ahead), .writtenThrough = charactersWritten_ - laterCopies});
+  sendWindow_.Sent(frame, {.arrives = now + LineTime(UnsentOnLine(now)), .writtenThrough = charactersWritten_});
   ++counters_.framesSent;
   counters_.dataCharactersSent += characters;
   lastSent_ = now;

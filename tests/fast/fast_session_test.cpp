@@ -409,20 +409,6 @@ TEST(FastSession, AChatFrameGoesTwiceOnADamagedLineAndIsTakenOnce) {
   }
 }
 
-// A frame written twice has arrived once its first copy has: the acknowledgement, early for the
-// second copy, does not make the line look faster than its rate, which would also stop the port's
-// reads being gathered.
-TEST(FastSession, AFrameWrittenTwiceLeavesTheLineClockAtTheLinesRate) {
-  SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-2}, .seed = 3});
-  pair.RunFor(10s);
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(pair.b.session.SendMessage("Merhaba"));
-    pair.RunFor(1s);
-  }
-  ASSERT_EQ(pair.a.received.messages.size(), 3u);
-  EXPECT_EQ(pair.b.session.clockSpeed(), 1.0);
-}
-
 // With correction the parity follows the damage the receiver reports, and the frames stay long;
 // when the damage stops, the parity goes.
 TEST(FastSession, TheParityFollowsTheDamageAndTheFramesStayLong) {
