@@ -14,7 +14,7 @@
 #   (a character lost or doubled with chance P), "damage-N-F" (after a share F of the characters,
 #   the next N each with a bit flipped); default
 #   plain noise-0.0001 noise-0.001 stall-16-0.002. The settings run at the same time, each on X
-#   servers of its own. --no-legacy leaves the legacy protocol out (it takes three times as long).
+#   servers of its own, started 4 s apart. --no-legacy leaves the legacy protocol out (it takes three times as long).
 #   --content: what the file holds, the same file for every run and every protocol: "random" bytes
 #   (the default), "text" (the licence texts of /usr/share/common-licenses, then the copyright
 #   files of /usr/share/doc, in name order) or "log" (/var/log/dpkg.log when it is readable and long
@@ -147,7 +147,14 @@ run_setting() {
   done >"$work/$1"
 }
 
-for setting in "${settings[@]}"; do run_setting "$setting" & done
+# Started at the same moment, the settings' first runs would start all their X servers and programs
+# together, and that load alone made a first run a second or more slower with no more characters on
+# its line: they start a few seconds apart.
+stagger=0
+for setting in "${settings[@]}"; do
+  (sleep "$stagger"; run_setting "$setting") &
+  stagger=$((stagger + 4))
+done
 wait
 
 echo "side_by_side: $size bytes of $content at $baud baud, seeds $((base + 1)) to $((base + runs))"
