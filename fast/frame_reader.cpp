@@ -88,12 +88,12 @@ void FrameReader::Complete() {
 }
 
 void FrameReader::Collected(std::string collected) {
-  const std::optional<ProtectedLayout> stated = StatedLayout(collected);
   if (BeginsWithShortFrame(collected, maxPayload_)) {
     Decode(std::string_view(collected).substr(0, kShortStuffed));
     // The character after it stood for its delimiter.
     return Collected(collected.substr(kShortStuffed + 1));
   }
+  const std::optional<ProtectedLayout> stated = StatedLayout(collected);
   if (!stated || stated->lineCharacters > maxCollected_) return Decode(collected);
   const std::size_t length = stated->lineCharacters;
   if (collected.size() < length) {

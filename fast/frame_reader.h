@@ -13,8 +13,8 @@
 // states its length: one cut short by a character damaged into a zero is joined to what follows the
 // zero, and one run into the next by a damaged delimiter is cut where it ends; the parity then puts
 // the zero, or the delimiter, right as one more damaged character, even when two frames run together
-// outgrow the longest one. One a character longer or shorter
-// than stated, or of a length its head did not state, is read whole: a slip, or a damaged head.
+// outgrow the longest one. One a character longer or shorter than stated, or of a length its head did
+// not state, is read whole: a slip, or a damaged head.
 class FrameReader {
  public:
   using FrameHandler = std::function<void(const DecodedFrame&)>;
