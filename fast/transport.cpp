@@ -215,6 +215,10 @@ void FastTransport::OnDamageReport(double damagedShare) {
 }
 
 void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
+  // The frame named damaged first: the same acknowledgement may show it missing behind a later one
+  // (it came only together with that one), and marked lost by that alone it would go again whole
+  // although the peer holds it for a repair.
+  if (header.hasNak) NamedDamaged(header.nak);
   const std::size_t unackedBefore = sendWindow_.unackedBytes();
   const std::size_t lostWhole = sendWindow_.Acknowledge(header.ack, header.received, now_);
   // Toward a peer without correction every damaged character costs its frame, and the frames lost
@@ -236,9 +240,11 @@ void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t ret
   if (const std::optional<Duration> atMost = sendWindow_.TakeRoundTripAtMost(); atMost && *atMost <= Timeout().base)
     roundTrip_.MeasureAtMost(*atMost);
   FollowClockInWindow(now_);
-  // A frame that a repair will put right costs the repair, not the frame.
-  if (!header.hasNak) return;
-  if (const SendWindow::Frame* lost = sendWindow_.Damaged(header.nak, now_); lost && !RepairPays(*lost)) tuner_.Lost(1);
+}
+
+// A frame that a repair will put right costs the repair, not the frame.
+void FastTransport::NamedDamaged(std::uint8_t seq) {
+  if (const SendWindow::Frame* lost = sendWindow_.Damaged(seq, now_); lost && !RepairPays(*lost)) tuner_.Lost(1);
 }
 
 // The peer acknowledges in the next frame it writes after the data arrived, which it writes once the

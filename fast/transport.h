@@ -144,6 +144,7 @@ class FastTransport final {
   void FollowPeerParity(const DecodedFrame& frame);
   // `returnCharacters`: the frame that carried the acknowledgement and the one before it.
   void OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters);
+  void NamedDamaged(std::uint8_t seq);
   // Tells the layer above how far the peer has each stream, where that has moved on.
   void ReportAcknowledged();
   // The offset before which the peer has all of `channel`'s stream.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -382,8 +383,6 @@ struct ParityOnWire {
   bool any = false;
 };
 
-
-
 // On a line that damages characters, a chat message's frame goes twice in a row, so that one copy
 // lost whole does not leave the message to the next frame's news; the peer takes it once. On a clean
 // line it goes once.
@@ -544,6 +543,34 @@ TEST_P(Repairs, GoOnlyBetweenTwoEndsThatRepairAndPutFramesRight) {
 INSTANTIATE_TEST_SUITE_P(Ends, Repairs,
                          ::testing::Values(Correcting{"both", true, true}, Correcting{"only the sender", true, false},
                                            Correcting{"only the receiver", false, true}));
+
+// A mark damaged into another valid one states a longer frame than came: the frame is read only
+// together with the next, so the one acknowledgement that names it damaged also shows it missing
+// behind the next. The peer holds it all the same, and a repair puts it right.
+TEST(FastSession, AFrameNamedDamagedAsTheNextIsAcknowledgedGoesAgainAsARepair) {
+  SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-3}, .seed = 6});
+  std::optional<std::uint8_t> damagedSeq;
+  std::string resent;  // of that frame: r for a repair, w for the frame whole
+  int longFrames = 0;
+  pair.lineToB().SetWriteFault([&](std::string write) {
+    const DecodedFrame frame = DecodeLineFrame(std::string_view(write).substr(0, write.size() - 1), kMaxFramePayload);
+    const bool longData = frame.status == DecodedFrame::Status::Good && frame.header.hasData && write.size() > 1'000;
+    if (!damagedSeq && longData && frame.parity > 0 && frame.parity < 16 && ++longFrames == 20) {
+      damagedSeq = frame.header.seq;
+      write[1] = static_cast<char>(write[1] ^ 0x08);  // r + 16
+    } else if (damagedSeq) {
+      if (frame.status == DecodedFrame::Status::Repair && frame.repair.seq == *damagedSeq) resent += 'r';
+      if (frame.status == DecodedFrame::Status::Good && frame.header.hasData && frame.header.seq == *damagedSeq)
+        resent += 'w';
+    }
+    return std::vector<std::string>{std::move(write)};
+  });
+  const std::string file = RandomBytes(200'000, 6);
+  pair.a.Upload(0, file);
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, file); }, 60s));
+  ASSERT_TRUE(damagedSeq.has_value());
+  EXPECT_EQ(resent, "r");
+}
 
 // At 1 in 100 without correction, with three files each way and a message every 0.7 s, the oldest
 // frame of a full window was lost again and again: the time-outs grew from acknowledgements that had
