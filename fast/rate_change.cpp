@@ -31,6 +31,10 @@ void RateChange::OnMessage(const RateStepMessage& message, Instant now) {
   const auto baud = static_cast<std::int64_t>(message.baud);
   switch (message.step) {
     case RateStepMessage::Step::Switch:
+      // The proposer proposes a lower rate only once it has left the one this end still proves: on
+      // a link that carries both rates (a virtual cable) the proposal can come before this end's
+      // second is up, and passed over it would wait for the proposer's own time-out.
+      if (state_ == State::Proving && baud < tried_) GiveUp(now, true);
       if (!MayChange() || state_ != State::Idle || baud <= rate_ || baud > ceiling_) return;
       tried_ = static_cast<int>(baud);
       peerProved_ = false;

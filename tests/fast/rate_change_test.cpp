@@ -119,6 +119,19 @@ TEST(RateChange, APortThatRefusesTheRateLeavesBothAtTheOldOne) {
   EXPECT_EQ(pair.b.received.rateReports.front().first.reason, "refused 921600");
 }
 
+// On a link that carries every rate and is faster than its rate, the proposer whose port refused
+// the rate may propose the next before the answerer, which switched a little later, has left the
+// refused one: that proposal still starts the next try.
+TEST(RateChange, AProposalWhileTheRefusedRateIsStillBeingProvedStartsTheNextTry) {
+  SimulatedPair::Options options = RatePair(921600, 921600, {.carriesEveryRate = true});
+  options.lineCharactersPerSecond = 16 * options.settings.charactersPerSecond;
+  SimulatedPair pair(options);
+  pair.a.refusedRates = {921600};
+  ASSERT_TRUE(pair.RunUntil([&] { return Settled(pair, 460800); }, 10s));
+  EXPECT_EQ(Outcomes(pair.a.received), (std::vector<Outcome>{Outcome::PortRefused, Outcome::Raised}));
+  EXPECT_EQ(Outcomes(pair.b.received), (std::vector<Outcome>{Outcome::NotCarried, Outcome::Raised}));
+}
+
 struct Unwilling {
   const char* what;
   int highestA;

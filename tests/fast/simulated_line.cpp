@@ -73,7 +73,8 @@ std::string SimulatedLine::TakeArrived(Instant now) {
   std::string arrived;
   while (!inFlight_.empty() && inFlight_.front().arrival <= now) {
     const Crossing& crossing = inFlight_.front();
-    const bool garbled = crossing.sentAt != receiverRate_ || (damage_.cleanUpTo > 0 && crossing.sentAt > damage_.cleanUpTo);
+    const bool garbled = (crossing.sentAt != receiverRate_ && !damage_.carriesEveryRate) ||
+                         (damage_.cleanUpTo > 0 && crossing.sentAt > damage_.cleanUpTo);
     if (garbled) ++garbled_;
     arrived.push_back(garbled ? static_cast<char>(random_() & 0xFF) : crossing.byte);
     inFlight_.pop_front();

@@ -32,6 +32,7 @@ class SimulatedLine {
     // adapter's buffer or with a pseudo-terminal's peer are.
     std::size_t uncounted = 0;
     int cleanUpTo = 0;  // characters per second above which every character arrives garbled; 0: none
+    bool carriesEveryRate = false;  // as a virtual cable: ends at different rates still read each other
   };
   // Changes each write before it goes on the line: none, one or several writes come out.
   using WriteFault = std::function<std::vector<std::string>(std::string)>;
