@@ -97,9 +97,12 @@ void FastEnd::AfterEngine() {
 }
 
 // A line far faster than its rate (a pair of pseudo-terminals that is not paced) carries more than
-// the wake-ups cost: gathering would only hold its acknowledgements back.
+// the wake-ups cost: gathering would only hold its acknowledgements back. A clock at twice the rate
+// tells too little for that: a single acknowledgement that came early doubles it, as that of a
+// short chat-channel frame written twice does, which answers the first copy.
 void FastEnd::FollowLineSpeed() {
-  link_.GatherReads(session_.clockSpeed() > 1 ? std::chrono::microseconds(0) : kGatherReads);
+  constexpr double kFarFaster = 4;
+  link_.GatherReads(session_.clockSpeed() >= kFarFaster ? std::chrono::microseconds(0) : kGatherReads);
 }
 
 void FastEnd::UserActed() { transfer_.ServeBrowseRequests(); }
