@@ -22,6 +22,8 @@ class Damager {
       for (std::size_t at = from; at < frame.size() && at < from + damage_.burst; ++at) Garble(frame[at]);
     }
     if (damage_.head) Garble(frame[random_() % 2 == 0 ? 0 : 2]);
+    // A mark is 81 to A0: with any one bit flipped it is never the delimiter.
+    if (damage_.mark) frame[1] = static_cast<char>(frame[1] ^ (1 << (random_() % 8)));
     if (damage_.slip) {
       const std::size_t at = random_() % frame.size();
       if (random_() % 2 == 0)

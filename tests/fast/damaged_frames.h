@@ -15,6 +15,7 @@ struct FrameDamage {
   // A frame refused whose header checks is then put right by a repair of this many parity symbols
   // per codeword, as its sender would send one; 0: none.
   std::size_t repairParity;
+  bool mark;  // and, with parity, one bit of the mark flipped
 };
 
 struct DamageTally {

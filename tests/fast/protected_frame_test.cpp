@@ -161,14 +161,15 @@ TEST(ProtectedFrame, NoFrameWithoutParityLooksProtected) {
 // A few thousand of the damaged frames that bench/undetected_damage_bench counts in millions: none
 // is taken unless it is what was sent, and the parity puts right those within its reach.
 TEST(ProtectedFrame, ADamagedFrameIsPutRightOrRefusedNeverTakenWrong) {
-  const FrameDamage cases[] = {{.parity = 0, .payload = 64, .garbledShare = 0.02, .burst = 0, .slip = false, .head = false, .repairParity = 0},
-                               {.parity = 2, .payload = 200, .garbledShare = 0.02, .burst = 0, .slip = false, .head = false, .repairParity = 0},
-                               {.parity = 20, .payload = 2048, .garbledShare = 0.01, .burst = 0, .slip = false, .head = false, .repairParity = 0},
-                               {.parity = 4, .payload = 100, .garbledShare = 0, .burst = 12, .slip = false, .head = false, .repairParity = 0},
-                               {.parity = 6, .payload = 500, .garbledShare = 0, .burst = 0, .slip = true, .head = false, .repairParity = 0},
-                               {.parity = 2, .payload = 300, .garbledShare = 0.005, .burst = 0, .slip = true, .head = false, .repairParity = 0},
-                               {.parity = 4, .payload = 200, .garbledShare = 0.01, .burst = 0, .slip = false, .head = true, .repairParity = 0},
-                               {.parity = 0, .payload = 2048, .garbledShare = 3e-3, .burst = 0, .slip = false, .head = false, .repairParity = 4}};
+  const FrameDamage cases[] = {{.parity = 0, .payload = 64, .garbledShare = 0.02, .burst = 0, .slip = false, .head = false, .repairParity = 0, .mark = false},
+                               {.parity = 2, .payload = 200, .garbledShare = 0.02, .burst = 0, .slip = false, .head = false, .repairParity = 0, .mark = false},
+                               {.parity = 20, .payload = 2048, .garbledShare = 0.01, .burst = 0, .slip = false, .head = false, .repairParity = 0, .mark = false},
+                               {.parity = 4, .payload = 100, .garbledShare = 0, .burst = 12, .slip = false, .head = false, .repairParity = 0, .mark = false},
+                               {.parity = 6, .payload = 500, .garbledShare = 0, .burst = 0, .slip = true, .head = false, .repairParity = 0, .mark = false},
+                               {.parity = 2, .payload = 300, .garbledShare = 0.005, .burst = 0, .slip = true, .head = false, .repairParity = 0, .mark = false},
+                               {.parity = 4, .payload = 200, .garbledShare = 0.01, .burst = 0, .slip = false, .head = true, .repairParity = 0, .mark = false},
+                               {.parity = 0, .payload = 2048, .garbledShare = 3e-3, .burst = 0, .slip = false, .head = false, .repairParity = 4, .mark = false},
+                               {.parity = 4, .payload = 200, .garbledShare = 0.005, .burst = 0, .slip = false, .head = false, .repairParity = 0, .mark = true}};
   for (const FrameDamage& damage : cases) {
     // Putting a slip right searches the frame: fewer of those.
     const DamageTally tally = DamageFrames(damage, damage.slip ? 200 : 2000, damage.parity + 1);
@@ -179,6 +180,10 @@ TEST(ProtectedFrame, ADamagedFrameIsPutRightOrRefusedNeverTakenWrong) {
     }
     if (damage.repairParity > 0) {
       EXPECT_GT(tally.putRight, tally.damaged / 2);
+    }
+    // A mark that lost bit 7, one flip in 8, is read put right, and so are some others.
+    if (damage.mark) {
+      EXPECT_GT(tally.putRight, tally.damaged / 8);
     }
   }
 }
