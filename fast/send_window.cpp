@@ -121,7 +121,10 @@ std::size_t SendWindow::MarkLostBefore(std::uint64_t transmission) {
 
 SendWindow::Frame* SendWindow::Damaged(std::uint8_t seq, Instant now) {
   Frame* frame = Find(seq);
-  if (frame == nullptr || frame->acked || frame->resend == Resend::Lost || frame->leftAt > now) return nullptr;
+  if (frame == nullptr || frame->acked || frame->resend == Resend::Lost) return nullptr;
+  // Of a frame sent once, the damaged sending is that one, whatever the clock says: it has arrived,
+  // and a clock a few milliseconds behind the line would leave the frame to its time-out.
+  if (frame->sendings > 1 && frame->leftAt > now) return nullptr;
   frame->resend = Resend::Lost;
   frame->namedDamaged = true;
   // Of several sendings, the damaged one may have been any but the latest.

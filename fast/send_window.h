@@ -94,8 +94,8 @@ class SendWindow {
   // acknowledgement.
   std::optional<Duration> TakeRoundTripAtMost() { return std::exchange(roundTripAtMost_, std::nullopt); }
   // The peer saw the frame `seq` damaged at `now`. The frame when that shows it lost: not when it
-  // was already, nor when its latest sending is still on the line, for then the damaged one was an
-  // earlier sending; and when it counts (below).
+  // was already, nor, of a frame sent more than once, when its latest sending is still on the line,
+  // for then the damaged one was an earlier sending; and when it counts (below).
   Frame* Damaged(std::uint8_t seq, Instant now);
   // From now on, Acknowledge and Damaged count no losses of frames first sent before this end had
   // written `writtenThrough` characters: those went out with other parity, and a repair sent since

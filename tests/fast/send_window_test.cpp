@@ -206,18 +206,28 @@ TEST(SendWindow, BackFromAFailedRateWhatWasNotAcknowledgedIsLost) {
   EXPECT_EQ(confirmed->roundTrip, 1100ms - 1010ms);
 }
 
-// What the line's clock says is still on the line is neither timed out nor sent again on a negative
-// acknowledgement, which then named an earlier sending.
-TEST(SendWindow, AFrameStillOnTheLineIsNotSentAgain) {
+// What the line's clock says is still on the line is not timed out.
+TEST(SendWindow, AFrameStillOnTheLineIsNotTimedOut) {
   Sent s(2);
   s.window.FollowClock([](std::uint64_t) { return Instant(3s); });
   EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(3s + 90ms));
-  EXPECT_FALSE(s.window.Damaged(0, Instant(2s)));
   // A clock that has since run ahead keeps the later time.
   s.window.FollowClock([](std::uint64_t) { return Instant(1s); });
   EXPECT_EQ(s.window.NextDeadline(kTimeout), Instant(3s + 90ms));
-  EXPECT_TRUE(s.window.Damaged(0, Instant(3s)));
+}
+
+// Of a frame sent again, a negative acknowledgement while the clock says its latest sending is still
+// on the line named an earlier sending. Of a frame sent once it named that sending, which has
+// arrived: a clock a little behind the line does not leave the frame to its time-out.
+TEST(SendWindow, ANegativeAcknowledgementWhileTheLatestSendingIsOnTheLine) {
+  Sent s(2);
+  ASSERT_TRUE(s.TimeOut(Instant(100ms)));
   EXPECT_EQ(s.Due(), std::vector<std::uint8_t>{0});
+  s.window.FollowClock([](std::uint64_t) { return Instant(3s); });
+  EXPECT_FALSE(s.window.Damaged(0, Instant(2s)));
+  EXPECT_TRUE(s.window.Damaged(1, Instant(2s)));
+  EXPECT_TRUE(s.window.Damaged(0, Instant(3s)));
+  EXPECT_EQ(s.Due(), (std::vector<std::uint8_t>{0, 1}));
 }
 
 // The acknowledgement of a frame sent twice may answer its first sending: the frames written between
