@@ -105,6 +105,8 @@ struct DecodedFrame {
   // With parity, good when read with its head put right: its length read off the frame's own, or its
   // mark a bit away from the one that came.
   bool headDamaged = false;
+  // Its delimiter was damaged: it was read only with the frame after it, however long after it came.
+  bool readLate = false;
 };
 
 // Decodes the stuffed bytes between two delimiters. `maxPayload` is the longest payload this end

@@ -12,6 +12,8 @@ constexpr char kStandInForZero = '\x01';
 constexpr int kMostJoins = 2;
 // An acknowledgement and a damage report both stuff to this many characters.
 constexpr std::size_t kShortStuffed = kHeaderSize + 1;
+// A frame cut off the front of a collection, its delimiter damaged, is read with what followed it.
+constexpr bool kReadLate = true;
 
 // An acknowledgement or a report that a damaged delimiter runs into the frame after it makes a
 // collection that reads as neither; read apart, both may be good.
@@ -89,7 +91,7 @@ void FrameReader::Complete() {
 
 void FrameReader::Collected(std::string collected) {
   if (BeginsWithShortFrame(collected, maxPayload_)) {
-    Decode(std::string_view(collected).substr(0, kShortStuffed));
+    Decode(std::string_view(collected).substr(0, kShortStuffed), kReadLate);
     // The character after it stood for its delimiter.
     return Collected(collected.substr(kShortStuffed + 1));
   }
@@ -104,15 +106,16 @@ void FrameReader::Collected(std::string collected) {
   // One character more is a character doubled, or one standing for the delimiter: the frame's reading
   // tells which. More is most often a damaged delimiter between two frames.
   if (collected.size() <= length + 1 || DamagedHeadOfOneFrame(collected)) return Decode(collected);
-  Decode(std::string_view(collected).substr(0, length));
+  Decode(std::string_view(collected).substr(0, length), kReadLate);
   // The character after the frame stood for its delimiter.
   Collected(collected.substr(length + 1));
 }
 
-void FrameReader::Decode(std::string_view collected) {
+void FrameReader::Decode(std::string_view collected, bool readLate) {
   const bool overlong = !LooksProtected(collected) && collected.size() > maxStuffed_;
   // Too long for a frame without parity, it may be one with parity whose mark lost bit 7.
   DecodedFrame frame = overlong ? DecodeWithMarkPutRight(collected, maxPayload_) : DecodeLineFrame(collected, maxPayload_);
   frame.lineCharacters = collected.size() + 1;
+  frame.readLate = readLate;
   onFrame_(frame);
 }

@@ -35,7 +35,8 @@ class FrameReader {
   void Complete();
   // Decodes and hands over what lay between two delimiters.
   void Collected(std::string collected);
-  void Decode(std::string_view collected);
+  // `readLate`: cut off the front of a collection whose delimiter was damaged.
+  void Decode(std::string_view collected, bool readLate = false);
 
   std::size_t maxPayload_;
   std::size_t maxStuffed_;  // the longest frame without parity

@@ -149,7 +149,7 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
   if (header.hasData) FollowPeerParity(frame);
   // The header has a check of its own, so a frame whose payload is damaged still tells what the peer
   // has received: on a noisy line most acknowledgements ride on such frames.
-  OnAcknowledgement(header, previousCharacters + frame.lineCharacters);
+  OnAcknowledgement(header, previousCharacters + frame.lineCharacters, frame.readLate);
   if (frame.status == DecodedFrame::Status::Damaged) {
     AskAgain(header.seq);
     if (TakesRepairs()) heldDamaged_.Hold(header.seq, {.stuffed = frame.stuffed, .arrived = now_});
@@ -214,7 +214,7 @@ void FastTransport::OnDamageReport(double damagedShare) {
   parity_ = parity;
 }
 
-void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters) {
+void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters, bool readLate) {
   // The frame named damaged first: the same acknowledgement may show it missing behind a later one
   // (it came only together with that one), and marked lost by that alone it would go again whole
   // although the peer holds it for a repair.
@@ -231,9 +231,10 @@ void FastTransport::OnAcknowledgement(const FrameHeader& header, std::size_t ret
     ReportAcknowledged();
   }
   // The round trip is measured against the clock as it stood, which is what the time-outs run on.
+  // Read late, the acknowledgement tells what arrived, but not when.
   if (const std::optional<SendWindow::Confirmed> confirmed = sendWindow_.TakeConfirmed()) {
-    if (confirmed->roundTrip) roundTrip_.Measure(*confirmed->roundTrip);
-    FollowLine(confirmed->writtenThrough, returnCharacters, confirmed->early);
+    if (confirmed->roundTrip && !readLate) roundTrip_.Measure(*confirmed->roundTrip);
+    FollowLine(confirmed->writtenThrough, returnCharacters, confirmed->early, readLate);
   }
   // An acknowledgement that came later than the time-out may answer the sending made after it: taken,
   // it would make each time-out longer than the last on a line that loses the same frame twice.
@@ -250,8 +251,11 @@ void FastTransport::NamedDamaged(std::uint8_t seq) {
 // The peer acknowledges in the next frame it writes after the data arrived, which it writes once the
 // frame it was writing has nearly left; so what is still on the line lies between what was written
 // after the confirmed frame, less those two frames of the peer's, and all of it. The clock stands
-// unless it leaves that range.
-void FastTransport::FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters, bool early) {
+// unless it leaves that range. An acknowledgement read late (its delimiter damaged, it waited for the
+// peer's next frame) bounds it only from above: taken for timely, it would hold the line idle for
+// as long as it waited.
+void FastTransport::FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters, bool early,
+                               bool readLate) {
   const std::size_t after = charactersWritten_ - confirmedThrough;
   const Instant latest = now_ + LineTime(after);
   const Instant earliest =
@@ -263,11 +267,11 @@ void FastTransport::FollowLine(std::uint64_t confirmedThrough, std::size_t retur
   if (confirmedThrough > speedChangedAt_) {
     if (early || lineFreeAt_ > latest) {
       SetClockSpeed(std::min(2 * clockSpeed_, kFastestClock));
-    } else if (lineFreeAt_ < earliest && earliest > now_) {
+    } else if (!readLate && lineFreeAt_ < earliest && earliest > now_) {
       SetClockSpeed(std::max(clockSpeed_ / 2, 1.0));
     }
   }
-  lineFreeAt_ = std::clamp(lineFreeAt_, earliest, latest);
+  lineFreeAt_ = readLate ? std::min(lineFreeAt_, latest) : std::clamp(lineFreeAt_, earliest, latest);
 }
 
 void FastTransport::SetClockSpeed(double speed) {

@@ -142,8 +142,9 @@ class FastTransport final {
   void TakeData(const DecodedFrame& frame, Instant arrived);
   bool TakesRepairs() const { return settings_.repairs && settings_.peerRepairs; }
   void FollowPeerParity(const DecodedFrame& frame);
-  // `returnCharacters`: the frame that carried the acknowledgement and the one before it.
-  void OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters);
+  // `returnCharacters`: the frame that carried the acknowledgement and the one before it; `readLate`:
+  // that frame was read only with the one after it.
+  void OnAcknowledgement(const FrameHeader& header, std::size_t returnCharacters, bool readLate);
   void NamedDamaged(std::uint8_t seq);
   // Tells the layer above how far the peer has each stream, where that has moved on.
   void ReportAcknowledged();
@@ -152,8 +153,9 @@ class FastTransport final {
   // Brings the line's clock within what an acknowledgement shows: everything written up to
   // `confirmedThrough` has left the line, and the acknowledgement took at most the time of
   // `returnCharacters` to come back.
-  // `early`: some frame's acknowledgement came before the clock said the frame could have arrived.
-  void FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters, bool early);
+  // `early`: some frame's acknowledgement came before the clock said the frame could have arrived;
+  // `readLate`: it may have come long before it was read.
+  void FollowLine(std::uint64_t confirmedThrough, std::size_t returnCharacters, bool early, bool readLate);
   void OnPayload(Channel channel, const std::string& payload);
 
   void Pump(Instant now);

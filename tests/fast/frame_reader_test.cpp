@@ -57,6 +57,25 @@ TEST(FrameReader, DropsARunLongerThanAnyFrameAndHoldsLittle) {
   EXPECT_EQ(c.frames[2].header.ack, 9);
 }
 
+// An acknowledgement whose delimiter was damaged comes with the frame after it: it is read apart, and
+// marked read late, for it may have waited long for that frame; that one, and a frame read whole,
+// are not.
+TEST(FrameReader, AnAcknowledgementRunIntoTheNextFrameIsReadApartAndLate) {
+  Collected c;
+  std::string bytes;
+  EncodeFrame({.ack = 7}, "", bytes);
+  bytes.back() = '\x40';
+  bytes += TwoFrames();
+  c.reader.Feed(bytes);
+  ASSERT_EQ(c.frames.size(), 3u);
+  EXPECT_EQ(c.frames[0].status, Status::Good);
+  EXPECT_EQ(c.frames[0].header.ack, 7);
+  EXPECT_TRUE(c.frames[0].readLate);
+  EXPECT_EQ(c.frames[1].payload, "first");
+  EXPECT_FALSE(c.frames[1].readLate);
+  EXPECT_FALSE(c.frames[2].readLate);
+}
+
 // Damaged characters that look like the head of a long frame with parity are held, but the frames
 // after them still come through.
 TEST(FrameReader, AFalseHeadSwallowsNoFrameAfterIt) {
