@@ -39,10 +39,11 @@ int main(int argc, char** argv) {
       {"8 parity, 180 B, mark's bit, 5 % garbled", {.parity = 8, .payload = 180, .garbledShare = 0.05, .burst = 0, .slip = false, .head = false, .repairParity = 0, .mark = true}, 1'000'000},
       {"64 parity, 180 B, 20 % garbled", {.parity = 64, .payload = 180, .garbledShare = 0.2, .burst = 0, .slip = false, .head = false, .repairParity = 0, .mark = false}, 300'000},
       {"no parity, 2 KiB, 0.3 % garbled, repair 4", {.parity = 0, .payload = 2048, .garbledShare = 3e-3, .burst = 0, .slip = false, .head = false, .repairParity = 4, .mark = false}, 300'000},
+      {"no parity, 2 KiB, a slip, 0.1 % garbled, repair 4", {.parity = 0, .payload = 2048, .garbledShare = 1e-3, .burst = 0, .slip = true, .head = false, .repairParity = 4, .mark = false}, 30'000},
       {"8 parity, 2 KiB, 2 % garbled, repair 20", {.parity = 8, .payload = 2048, .garbledShare = 0.02, .burst = 0, .slip = false, .head = false, .repairParity = 20, .mark = false}, 200'000},
       {"2 parity, 500 B, 3 % garbled, repair 8", {.parity = 2, .payload = 500, .garbledShare = 0.03, .burst = 0, .slip = false, .head = false, .repairParity = 8, .mark = false}, 500'000},
   };
-  std::printf("%-36s %11s %11s %11s %11s %9s %8s\n", "case", "damaged", "put right", "refused", "CRC caught", "wrong",
+  std::printf("%-48s %11s %11s %11s %11s %9s %8s\n", "case", "damaged", "put right", "refused", "CRC caught", "wrong",
               "s");
   DamageTally total;
   std::uint64_t seed = 1;
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     const auto frames = static_cast<std::uint64_t>(static_cast<double>(c.frames) * scale);
     const DamageTally tally = DamageFrames(c.damage, frames, seed++);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-36s %11llu %11llu %11llu %11llu %9llu %8.1f\n", c.name, static_cast<unsigned long long>(tally.damaged),
+    std::printf("%-48s %11llu %11llu %11llu %11llu %9llu %8.1f\n", c.name, static_cast<unsigned long long>(tally.damaged),
                 static_cast<unsigned long long>(tally.putRight), static_cast<unsigned long long>(tally.refused),
                 static_cast<unsigned long long>(tally.parityFooled), static_cast<unsigned long long>(tally.acceptedWrong),
                 seconds);
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     total.parityFooled += tally.parityFooled;
     total.acceptedWrong += tally.acceptedWrong;
   }
-  std::printf("%-36s %11llu %11llu %11llu %11llu %9llu\n", "all", static_cast<unsigned long long>(total.damaged),
+  std::printf("%-48s %11llu %11llu %11llu %11llu %9llu\n", "all", static_cast<unsigned long long>(total.damaged),
               static_cast<unsigned long long>(total.putRight), static_cast<unsigned long long>(total.refused),
               static_cast<unsigned long long>(total.parityFooled), static_cast<unsigned long long>(total.acceptedWrong));
   return total.acceptedWrong == 0 ? EXIT_SUCCESS : EXIT_FAILURE;

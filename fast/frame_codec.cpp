@@ -8,6 +8,7 @@
 #include "fast/interleaved_parity.h"
 #include "fast/protected_frame.h"
 #include "fast/reed_solomon.h"
+#include "fast/slip_repair.h"
 
 namespace {
 
@@ -134,7 +135,14 @@ void EncodeRepair(std::uint8_t seq, std::string_view stuffed, std::size_t parity
 }
 
 std::optional<std::string> ApplyRepair(std::string held, const RepairParity& repair) {
-  if (held.size() != repair.stuffed) return std::nullopt;
+  if (held.size() != repair.stuffed) {
+    // A frame without parity that lost or doubled a character: its slip is searched for as a
+    // protected frame's is, against the repair's parity.
+    std::optional<Unprotected> putRight =
+        PutStuffedSlipRight(held, repair.characters, LayoutFor(repair.stuffed, repair.parity));
+    if (!putRight || putRight->uncorrectable > 0) return std::nullopt;
+    return std::move(putRight->stuffed);
+  }
   if (CorrectInterleaved(held, repair.characters, repair.parity).uncorrectable > 0) return std::nullopt;
   return held;
 }

@@ -75,7 +75,8 @@ struct RepairParity {
 // codeword, stuffed, with `lineParity` around it when that is not 0, and delimited.
 void EncodeRepair(std::uint8_t seq, std::string_view stuffed, std::size_t parity, std::size_t lineParity,
                   std::string& out);
-// The stuffed frame `held` put right by `repair`, when its every codeword decodes.
+// The stuffed frame `held` put right by `repair`, when its every codeword decodes; held one character
+// short or long, with the character lost or doubled put right as well (fast/slip_repair.h).
 std::optional<std::string> ApplyRepair(std::string held, const RepairParity& repair);
 
 struct DecodedFrame {

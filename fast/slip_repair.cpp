@@ -149,9 +149,15 @@ std::optional<Unprotected> PutSlipRight(std::string_view collected, const Protec
   // The places in line order: the stuffed characters first, then the parity.
   const std::size_t stuffedArrived = lost ? stated.stuffed - 1 : stated.stuffed + 1;
   const std::string parity = ZeroFreeDecode(body.substr(stuffedArrived));
-  const std::string_view arrived = body.substr(0, stuffedArrived);
-  const std::optional<Unprotected> inStuffed =
-      lost ? PutLostRight(arrived, parity, stated) : PutDoubledRight(arrived, parity, stated);
+  const std::optional<Unprotected> inStuffed = PutStuffedSlipRight(body.substr(0, stuffedArrived), parity, stated);
   if (inStuffed && inStuffed->corrected == 0) return inStuffed;
   return Fewer(inStuffed, PutParitySlipRight(body.substr(0, stated.stuffed), body.substr(stated.stuffed), stated));
+}
+
+std::optional<Unprotected> PutStuffedSlipRight(std::string_view arrived, std::string_view parity,
+                                               const ProtectedLayout& stated) {
+  if (!SlipSearched(stated)) return std::nullopt;
+  if (arrived.size() + 1 == stated.stuffed) return PutLostRight(arrived, parity, stated);
+  if (arrived.size() == stated.stuffed + 1) return PutDoubledRight(arrived, parity, stated);
+  return std::nullopt;
 }

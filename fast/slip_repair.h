@@ -23,3 +23,10 @@
 bool SlipSearched(const ProtectedLayout& layout);
 
 std::optional<Unprotected> PutSlipRight(std::string_view collected, const ProtectedLayout& stated);
+
+// The stuffed characters `arrived`, one short of or one more than `stated` holds, put right against
+// the codewords' parity symbols `parity` as they came whole on their own: a repair's for a frame that
+// went without parity and slipped. Only the places among the stuffed characters are searched, and
+// only a layout SlipSearched allows. Nothing when no reading decodes every codeword.
+std::optional<Unprotected> PutStuffedSlipRight(std::string_view arrived, std::string_view parity,
+                                               const ProtectedLayout& stated);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -544,33 +545,78 @@ INSTANTIATE_TEST_SUITE_P(Ends, Repairs,
                          ::testing::Values(Correcting{"both", true, true}, Correcting{"only the sender", true, false},
                                            Correcting{"only the receiver", false, true}));
 
+// Damages the twentieth long data frame on its way to B that `chosen` picks, and notes how that frame
+// goes again afterwards: r for a repair, w for the frame whole.
+class OneLongFrameDamaged {
+ public:
+  OneLongFrameDamaged(SimulatedPair& pair, std::function<bool(const DecodedFrame&)> chosen,
+                      std::function<void(std::string&)> damage)
+      : chosen_(std::move(chosen)), damage_(std::move(damage)) {
+    pair.lineToB().SetWriteFault([this](std::string write) {
+      Watch(write);
+      return std::vector<std::string>{std::move(write)};
+    });
+  }
+  OneLongFrameDamaged(const OneLongFrameDamaged&) = delete;
+  OneLongFrameDamaged& operator=(const OneLongFrameDamaged&) = delete;
+
+  std::optional<std::uint8_t> seq;
+  std::string resent;
+
+ private:
+  void Watch(std::string& write) {
+    const DecodedFrame frame = DecodeLineFrame(std::string_view(write).substr(0, write.size() - 1), kMaxFramePayload);
+    const bool goodData = frame.status == DecodedFrame::Status::Good && frame.header.hasData;
+    if (!seq && goodData && write.size() > 1'000 && chosen_(frame) && ++longFrames_ == 20) {
+      seq = frame.header.seq;
+      damage_(write);
+    } else if (seq) {
+      if (frame.status == DecodedFrame::Status::Repair && frame.repair.seq == *seq) resent += 'r';
+      if (goodData && frame.header.seq == *seq) resent += 'w';
+    }
+  }
+
+  std::function<bool(const DecodedFrame&)> chosen_;
+  std::function<void(std::string&)> damage_;
+  int longFrames_ = 0;
+};
+
 // A mark damaged into another valid one states a longer frame than came: the frame is read only
 // together with the next, so the one acknowledgement that names it damaged also shows it missing
 // behind the next. The peer holds it all the same, and a repair puts it right.
 TEST(FastSession, AFrameNamedDamagedAsTheNextIsAcknowledgedGoesAgainAsARepair) {
   SimulatedPair pair({.settings = {}, .damage = {.flippedBitRate = 1e-3}, .seed = 6});
-  std::optional<std::uint8_t> damagedSeq;
-  std::string resent;  // of that frame: r for a repair, w for the frame whole
-  int longFrames = 0;
-  pair.lineToB().SetWriteFault([&](std::string write) {
-    const DecodedFrame frame = DecodeLineFrame(std::string_view(write).substr(0, write.size() - 1), kMaxFramePayload);
-    const bool longData = frame.status == DecodedFrame::Status::Good && frame.header.hasData && write.size() > 1'000;
-    if (!damagedSeq && longData && frame.parity > 0 && frame.parity < 16 && ++longFrames == 20) {
-      damagedSeq = frame.header.seq;
-      write[1] = static_cast<char>(write[1] ^ 0x08);  // r + 16
-    } else if (damagedSeq) {
-      if (frame.status == DecodedFrame::Status::Repair && frame.repair.seq == *damagedSeq) resent += 'r';
-      if (frame.status == DecodedFrame::Status::Good && frame.header.hasData && frame.header.seq == *damagedSeq)
-        resent += 'w';
-    }
-    return std::vector<std::string>{std::move(write)};
-  });
+  const OneLongFrameDamaged damaged(
+      pair, [](const DecodedFrame& frame) { return frame.parity > 0 && frame.parity < 16; },
+      [](std::string& write) { write[1] = static_cast<char>(write[1] ^ 0x08); });  // r + 16
   const std::string file = RandomBytes(200'000, 6);
   pair.a.Upload(0, file);
   ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, file); }, 60s));
-  ASSERT_TRUE(damagedSeq.has_value());
-  EXPECT_EQ(resent, "r");
+  ASSERT_TRUE(damaged.seq.has_value());
+  EXPECT_EQ(damaged.resent, "r");
 }
+
+// A frame that went without parity and lost or doubled a character on the line arrives one off its
+// length, so the repair's parity is read against it with the character put back or taken out at each
+// place. Before, the repair was refused for its length and the frame went again whole.
+class SlippedFrame : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SlippedFrame, IsPutRightByItsRepair) {
+  const bool lost = GetParam();
+  SimulatedPair pair({.settings = {}, .damage = {}, .seed = 7});
+  const OneLongFrameDamaged slipped(
+      pair, [](const DecodedFrame& frame) { return frame.parity == 0; },
+      [lost](std::string& write) { lost ? write.erase(700, 1) : write.insert(700, 1, write[700]); });
+  const std::string file = RandomBytes(200'000, 7);
+  pair.a.Upload(0, file);
+  ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, file); }, 60s));
+  ASSERT_TRUE(slipped.seq.has_value());
+  EXPECT_EQ(slipped.resent, "r");
+  EXPECT_EQ(pair.b.session.counters().framesRepaired, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, SlippedFrame, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& test) { return test.param ? "Lost" : "Doubled"; });
 
 // At 1 in 100 without correction, with three files each way and a message every 0.7 s, the oldest
 // frame of a full window was lost again and again: the time-outs grew from acknowledgements that had

@@ -98,10 +98,19 @@ TEST(FrameCodec, WorkedExampleOfARepair) {
   std::string held = stuffed;
   held.replace(16, 2, "II");
   EXPECT_EQ(ApplyRepair(held, decoded.repair), stuffed);
-  // Three damaged characters are beyond it, and a held frame of another length is not the one.
+  // Three damaged characters are beyond it.
   held.replace(15, 1, "\x01");
   EXPECT_EQ(ApplyRepair(held, decoded.repair), std::nullopt);
-  EXPECT_EQ(ApplyRepair(stuffed.substr(1), decoded.repair), std::nullopt);
+  // A character lost, the 05, or doubled is found, even with one damaged besides; two lost are not.
+  std::string slipped = stuffed;
+  slipped.erase(3, 1);
+  EXPECT_EQ(ApplyRepair(slipped, decoded.repair), stuffed);
+  slipped[12] = 'x';
+  EXPECT_EQ(ApplyRepair(slipped, decoded.repair), stuffed);
+  slipped = stuffed;
+  slipped.insert(17, 1, slipped[17]);
+  EXPECT_EQ(ApplyRepair(slipped, decoded.repair), stuffed);
+  EXPECT_EQ(ApplyRepair(stuffed.substr(2), decoded.repair), std::nullopt);
   // A repair damaged on its way is no repair.
   repair[6] = '\x17';
   EXPECT_NE(DecodeLineFrame(std::string_view(repair).substr(0, repair.size() - 1), kMaxFramePayload).status, Status::Repair);

@@ -169,6 +169,7 @@ TEST(ProtectedFrame, ADamagedFrameIsPutRightOrRefusedNeverTakenWrong) {
                                {.parity = 2, .payload = 300, .garbledShare = 0.005, .burst = 0, .slip = true, .head = false, .repairParity = 0, .mark = false},
                                {.parity = 4, .payload = 200, .garbledShare = 0.01, .burst = 0, .slip = false, .head = true, .repairParity = 0, .mark = false},
                                {.parity = 0, .payload = 2048, .garbledShare = 3e-3, .burst = 0, .slip = false, .head = false, .repairParity = 4, .mark = false},
+                               {.parity = 0, .payload = 1024, .garbledShare = 0, .burst = 0, .slip = true, .head = false, .repairParity = 4, .mark = false},
                                {.parity = 4, .payload = 200, .garbledShare = 0.005, .burst = 0, .slip = false, .head = false, .repairParity = 0, .mark = true}};
   for (const FrameDamage& damage : cases) {
     // Putting a slip right searches the frame: fewer of those.
