@@ -68,7 +68,6 @@ DecodedFrame OfBrokenStuffing(std::string_view stuffed) {
   DecodedFrame decoded;
   if (ReadHeader(CobsDecodePrefix(stuffed, kHeaderSize), decoded.header) && decoded.header.hasData) {
     decoded.status = DecodedFrame::Status::Damaged;
-    decoded.stuffed = stuffed;
     decoded.slipped = true;
   }
   return decoded;
@@ -105,6 +104,38 @@ void StuffAndDelimit(std::string_view body, std::size_t lineParity, std::string&
     CobsEncode(body, out);
   }
   out.push_back(kFrameDelimiter);
+}
+
+DecodedFrame DecodeStuffed(std::string_view stuffed, std::size_t maxPayload) {
+  DecodedFrame decoded;
+  std::optional<std::string> frame = CobsDecode(stuffed);
+  if (!frame) return OfBrokenStuffing(stuffed);
+  if (std::optional<RepairParity> repair = ReadRepair(*frame)) {
+    decoded.status = DecodedFrame::Status::Repair;
+    decoded.repair = std::move(*repair);
+    return decoded;
+  }
+  if (IsDamageReport(*frame)) {
+    decoded.status = DecodedFrame::Status::Report;
+    decoded.reportedDamage = static_cast<double>(ReadBigEndian(*frame, 1, kReportShareBytes)) / kReportScale;
+    return decoded;
+  }
+  const bool headerChecks = ReadHeader(*frame, decoded.header);
+  if (headerChecks && !decoded.header.hasData) {
+    if (frame->size() == kHeaderSize) decoded.status = DecodedFrame::Status::Good;
+    return decoded;
+  }
+  // A data frame: its CRC-32 only tells whether it is whole; it is never spent on putting bits right.
+  const std::size_t overhead = kHeaderSize + kFrameCheckSize;
+  const bool plausible = frame->size() > overhead && frame->size() - overhead <= maxPayload;
+  const std::string_view checked = std::string_view(*frame).substr(0, frame->size() - kFrameCheckSize);
+  if (plausible && headerChecks && ReadBigEndian(*frame, checked.size(), kFrameCheckSize) == Crc32(checked)) {
+    decoded.status = DecodedFrame::Status::Good;
+    decoded.payload.assign(*frame, kHeaderSize, frame->size() - overhead);
+  } else if (headerChecks) {
+    decoded.status = DecodedFrame::Status::Damaged;
+  }
+  return decoded;
 }
 
 }  // namespace
@@ -157,35 +188,9 @@ void EncodeDamageReport(double damagedShare, std::string& out) {
 }
 
 DecodedFrame DecodeFrame(std::string_view stuffed, std::size_t maxPayload) {
-  DecodedFrame decoded;
-  std::optional<std::string> frame = CobsDecode(stuffed);
-  if (!frame) return OfBrokenStuffing(stuffed);
-  if (std::optional<RepairParity> repair = ReadRepair(*frame)) {
-    decoded.status = DecodedFrame::Status::Repair;
-    decoded.repair = std::move(*repair);
-    return decoded;
-  }
-  if (IsDamageReport(*frame)) {
-    decoded.status = DecodedFrame::Status::Report;
-    decoded.reportedDamage = static_cast<double>(ReadBigEndian(*frame, 1, kReportShareBytes)) / kReportScale;
-    return decoded;
-  }
-  const bool headerChecks = ReadHeader(*frame, decoded.header);
-  if (headerChecks && !decoded.header.hasData) {
-    if (frame->size() == kHeaderSize) decoded.status = DecodedFrame::Status::Good;
-    return decoded;
-  }
-  // A data frame: its CRC-32 only tells whether it is whole; it is never spent on putting bits right.
-  const std::size_t overhead = kHeaderSize + kFrameCheckSize;
-  const bool plausible = frame->size() > overhead && frame->size() - overhead <= maxPayload;
-  const std::string_view checked = std::string_view(*frame).substr(0, frame->size() - kFrameCheckSize);
-  if (plausible && headerChecks && ReadBigEndian(*frame, checked.size(), kFrameCheckSize) == Crc32(checked)) {
-    decoded.status = DecodedFrame::Status::Good;
-    decoded.payload.assign(*frame, kHeaderSize, frame->size() - overhead);
-  } else if (headerChecks) {
-    decoded.status = DecodedFrame::Status::Damaged;
+  DecodedFrame decoded = DecodeStuffed(stuffed, maxPayload);
+  if (decoded.status == DecodedFrame::Status::Damaged || decoded.status == DecodedFrame::Status::Unreadable)
     decoded.stuffed = stuffed;
-  }
   return decoded;
 }
 

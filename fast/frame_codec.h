@@ -92,8 +92,8 @@ struct DecodedFrame {
   std::string payload;  // valid when Good
   double reportedDamage = 0;  // valid when Report
   RepairParity repair;  // valid when Repair
-  // Valid when Damaged: the stuffed frame as it arrived, as far as its parity put it right, for a
-  // repair to put right whole.
+  // Valid when Damaged or Unreadable: the stuffed frame as it arrived, as far as its parity put it
+  // right, for a repair to put right whole (an unreadable one, once it is known which frame it was).
   std::string stuffed;
   std::size_t lineCharacters = 0;  // what the frame took on the line, delimiter included
   std::size_t parity = 0;  // parity symbols per codeword it came with

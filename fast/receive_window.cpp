@@ -11,6 +11,11 @@ bool ReceiveWindow::Accept(std::uint8_t seq) {
   return true;
 }
 
+bool ReceiveWindow::Awaits(std::uint8_t seq) const {
+  const std::size_t distance = SeqDistance(expected_, seq);
+  return distance < arrived_.size() && !arrived_[distance];
+}
+
 std::uint16_t ReceiveWindow::received() const {
   return static_cast<std::uint16_t>(((arrived_ >> 1) & std::bitset<kMaxFramesInFlight>(0xFFFF)).to_ulong());
 }

@@ -11,6 +11,8 @@ class ReceiveWindow {
  public:
   // True when the frame `seq` is new and within the window: it is to be taken.
   bool Accept(std::uint8_t seq);
+  // True when the frame `seq` is within the window and has not arrived.
+  bool Awaits(std::uint8_t seq) const;
 
   // The next sequence number expected, and which of the 16 frames after it have arrived.
   std::uint8_t ack() const { return expected_; }

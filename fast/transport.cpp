@@ -143,10 +143,13 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
   if (frame.status != DecodedFrame::Status::Good) ++counters_.framesDamaged;
   if (frame.status == DecodedFrame::Status::Good && frame.corrected > 0) ++counters_.framesCorrected;
   const std::size_t previousCharacters = std::exchange(previousFrameCharacters_, frame.lineCharacters);
-  if (frame.status == DecodedFrame::Status::Unreadable) return;
+  if (frame.status == DecodedFrame::Status::Unreadable) return NoteUnreadable(frame);
   lastHeard_ = now_;
   const FrameHeader& header = frame.header;
-  if (header.hasData) FollowPeerParity(frame);
+  if (header.hasData) {
+    FollowPeerParity(frame);
+    PlaceUnreadable(header.seq, frame.status == DecodedFrame::Status::Damaged);
+  }
   // The header has a check of its own, so a frame whose payload is damaged still tells what the peer
   // has received: on a noisy line most acknowledgements ride on such frames.
   OnAcknowledgement(header, previousCharacters + frame.lineCharacters, frame.readLate);
@@ -156,6 +159,26 @@ void FastTransport::OnFrame(const DecodedFrame& frame) {
     return;
   }
   if (header.hasData) TakeData(frame, now_);
+}
+
+void FastTransport::NoteUnreadable(const DecodedFrame& frame) {
+  if (TakesRepairs() && ++unreadableSinceData_ == 1) unreadable_ = HeldDamaged::Held{.stuffed = frame.stuffed, .arrived = now_};
+}
+
+// With its header damaged, a frame is unreadable. But when it alone came between the data frames
+// seq − 2 and seq, it was most likely seq − 1: it is held and named damaged as one whose header
+// checked, and its repair, if one puts it right, shows for certain which it was. A frame that is
+// itself damaged names itself.
+void FastTransport::PlaceUnreadable(std::uint8_t seq, bool damaged) {
+  const auto before = static_cast<std::uint8_t>(seq - 1);
+  const bool alone = unreadableSinceData_ == 1 && lastDataSeq_ == static_cast<std::uint8_t>(seq - 2);
+  if (alone && !damaged && receiveWindow_.Awaits(before)) {
+    heldDamaged_.Hold(before, std::move(*unreadable_));
+    AskAgain(before);
+  }
+  lastDataSeq_ = seq;
+  unreadable_.reset();
+  unreadableSinceData_ = 0;
 }
 
 void FastTransport::AskAgain(std::uint8_t seq) {

@@ -137,6 +137,10 @@ class FastTransport final {
   // A negative acknowledgement of `seq` is due, before anything else.
   void AskAgain(std::uint8_t seq);
   void OnRepair(const RepairParity& repair);
+  void NoteUnreadable(const DecodedFrame& frame);
+  // The data frame `seq` has arrived, `damaged` or not: an unreadable collection alone before it may
+  // be the frame before it.
+  void PlaceUnreadable(std::uint8_t seq, bool damaged);
   // A good data frame, which `arrived` then (a frame put right by a repair, long before): its
   // payload, and the acknowledgement it calls for.
   void TakeData(const DecodedFrame& frame, Instant arrived);
@@ -222,6 +226,11 @@ class FastTransport final {
   FrameLengthTuner tuner_;
   DamageMeter damageMeter_;
   HeldDamaged heldDamaged_;
+  // The peer's latest data frame, and what was unreadable since: a frame whose header was damaged,
+  // held until the next data frame tells which one it was.
+  std::optional<std::uint8_t> lastDataSeq_;
+  std::optional<HeldDamaged::Held> unreadable_;
+  std::size_t unreadableSinceData_ = 0;
   std::size_t parity_ = 0;  // none until the peer reports damage
   std::size_t firstChannelParity_ = 0;  // the same for channel 0
   bool peerAddsParity_ = false;

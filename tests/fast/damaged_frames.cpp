@@ -93,8 +93,9 @@ DamageTally DamageFrames(const FrameDamage& damage, std::uint64_t frames, std::u
     if (arrived == sent) continue;
     ++tally.damaged;
     DecodedFrame decoded = DecodeLineFrame(arrived, kMaxFramePayload);
-    if (damage.repairParity > 0 && decoded.status == DecodedFrame::Status::Damaged)
-      decoded = Repaired(header, payload, decoded.stuffed, damage.repairParity);
+    // An unreadable frame is held too where the receiver can tell which it was.
+    const bool held = decoded.status == DecodedFrame::Status::Damaged || decoded.status == DecodedFrame::Status::Unreadable;
+    if (damage.repairParity > 0 && held) decoded = Repaired(header, payload, decoded.stuffed, damage.repairParity);
     if (decoded.status != DecodedFrame::Status::Good) {
       ++tally.refused;
       if (decoded.parity > 0 && decoded.uncorrectable == 0) ++tally.parityFooled;

@@ -596,27 +596,37 @@ TEST(FastSession, AFrameNamedDamagedAsTheNextIsAcknowledgedGoesAgainAsARepair) {
   EXPECT_EQ(damaged.resent, "r");
 }
 
-// A frame that went without parity and lost or doubled a character on the line arrives one off its
-// length, so the repair's parity is read against it with the character put back or taken out at each
-// place. Before, the repair was refused for its length and the frame went again whole.
-class SlippedFrame : public ::testing::TestWithParam<bool> {};
+struct PlainFrameDamage {
+  const char* what;
+  std::function<void(std::string&)> damage;
+};
 
-TEST_P(SlippedFrame, IsPutRightByItsRepair) {
-  const bool lost = GetParam();
+void PrintTo(const PlainFrameDamage& damage, std::ostream* out) { *out << damage.what; }
+
+// A frame that went without parity is put right by a repair, far shorter than the frame, however it
+// was damaged, if it can be told which frame it was. One that lost or doubled a character arrives one
+// off its length, so the repair's parity is read against it with the character put back or taken out
+// at each place; one whose header was damaged is unreadable, but alone between two data frames it
+// was the one between them. Before, both went again whole.
+class PlainFrame : public ::testing::TestWithParam<PlainFrameDamage> {};
+
+TEST_P(PlainFrame, IsPutRightByItsRepair) {
   SimulatedPair pair({.settings = {}, .damage = {}, .seed = 7});
-  const OneLongFrameDamaged slipped(
-      pair, [](const DecodedFrame& frame) { return frame.parity == 0; },
-      [lost](std::string& write) { lost ? write.erase(700, 1) : write.insert(700, 1, write[700]); });
+  const OneLongFrameDamaged damaged(pair, [](const DecodedFrame& frame) { return frame.parity == 0; }, GetParam().damage);
   const std::string file = RandomBytes(200'000, 7);
   pair.a.Upload(0, file);
   ASSERT_TRUE(pair.RunUntil([&] { return ArrivedIntact(pair.b.received, 0, file); }, 60s));
-  ASSERT_TRUE(slipped.seq.has_value());
-  EXPECT_EQ(slipped.resent, "r");
+  ASSERT_TRUE(damaged.seq.has_value());
+  EXPECT_EQ(damaged.resent, "r");
   EXPECT_EQ(pair.b.session.counters().framesRepaired, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Characters, SlippedFrame, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& test) { return test.param ? "Lost" : "Doubled"; });
+INSTANTIATE_TEST_SUITE_P(
+    Damage, PlainFrame,
+    ::testing::Values(PlainFrameDamage{"a character lost", [](std::string& write) { write.erase(700, 1); }},
+                      PlainFrameDamage{"a character doubled", [](std::string& write) { write.insert(700, 1, write[700]); }},
+                      // The flags, right after the first code byte: a data frame's are never 0.
+                      PlainFrameDamage{"its header damaged", [](std::string& write) { write[1] = static_cast<char>(write[1] ^ 0x40); }}));
 
 // At 1 in 100 without correction, with three files each way and a message every 0.7 s, the oldest
 // frame of a full window was lost again and again: the time-outs grew from acknowledgements that had
