@@ -117,7 +117,7 @@ std::size_t FastTransport::framePayload() const {
 }
 
 std::size_t FastTransport::heldBytes() const {
-  std::size_t held = reader_.heldBytes() + heldDamaged_.heldBytes();
+  std::size_t held = reader_.heldBytes() + heldDamaged_.heldBytes() + (unreadable_ ? unreadable_->stuffed.size() : 0);
   for (const StreamReassembler& reassembler : reassemblers_) held += reassembler.heldBytes();
   return held;
 }

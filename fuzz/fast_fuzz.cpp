@@ -227,9 +227,10 @@ void Step(FuzzedEnd& end, Negotiation& negotiation, Input& in, std::size_t step)
 }
 
 // The reader holds the frame it collects and one with parity cut short, each at most the longest
-// frame with the most parity, and the transport the stuffed forms of 8 damaged frames for repairs.
+// frame with the most parity, and the transport the stuffed forms of 8 damaged frames for repairs and
+// of an unreadable one until the next data frame tells which it was.
 const std::size_t kHeldBound = 2 * EncodedFrameSize(kMaxFramePayload, ReedSolomon::kMostParity) +
-                               8 * EncodedFrameSize(kMaxFramePayload, ReedSolomon::kMostParity) +
+                               9 * EncodedFrameSize(kMaxFramePayload, ReedSolomon::kMostParity) +
                                2 * (StreamReassembler::kHoldSpan + kMessageHeaderSize + kMaxMessageBody);
 
 }  // namespace
